@@ -1,0 +1,50 @@
+// Address decoding of the virtual board's peripheral space.
+#include "bus.h"
+
+#include <cstdio>
+
+namespace sim {
+
+std::string hex32(uint32_t value) {
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+void Device::unmodelled(uint32_t offset, const char* access) const {
+    throw SimError(std::string(access) + " of unmodelled register " + name() + "+" +
+                   hex32(offset));
+}
+
+void Bus::attach(uint32_t base, uint32_t size, Device& device) {
+    for (const Region& r : regions_) {
+        if (base < r.base + r.size && r.base < base + size)
+            throw SimError(std::string(device.name()) + " overlaps " + r.device->name());
+    }
+    regions_.push_back({base, size, &device});
+}
+
+const Bus::Region* Bus::find(uint32_t addr) const {
+    for (const Region& r : regions_) {
+        if (addr - r.base < r.size) return &r;
+    }
+    return nullptr;
+}
+
+const Bus::Region& Bus::region_for(uint32_t addr, const char* access) const {
+    const Region* r = find(addr);
+    if (r == nullptr) throw SimError(std::string(access) + " of unmapped address " + hex32(addr));
+    return *r;
+}
+
+uint32_t Bus::read32(uint32_t addr) {
+    const Region& r = region_for(addr, "read");
+    return r.device->read(addr - r.base);
+}
+
+void Bus::write32(uint32_t addr, uint32_t value) {
+    const Region& r = region_for(addr, "write");
+    r.device->write(addr - r.base, value);
+}
+
+} // namespace sim

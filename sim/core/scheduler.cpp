@@ -1,0 +1,50 @@
+// Event queue of the virtual board, ordered by due cycle and then by scheduling order so that
+// runs are deterministic.
+#include "scheduler.h"
+
+#include <algorithm>
+
+namespace sim {
+
+namespace {
+// Heap order: the earliest event (then the first scheduled) on top.
+template <typename E> bool later(const E& a, const E& b) {
+    return a.when != b.when ? a.when > b.when : a.id > b.id;
+}
+} // namespace
+
+Scheduler::EventId Scheduler::at(Cycles when, Callback callback) {
+    EventId id = next_id_++;
+    events_.push_back({std::max(when, now_), id, std::move(callback)});
+    std::push_heap(events_.begin(), events_.end(), later<Event>);
+    return id;
+}
+
+void Scheduler::cancel(EventId id) {
+    auto it = std::find_if(events_.begin(), events_.end(), [id](const Event& e) { return e.id == id; });
+    if (it == events_.end()) return;
+    events_.erase(it);
+    std::make_heap(events_.begin(), events_.end(), later<Event>);
+}
+
+bool Scheduler::pending(EventId id) const {
+    return std::any_of(events_.begin(), events_.end(), [id](const Event& e) { return e.id == id; });
+}
+
+std::optional<Cycles> Scheduler::next_due() const {
+    if (events_.empty()) return std::nullopt;
+    return events_.front().when;
+}
+
+void Scheduler::advance_to(Cycles t) {
+    while (!events_.empty() && events_.front().when <= t) {
+        std::pop_heap(events_.begin(), events_.end(), later<Event>);
+        Event e = std::move(events_.back());
+        events_.pop_back();
+        now_ = e.when;
+        e.callback();
+    }
+    now_ = std::max(now_, t);
+}
+
+} // namespace sim

@@ -1,0 +1,45 @@
+// The virtual board's one notion of time: master-clock cycles since reset, and a queue of
+// device events (a UART character arriving, the PLL locking, the watchdog expiring) due at
+// given cycles. The CPU runs until the next event is due; nothing else slices execution.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace sim {
+
+using Cycles = uint64_t;
+
+class Scheduler {
+  public:
+    using Callback = std::function<void()>;
+    using EventId = uint64_t;
+
+    Cycles now() const { return now_; }
+
+    // Events due at the same cycle run in the order they were scheduled.
+    EventId at(Cycles when, Callback callback);
+    EventId after(Cycles delay, Callback callback) { return at(now_ + delay, std::move(callback)); }
+    void cancel(EventId id);
+    bool pending(EventId id) const;
+
+    std::optional<Cycles> next_due() const;
+
+    // Moves time forward to t (never backwards), running every event due at or before t,
+    // each with now() at its own due cycle.
+    void advance_to(Cycles t);
+
+  private:
+    struct Event {
+        Cycles when;
+        EventId id;
+        Callback callback;
+    };
+    std::vector<Event> events_; // min-heap on (when, id)
+    Cycles now_ = 0;
+    EventId next_id_ = 1;
+};
+
+} // namespace sim
