@@ -1,0 +1,73 @@
+// Field decoding through the scratch strings str_temp2, str_temp3 and str_temp4.
+#include "app/value_decoding.h"
+
+#include "app/app_globals.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+// Copies into `piece` at most `count` characters of `row` from index `from`, never reading past
+// the row's NUL: the bytes behind it may be left over from a longer field of an earlier pass.
+static void copy_piece(char* piece, const char* row, size_t from, size_t count) {
+    const size_t length = strlen(row);
+    if (from > length) from = length;
+    if (count > length - from) count = length - from;
+    memcpy(piece, row + from, count);
+    piece[count] = '\0';
+}
+
+static float real_value(const char* text) {
+    return static_cast<float>(strtod(text, nullptr));
+}
+
+void decode_time() {
+    copy_piece(str_temp2, GPRMC[0], 0, 2);
+    UTC_hh = atoi(str_temp2);
+    copy_piece(str_temp2, GPRMC[0], 2, 2);
+    UTC_mm = atoi(str_temp2);
+    copy_piece(str_temp2, GPRMC[0], 4, 2);
+    UTC_ss = atoi(str_temp2);
+
+    // Local time is UTC + 3 h 30 min.
+    if (UTC_mm + 30 > 59) {
+        UTC_mm -= 30;
+        UTC_hh += 4;
+    } else {
+        UTC_mm += 30;
+        UTC_hh += 3;
+    }
+    if (UTC_hh >= 24) UTC_hh -= 24;
+}
+
+void decode_latitude() {
+    copy_piece(str_temp3, GPRMC[2], 0, 2);
+    Latitude_Deg = atoi(str_temp3);
+    copy_piece(str_temp3, GPRMC[2], 2, FIELD_SIZE - 1);
+    Latitude_Mnt = real_value(str_temp3);
+}
+
+void decode_longitude() {
+    copy_piece(str_temp4, GPRMC[4], 0, 3);
+    Longitude_Deg = atoi(str_temp4);
+    copy_piece(str_temp2, GPRMC[4], 3, FIELD_SIZE - 1);
+    Longitude_Mnt = real_value(str_temp2);
+}
+
+void decode_height_sea() {
+    Height_Sea = real_value(GPGGA[8]);
+}
+void decode_geo_height() {
+    Geo_Height = real_value(GPGGA[10]);
+}
+void decode_speed_kmh() {
+    Speed_Kmh = real_value(GPVTG[6]);
+}
+void decode_speed_knot() {
+    Speed_Knot = real_value(GPVTG[4]);
+}
+void decode_true_course() {
+    True_Course = real_value(GPVTG[0]);
+}
+void decode_magnetic_course() {
+    Magnetic_Course = real_value(GPVTG[2]);
+}

@@ -1,0 +1,83 @@
+// The comma splitter: which rows a sentence fills, which it leaves, and how long a row can get.
+#include "app/field_splitter.h"
+
+#include "app_state.h"
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class Table { rmc, gga, vtg };
+
+struct SplitCase {
+    const char* name;
+    const char* sentence;
+    Table table;
+    std::vector<std::string> filled; // rows 0 .. filled.size() - 1; later rows keep "old"
+};
+
+class CommaSplitter : public AppTest, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(CommaSplitter, FillsOneRowPerCommaAfterTheFirstAndKeepsTheRest) {
+    const SplitCase& c = GetParam();
+    char(*table)[FIELD_SIZE] = c.table == Table::rmc   ? GPRMC
+                               : c.table == Table::gga ? GPGGA
+                                                       : GPVTG;
+    const int table_rows = c.table == Table::rmc ? 13 : c.table == Table::gga ? 15 : 10;
+    const int split_rows = c.table == Table::vtg ? 10 : 13;
+    for (int row = 0; row < table_rows; ++row)
+        strcpy(table[row], "old");
+    strcpy(str[0], c.sentence);
+
+    split_fields(str[0], table, split_rows);
+
+    for (int row = 0; row < table_rows; ++row) {
+        const std::string expected = row < int(c.filled.size()) ? c.filled[row] : "old";
+        EXPECT_EQ(table[row], expected) << "row " << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sentences, CommaSplitter,
+    ::testing::Values(SplitCase{"gga_fills_rows_0_to_12_and_never_13_or_14",
+                                example_gga,
+                                Table::gga,
+                                {"215030.00", "3412.5000", "N", "00905.2500", "E", "1", "07", "1.2",
+                                 "123.4", "M", "-5.6", "M", ""}},
+                      SplitCase{"rmc_with_12_commas_fills_rows_0_to_10",
+                                example_rmc,
+                                Table::rmc,
+                                {"215030.00", "A", "3412.5000", "N", "00905.2500", "E", "0.5",
+                                 "12.3", "150612", "", ""}},
+                      SplitCase{"rmc_with_13_commas_fills_row_11_too",
+                                example_rmc_with_status,
+                                Table::rmc,
+                                {"215030.00", "A", "3412.5000", "N", "00905.2500", "E", "0.5",
+                                 "12.3", "150612", "", "", "A"}},
+                      SplitCase{"vtg_with_the_mode_field_fills_rows_0_to_7",
+                                example_vtg,
+                                Table::vtg,
+                                {"12.3", "T", "10.1", "M", "0.5", "N", "0.9", "K"}},
+                      SplitCase{"vtg_without_the_mode_field_fills_rows_0_to_6",
+                                example_vtg_without_mode,
+                                Table::vtg,
+                                {"12.3", "T", "10.1", "M", "0.5", "N", "0.9"}},
+                      SplitCase{"a_token_without_commas_changes_nothing", "$GPVTG", Table::vtg, {}},
+                      SplitCase{"a_field_longer_than_a_row_is_cut_to_19_characters",
+                                "$GPVTG,123456789012345678901234567,T,,M,*00",
+                                Table::vtg,
+                                {"1234567890123456789", "T", "", "M"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppTest, ARowThatShrinksReadsBackAsTheShorterField) {
+    strcpy(str[0], "$GPVTG,100.2,T,*00");
+    split_fields(str[0], GPVTG, 10);
+    strcpy(str[0], "$GPVTG,99.1,T,*00");
+    split_fields(str[0], GPVTG, 10);
+    EXPECT_STREQ(GPVTG[0], "99.1");
+}
+
+} // namespace

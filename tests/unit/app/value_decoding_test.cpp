@@ -1,0 +1,130 @@
+// Decoding of the time, the position, the heights, the speeds and the courses from their rows.
+#include "app/value_decoding.h"
+
+#include "app/field_splitter.h"
+#include "app_state.h"
+
+#include <string.h>
+
+#include <string>
+
+namespace {
+
+// Writes `now` over a row that held `before`, as the splitter does: the bytes behind the new
+// NUL still hold the tail of the older field.
+void overwrite_row(char* row, const char* before, const char* now) {
+    strcpy(row, before);
+    strcpy(row, now);
+}
+
+struct TimeCase {
+    const char* name;
+    const char* before;
+    const char* utc;
+    int hh, mm, ss;
+};
+
+class TimeOfDay : public AppTest, public ::testing::WithParamInterface<TimeCase> {};
+
+TEST_P(TimeOfDay, IsUtcMovedByThreeHoursAndThirtyMinutes) {
+    const TimeCase& c = GetParam();
+    overwrite_row(GPRMC[0], c.before, c.utc);
+    decode_time();
+    EXPECT_EQ(UTC_hh, c.hh);
+    EXPECT_EQ(UTC_mm, c.mm);
+    EXPECT_EQ(UTC_ss, c.ss);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, TimeOfDay,
+    ::testing::Values(
+        TimeCase{"minutes_past_59_carry_into_the_next_day", "", "215030.00", 1, 20, 30},
+        TimeCase{"last_second_before_local_midnight", "", "202959", 23, 59, 59},
+        TimeCase{"local_midnight", "", "203000", 0, 0, 0},
+        TimeCase{"utc_midnight", "", "000000", 3, 30, 0},
+        TimeCase{"last_second_of_the_utc_day", "", "235959.999", 3, 29, 59},
+        TimeCase{"an_empty_field", "", "", 3, 30, 0},
+        TimeCase{"pairs_beyond_the_end_of_a_short_row", "", "215", 0, 35, 0},
+        TimeCase{"pairs_beyond_the_end_ignore_an_older_longer_field", "215030.00", "21", 0, 30, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PositionCase {
+    const char* name;
+    const char* before;
+    const char* latitude;
+    const char* longitude;
+    int lat_deg;
+    float lat_mnt;
+    int lon_deg;
+    float lon_mnt;
+};
+
+class Position : public AppTest, public ::testing::WithParamInterface<PositionCase> {};
+
+TEST_P(Position, SplitsDegreesFromDecimalMinutes) {
+    const PositionCase& c = GetParam();
+    overwrite_row(GPRMC[2], c.before, c.latitude);
+    overwrite_row(GPRMC[4], c.before, c.longitude);
+    decode_latitude();
+    decode_longitude();
+    EXPECT_EQ(Latitude_Deg, c.lat_deg);
+    EXPECT_FLOAT_EQ(Latitude_Mnt, c.lat_mnt);
+    EXPECT_EQ(Longitude_Deg, c.lon_deg);
+    EXPECT_FLOAT_EQ(Longitude_Mnt, c.lon_mnt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, Position,
+    ::testing::Values(PositionCase{"whole_fields", "", "3412.5000", "00905.2500", 34, 12.5f, 9,
+                                   5.25f},
+                      PositionCase{"minutes_keep_a_float_s_precision", "", "3541.1234",
+                                   "05123.4567", 35, 41.1234f, 51, 23.4567f},
+                      PositionCase{"empty_fields", "", "", "", 0, 0.0f, 0, 0.0f},
+                      PositionCase{"one_character", "", "4", "4", 4, 0.0f, 4, 0.0f},
+                      PositionCase{"degrees_only", "", "34", "009", 34, 0.0f, 9, 0.0f},
+                      PositionCase{"a_short_field_ignores_an_older_longer_one", "99999.9999", "4",
+                                   "4", 4, 0.0f, 4, 0.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RealCase {
+    const char* name;
+    const char* gga;
+    const char* vtg;
+    float height_sea, geo_height, speed_kmh, speed_knot, true_course, magnetic_course;
+};
+
+class RealValues : public AppTest, public ::testing::WithParamInterface<RealCase> {};
+
+TEST_P(RealValues, ComeFromTheirOwnRows) {
+    const RealCase& c = GetParam();
+    strcpy(str[0], c.gga);
+    split_fields(str[0], GPGGA, 13);
+    strcpy(str[1], c.vtg);
+    split_fields(str[1], GPVTG, 10);
+    decode_height_sea();
+    decode_geo_height();
+    decode_speed_kmh();
+    decode_speed_knot();
+    decode_true_course();
+    decode_magnetic_course();
+    EXPECT_FLOAT_EQ(Height_Sea, c.height_sea);
+    EXPECT_FLOAT_EQ(Geo_Height, c.geo_height);
+    EXPECT_FLOAT_EQ(Speed_Kmh, c.speed_kmh);
+    EXPECT_FLOAT_EQ(Speed_Knot, c.speed_knot);
+    EXPECT_FLOAT_EQ(True_Course, c.true_course);
+    EXPECT_FLOAT_EQ(Magnetic_Course, c.magnetic_course);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sentences, RealValues,
+    ::testing::Values(
+        RealCase{"numbers", example_gga, example_vtg, 123.4f, -5.6f, 0.9f, 0.5f, 12.3f, 10.1f},
+        RealCase{"empty_or_non_numeric_fields_give_0", "$GPGGA,,,,,,0,00,99.99,,M,x,M,,*00",
+                 "$GPVTG,,T,-,M,,N,abc,K,N*00", 0, 0, 0, 0, 0, 0},
+        RealCase{"out_of_range_values_come_as_they_are",
+                 "$GPGGA,,,,,,1,05,1.0,-431.5,M,99999,M,,*00",
+                 "$GPVTG,400.0,T,-3,M,-3,N,1234.5,K,A*00", -431.5f, 99999.0f, 1234.5f, -3.0f,
+                 400.0f, -3.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
