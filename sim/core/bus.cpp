@@ -11,9 +11,23 @@ std::string hex32(uint32_t value) {
     return text;
 }
 
+std::string Device::describe(uint32_t offset) const {
+    const char* reg = register_name(offset);
+    std::string text = std::string(name()) + " ";
+    text += reg != nullptr ? std::string(reg) : "+" + hex32(offset);
+    return text + " (" + hex32(base_ + offset) + ")";
+}
+
 void Device::unmodelled(uint32_t offset, const char* access) const {
-    throw SimError(std::string(access) + " of unmodelled register " + name() + "+" +
-                   hex32(offset));
+    throw SimError(std::string(access) + " of unmodelled register " + describe(offset));
+}
+
+void Device::write_only(uint32_t offset) const {
+    throw SimError("read of write-only register " + describe(offset));
+}
+
+void Device::read_only(uint32_t offset) const {
+    throw SimError("write of read-only register " + describe(offset));
 }
 
 void Bus::attach(uint32_t base, uint32_t size, Device& device) {
@@ -21,6 +35,7 @@ void Bus::attach(uint32_t base, uint32_t size, Device& device) {
         if (base < r.base + r.size && r.base < base + size)
             throw SimError(std::string(device.name()) + " overlaps " + r.device->name());
     }
+    device.base_ = base;
     regions_.push_back({base, size, &device});
 }
 

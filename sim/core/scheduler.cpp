@@ -21,7 +21,8 @@ Scheduler::EventId Scheduler::at(Cycles when, Callback callback) {
 }
 
 void Scheduler::cancel(EventId id) {
-    auto it = std::find_if(events_.begin(), events_.end(), [id](const Event& e) { return e.id == id; });
+    auto it =
+        std::find_if(events_.begin(), events_.end(), [id](const Event& e) { return e.id == id; });
     if (it == events_.end()) return;
     events_.erase(it);
     std::make_heap(events_.begin(), events_.end(), later<Event>);

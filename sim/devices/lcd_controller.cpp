@@ -1,0 +1,139 @@
+// LCD controller model: decodes the bus cycles on the chip-select edges and keeps registers,
+// window, address counter and GRAM.
+#include "lcd_controller.h"
+
+#include "sim/core/board.h"
+
+#include <algorithm>
+
+namespace sim {
+
+LcdController::LcdController(Board& board, Pio& control, Pio& data)
+    : board_(board), data_(data), gram_(static_cast<size_t>(width) * height, 0) {
+    regs_[reg_window_x_end] = width - 1;
+    regs_[reg_window_y_end] = height - 1;
+    control.add_listener(*this, control_pins);
+}
+
+void LcdController::pins_changed(uint32_t changed, uint32_t levels) {
+    bool rst = levels & pin_rst;
+    if ((changed & pin_rst) && !rst) reset();
+    if (!rst) {
+        // Held in reset: the controller ignores the bus and drives nothing.
+        if (driving_) set_drive(false);
+        return;
+    }
+    bool cs_low = !(levels & pin_cs);
+    if ((changed & pin_cs) && !cs_low) {
+        // CS rose: the cycle ends. A read moves the GRAM counter once the word was taken;
+        // a write cycle (WR low, RD high) latches the data lines.
+        if (driving_) set_drive(false);
+        if (read_in_cycle_) {
+            if (index_ == reg_gram) {
+                if (dummy_pending_)
+                    dummy_pending_ = false;
+                else
+                    advance_counter();
+            }
+            read_in_cycle_ = false;
+        } else if (!(levels & pin_wr) && (levels & pin_rd)) {
+            write_cycle(levels & pin_rs, static_cast<uint16_t>(data_.levels() & data_pins));
+        }
+        return;
+    }
+    // A read: while CS and RD are low and RS is high the controller drives the data lines.
+    bool reading = cs_low && !(levels & pin_rd) && (levels & pin_rs);
+    if (reading != driving_) set_drive(reading);
+}
+
+void LcdController::reset() {
+    regs_.fill(0);
+    regs_[reg_window_x_end] = width - 1;
+    regs_[reg_window_y_end] = height - 1;
+    index_ = 0;
+    cx_ = cy_ = 0;
+    dummy_pending_ = false;
+    read_in_cycle_ = false;
+    board_.log("LCD: reset");
+    if (was_on_) board_.log("LCD: display off");
+    was_on_ = false;
+}
+
+void LcdController::write_cycle(bool rs, uint16_t word) {
+    if (!rs) {
+        index_ = static_cast<uint8_t>(word);
+        if (index_ == reg_gram) dummy_pending_ = true;
+        return;
+    }
+    write_data(word);
+}
+
+void LcdController::write_data(uint16_t word) {
+    switch (index_) {
+    case reg_gram:
+        if (cx_ < width && cy_ < height) gram_[index(cx_, cy_)] = word;
+        ++data_writes_;
+        advance_counter();
+        return;
+    case reg_counter_x:
+        cx_ = word & 0xFF;
+        break;
+    case reg_counter_y:
+        cy_ = word & 0x1FF;
+        break;
+    default:
+        break;
+    }
+    regs_[index_] = word;
+    if (index_ == reg_display_control && display_on() != was_on_) {
+        was_on_ = display_on();
+        board_.log(was_on_ ? "LCD: display on" : "LCD: display off");
+    }
+}
+
+uint16_t LcdController::read_word() {
+    if (index_ != reg_gram) return regs_[index_];
+    // The first read after selecting GRAM only loads the controller's read latch.
+    if (dummy_pending_) return 0x0000;
+    return cx_ < width && cy_ < height ? gram_[index(cx_, cy_)] : 0x0000;
+}
+
+// Moves the address counter as the entry mode says: ID0 (bit 4) column up or down, ID1
+// (bit 5) row up or down, AM (bit 3) 0 = along the row first. Past the window's edge the
+// moving coordinate wraps to the other edge and the other coordinate steps; past its edge
+// that one wraps too.
+void LcdController::advance_counter() {
+    auto edge = [this](uint8_t reg, int limit, uint16_t mask) {
+        return std::min<int>(regs_[reg] & mask, limit - 1);
+    };
+    int x0 = edge(reg_window_x_start, width, 0xFF), x1 = edge(reg_window_x_end, width, 0xFF);
+    int y0 = edge(reg_window_y_start, height, 0x1FF), y1 = edge(reg_window_y_end, height, 0x1FF);
+    uint16_t mode = regs_[reg_entry_mode];
+    bool x_up = mode & 0x10, y_up = mode & 0x20, vertical = mode & 0x08;
+    // One step of v inside [lo, hi]; true when it wrapped.
+    auto step = [](int& v, bool up, int lo, int hi) {
+        if (up ? v >= hi : v <= lo) {
+            v = up ? lo : hi;
+            return true;
+        }
+        v += up ? 1 : -1;
+        return false;
+    };
+    if (!vertical) {
+        if (step(cx_, x_up, x0, x1)) step(cy_, y_up, y0, y1);
+    } else {
+        if (step(cy_, y_up, y0, y1)) step(cx_, x_up, x0, x1);
+    }
+}
+
+void LcdController::set_drive(bool on) {
+    driving_ = on;
+    if (on) {
+        read_in_cycle_ = true;
+        data_.drive(data_pins, read_word());
+    } else {
+        data_.drive(0, 0);
+    }
+}
+
+} // namespace sim

@@ -1,0 +1,72 @@
+// Model of the TFT module's controller as seen from its pins: a 16-bit parallel bus (PB0-15)
+// with RST, RS, CS, WR and RD on PA26-30, register-indexed, with a 240 x 320 RGB565 GRAM behind
+// a window and an address counter. It acts on pin edges only, so the firmware's bus cycles
+// (and their mistakes) land here as they would on the glass. Not modelled: the panel's power
+// and timing registers (stored only), gamma, scrolling, partial display, bus timing limits.
+#pragma once
+
+#include "sim/devices/pio.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace sim {
+
+class Board;
+
+class LcdController final : public PinListener {
+  public:
+    static constexpr int width = 240, height = 320;
+    // Pins on the control port.
+    static constexpr uint32_t pin_rst = 1u << 26, pin_rs = 1u << 27, pin_cs = 1u << 28,
+                              pin_wr = 1u << 29, pin_rd = 1u << 30;
+    static constexpr uint32_t control_pins = pin_rst | pin_rs | pin_cs | pin_wr | pin_rd;
+    static constexpr uint32_t data_pins = 0xFFFF; // D0-15 on the data port's bits 15:0
+
+    // Registers with a meaning in the model.
+    static constexpr uint8_t reg_entry_mode = 0x03, reg_display_control = 0x07,
+                             reg_counter_x = 0x20, reg_counter_y = 0x21, reg_gram = 0x22,
+                             reg_window_x_start = 0x50, reg_window_x_end = 0x51,
+                             reg_window_y_start = 0x52, reg_window_y_end = 0x53;
+
+    // Listens to the control port; drives the data port during reads.
+    LcdController(Board& board, Pio& control, Pio& data);
+
+    uint16_t gram(int x, int y) const { return gram_[index(x, y)]; }
+    // What the glass shows: GRAM while display control has bits 1:0 set, else black.
+    uint16_t shown(int x, int y) const { return display_on() ? gram(x, y) : 0x0000; }
+    uint16_t reg(uint8_t index) const { return regs_[index]; }
+    uint64_t data_writes() const { return data_writes_; }
+
+    // The register the last index write selected, and the address counter.
+    uint8_t selected() const { return index_; }
+    int counter_x() const { return cx_; }
+    int counter_y() const { return cy_; }
+
+    void pins_changed(uint32_t changed, uint32_t levels) override;
+
+  private:
+    static size_t index(int x, int y) { return static_cast<size_t>(y) * width + x; }
+    bool display_on() const { return (regs_[reg_display_control] & 0x3) == 0x3; }
+    void reset();
+    void write_cycle(bool rs, uint16_t word);
+    void write_data(uint16_t word);
+    uint16_t read_word();
+    void advance_counter();
+    void set_drive(bool on);
+
+    Board& board_;
+    Pio& data_;
+    std::array<uint16_t, 256> regs_{};
+    std::vector<uint16_t> gram_; // initial content 0
+    uint8_t index_ = 0;
+    int cx_ = 0, cy_ = 0;
+    bool dummy_pending_ = false; // the next GRAM read is the dummy read
+    bool driving_ = false;       // a read puts a word on the data pins
+    bool read_in_cycle_ = false; // this CS-low period read GRAM
+    bool was_on_ = false;        // display state last reported
+    uint64_t data_writes_ = 0;
+};
+
+} // namespace sim

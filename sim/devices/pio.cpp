@@ -1,0 +1,208 @@
+// PIO controller model. Covers pin ownership (PIO or peripheral A/B), output drivers and
+// latches, open drain, pull-ups, outside drivers, and the sampled pin levels; stores the glitch
+// filter and interrupt registers without acting on them (no input-change interrupts).
+#include "pio.h"
+
+#include "sim/core/board.h"
+
+namespace sim {
+
+namespace {
+constexpr RegisterName names[] = {
+    {Pio::PIO_PER, "PIO_PER"},   {Pio::PIO_PDR, "PIO_PDR"},   {Pio::PIO_PSR, "PIO_PSR"},
+    {Pio::PIO_OER, "PIO_OER"},   {Pio::PIO_ODR, "PIO_ODR"},   {Pio::PIO_OSR, "PIO_OSR"},
+    {Pio::PIO_IFER, "PIO_IFER"}, {Pio::PIO_IFDR, "PIO_IFDR"}, {Pio::PIO_IFSR, "PIO_IFSR"},
+    {Pio::PIO_SODR, "PIO_SODR"}, {Pio::PIO_CODR, "PIO_CODR"}, {Pio::PIO_ODSR, "PIO_ODSR"},
+    {Pio::PIO_PDSR, "PIO_PDSR"}, {Pio::PIO_IER, "PIO_IER"},   {Pio::PIO_IDR, "PIO_IDR"},
+    {Pio::PIO_IMR, "PIO_IMR"},   {Pio::PIO_ISR, "PIO_ISR"},   {Pio::PIO_MDER, "PIO_MDER"},
+    {Pio::PIO_MDDR, "PIO_MDDR"}, {Pio::PIO_MDSR, "PIO_MDSR"}, {Pio::PIO_PUDR, "PIO_PUDR"},
+    {Pio::PIO_PUER, "PIO_PUER"}, {Pio::PIO_PUSR, "PIO_PUSR"}, {Pio::PIO_ASR, "PIO_ASR"},
+    {Pio::PIO_BSR, "PIO_BSR"},   {Pio::PIO_ABSR, "PIO_ABSR"}, {Pio::PIO_OWER, "PIO_OWER"},
+    {Pio::PIO_OWDR, "PIO_OWDR"}, {Pio::PIO_OWSR, "PIO_OWSR"},
+};
+} // namespace
+
+Pio::Pio(Board& board, const char* name) : board_(board), name_(name) {
+    update();
+}
+
+const char* Pio::register_name(uint32_t offset) const {
+    return find_register_name(names, offset);
+}
+
+uint32_t Pio::read(uint32_t offset) {
+    switch (offset) {
+    case PIO_PSR:
+        return psr_;
+    case PIO_OSR:
+        return osr_;
+    case PIO_IFSR:
+        return ifsr_;
+    case PIO_ODSR:
+        return odsr_;
+    case PIO_PDSR:
+        if (clock_) return levels_;
+        if (!clock_off_reported_) {
+            board_.log(std::string(name_) + ": PIO_PDSR read with the peripheral clock off; "
+                                            "the pins are not sampled");
+            clock_off_reported_ = true;
+        }
+        return pdsr_;
+    case PIO_IMR:
+        return imr_;
+    case PIO_ISR:
+        return isr_;
+    case PIO_MDSR:
+        return mdsr_;
+    case PIO_PUSR:
+        return pusr_;
+    case PIO_ABSR:
+        return absr_;
+    case PIO_OWSR:
+        return owsr_;
+    case PIO_PER:
+    case PIO_PDR:
+    case PIO_OER:
+    case PIO_ODR:
+    case PIO_IFER:
+    case PIO_IFDR:
+    case PIO_SODR:
+    case PIO_CODR:
+    case PIO_IER:
+    case PIO_IDR:
+    case PIO_MDER:
+    case PIO_MDDR:
+    case PIO_PUDR:
+    case PIO_PUER:
+    case PIO_ASR:
+    case PIO_BSR:
+    case PIO_OWER:
+    case PIO_OWDR:
+        write_only(offset);
+    default:
+        unmodelled(offset, "read");
+    }
+}
+
+void Pio::write(uint32_t offset, uint32_t value) {
+    switch (offset) {
+    case PIO_PER:
+        psr_ |= value;
+        break;
+    case PIO_PDR:
+        psr_ &= ~value;
+        break;
+    case PIO_OER:
+        osr_ |= value;
+        break;
+    case PIO_ODR:
+        osr_ &= ~value;
+        break;
+    case PIO_IFER:
+        ifsr_ |= value;
+        return;
+    case PIO_IFDR:
+        ifsr_ &= ~value;
+        return;
+    case PIO_SODR:
+        odsr_ |= value;
+        break;
+    case PIO_CODR:
+        odsr_ &= ~value;
+        break;
+    // A direct write of the latches reaches only the pins enabled in OWSR.
+    case PIO_ODSR:
+        odsr_ = (odsr_ & ~owsr_) | (value & owsr_);
+        break;
+    case PIO_IER:
+        imr_ |= value;
+        return;
+    case PIO_IDR:
+        imr_ &= ~value;
+        return;
+    case PIO_MDER:
+        mdsr_ |= value;
+        break;
+    case PIO_MDDR:
+        mdsr_ &= ~value;
+        break;
+    case PIO_PUDR:
+        pusr_ |= value;
+        break;
+    case PIO_PUER:
+        pusr_ &= ~value;
+        break;
+    case PIO_ASR:
+        absr_ &= ~value;
+        return;
+    case PIO_BSR:
+        absr_ |= value;
+        return;
+    case PIO_OWER:
+        owsr_ |= value;
+        return;
+    case PIO_OWDR:
+        owsr_ &= ~value;
+        return;
+    case PIO_PSR:
+    case PIO_OSR:
+    case PIO_IFSR:
+    case PIO_PDSR:
+    case PIO_IMR:
+    case PIO_ISR:
+    case PIO_MDSR:
+    case PIO_PUSR:
+    case PIO_ABSR:
+    case PIO_OWSR:
+        read_only(offset);
+    default:
+        unmodelled(offset, "write");
+    }
+    update();
+}
+
+void Pio::drive(uint32_t mask, uint32_t levels) {
+    driven_mask_ = mask;
+    driven_levels_ = levels & mask;
+    update();
+}
+
+void Pio::add_listener(PinListener& listener, uint32_t mask) {
+    listeners_.push_back({&listener, mask});
+}
+
+void Pio::set_clock(bool on) {
+    if (clock_ && !on) pdsr_ = levels_;
+    clock_ = on;
+}
+
+// Recomputes every pin's level and publishes the ones that changed. This runs on every port
+// store (millions per screen), so it is a handful of mask operations and, only when a
+// listened pin changed, one virtual call.
+void Pio::update() {
+    // The PIO drives a pin that it controls with its output on; an open-drain pin only low.
+    uint32_t pio_drives = psr_ & osr_ & ~(mdsr_ & odsr_);
+    uint32_t outside = driven_mask_ & ~pio_drives;
+    uint32_t floating = ~(pio_drives | outside);
+    uint32_t pulled = floating & ~pusr_;
+    uint32_t levels = (pio_drives & odsr_) | (outside & driven_levels_) | pulled;
+
+    uint32_t undefined = floating & pusr_ & ~undefined_reported_;
+    if (undefined != 0) {
+        for (unsigned pin = 0; pin < 32; ++pin) {
+            if ((undefined >> pin) & 1u)
+                board_.log(std::string(name_) + ": pin " + std::to_string(pin) +
+                           " is not driven and has no pull-up; it reads 0");
+        }
+        undefined_reported_ |= undefined;
+    }
+
+    uint32_t changed = levels ^ levels_;
+    levels_ = levels;
+    if (changed == 0) return;
+    for (const Subscription& s : listeners_) {
+        if (changed & s.mask) s.listener->pins_changed(changed, levels);
+    }
+}
+
+} // namespace sim

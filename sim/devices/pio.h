@@ -1,0 +1,81 @@
+// Model of one AT91SAM7X256 parallel I/O controller (PIOA or PIOB): 32 pins whose levels come
+// from the PIO's output latches, an outside device, or the pull-ups, published as signals.
+#pragma once
+
+#include "sim/core/device.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace sim {
+
+class Board;
+
+// Receives the pins of a port whose level changed. Called only when a pin in the listener's
+// mask changed, with the changed pins and the levels of all 32 pins after the change.
+class PinListener {
+  public:
+    virtual void pins_changed(uint32_t changed, uint32_t levels) = 0;
+
+  protected:
+    ~PinListener() = default;
+};
+
+class Pio final : public Device {
+  public:
+    // Data-sheet register offsets.
+    static constexpr uint32_t PIO_PER = 0x00, PIO_PDR = 0x04, PIO_PSR = 0x08;
+    static constexpr uint32_t PIO_OER = 0x10, PIO_ODR = 0x14, PIO_OSR = 0x18;
+    static constexpr uint32_t PIO_IFER = 0x20, PIO_IFDR = 0x24, PIO_IFSR = 0x28;
+    static constexpr uint32_t PIO_SODR = 0x30, PIO_CODR = 0x34, PIO_ODSR = 0x38, PIO_PDSR = 0x3C;
+    static constexpr uint32_t PIO_IER = 0x40, PIO_IDR = 0x44, PIO_IMR = 0x48, PIO_ISR = 0x4C;
+    static constexpr uint32_t PIO_MDER = 0x50, PIO_MDDR = 0x54, PIO_MDSR = 0x58;
+    static constexpr uint32_t PIO_PUDR = 0x60, PIO_PUER = 0x64, PIO_PUSR = 0x68;
+    static constexpr uint32_t PIO_ASR = 0x70, PIO_BSR = 0x74, PIO_ABSR = 0x78;
+    static constexpr uint32_t PIO_OWER = 0xA0, PIO_OWDR = 0xA4, PIO_OWSR = 0xA8;
+
+    Pio(Board& board, const char* name);
+
+    const char* name() const override { return name_; }
+    uint32_t read(uint32_t offset) override;
+    void write(uint32_t offset, uint32_t value) override;
+    const char* register_name(uint32_t offset) const override;
+
+    // Levels of the 32 pins now (an undefined pin reads 0).
+    uint32_t levels() const { return levels_; }
+    uint32_t psr() const { return psr_; }   // 1 = pin controlled by the PIO
+    uint32_t osr() const { return osr_; }   // 1 = output driver on
+    uint32_t odsr() const { return odsr_; } // output latches
+    uint32_t absr() const { return absr_; } // 1 = peripheral B selected
+    uint32_t pusr() const { return pusr_; } // 1 = pull-up off
+
+    // An outside device drives the pins in mask to `levels` and releases all others.
+    void drive(uint32_t mask, uint32_t levels);
+    // The listener must outlive the port.
+    void add_listener(PinListener& listener, uint32_t mask);
+    // The PIO's peripheral clock (PMC_PCSR): without it PDSR does not sample the pins.
+    void set_clock(bool on);
+
+  private:
+    void update();
+
+    Board& board_;
+    const char* name_;
+    // Reset values: every pin under PIO control as an input with its pull-up on, peripheral A.
+    uint32_t psr_ = 0xFFFFFFFF, osr_ = 0, ifsr_ = 0, odsr_ = 0, imr_ = 0, isr_ = 0;
+    uint32_t mdsr_ = 0, pusr_ = 0, absr_ = 0, owsr_ = 0;
+    uint32_t driven_mask_ = 0, driven_levels_ = 0;
+    uint32_t levels_ = 0;
+    uint32_t pdsr_ = 0; // last sample while the clock ran
+    bool clock_ = false;
+    bool clock_off_reported_ = false;
+    uint32_t undefined_reported_ = 0;
+    struct Subscription {
+        PinListener* listener;
+        uint32_t mask;
+    };
+    std::vector<Subscription> listeners_;
+};
+
+} // namespace sim

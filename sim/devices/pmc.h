@@ -1,0 +1,62 @@
+// Model of the AT91SAM7X256 power management controller with its clock generator (CKGR):
+// peripheral and system clock gates, main oscillator, PLL and the master clock selection,
+// with the start-up counts of the oscillator and the PLL timed in slow-clock cycles.
+#pragma once
+
+#include "sim/core/device.h"
+#include "sim/core/scheduler.h"
+
+#include <cstdint>
+
+namespace sim {
+
+class Board;
+
+class Pmc final : public Device {
+  public:
+    static constexpr uint32_t PMC_SCER = 0x00, PMC_SCDR = 0x04, PMC_SCSR = 0x08;
+    static constexpr uint32_t PMC_PCER = 0x10, PMC_PCDR = 0x14, PMC_PCSR = 0x18;
+    static constexpr uint32_t CKGR_MOR = 0x20, CKGR_MCFR = 0x24, CKGR_PLLR = 0x2C;
+    static constexpr uint32_t PMC_MCKR = 0x30;
+    static constexpr uint32_t PMC_IER = 0x60, PMC_IDR = 0x64, PMC_SR = 0x68, PMC_IMR = 0x6C;
+
+    static constexpr uint32_t SR_MOSCS = 1u << 0, SR_LOCK = 1u << 2, SR_MCKRDY = 1u << 3;
+
+    static constexpr uint64_t slow_clock_hz = 32768;
+    static constexpr uint64_t crystal_hz = 18432000; // the board's main oscillator
+
+    explicit Pmc(Board& board);
+
+    const char* name() const override { return "PMC"; }
+    uint32_t read(uint32_t offset) override;
+    void write(uint32_t offset, uint32_t value) override;
+    const char* register_name(uint32_t offset) const override;
+
+    bool peripheral_clock(unsigned id) const { return (pcsr_ >> id) & 1u; }
+    uint32_t pcsr() const { return pcsr_; }
+    uint64_t master_clock_hz() const { return mck_hz_; }
+    uint64_t main_clock_hz() const { return moscs_ ? crystal_hz : 0; }
+    // PLL output: main clock / DIV * (MUL + 1); 0 while DIV or MUL is 0 (PLL off).
+    uint64_t pll_hz() const;
+
+  private:
+    enum class Source { slow, main, pll };
+    static Source source_of(uint32_t mckr);
+    uint64_t source_hz(Source source) const;
+    bool source_running(Source source) const;
+    void set_peripheral_clocks(uint32_t pcsr);
+    void schedule_switch();
+    void finish_switch();
+    void retry_switch();
+
+    Board& board_;
+    // Reset values: processor clock on, oscillator and PLL off (PLLCOUNT 0x3F), master clock
+    // from the slow clock undivided and ready.
+    uint32_t scsr_ = 0x1, pcsr_ = 0, mor_ = 0, pllr_ = 0x3F00, mckr_ = 0, imr_ = 0;
+    bool moscs_ = false, lock_ = false, mckrdy_ = true;
+    bool switch_waiting_ = false; // MCKR selects a source that does not run yet
+    uint64_t mck_hz_ = slow_clock_hz;
+    Scheduler::EventId mosc_event_ = 0, pll_event_ = 0, mck_event_ = 0;
+};
+
+} // namespace sim

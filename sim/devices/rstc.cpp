@@ -1,0 +1,56 @@
+// Reset controller model. Covers the key-protected mode and control registers and the status
+// after a power-up reset. A reset request (processor, peripheral or external reset) cannot be
+// carried out on a running emulation, so it halts the board with that reason.
+#include "rstc.h"
+
+#include "sim/core/board.h"
+
+namespace sim {
+
+namespace {
+constexpr RegisterName names[] = {
+    {Rstc::RSTC_CR, "RSTC_CR"}, {Rstc::RSTC_SR, "RSTC_SR"}, {Rstc::RSTC_MR, "RSTC_MR"}};
+constexpr uint32_t cr_resets = (1u << 0) | (1u << 2) | (1u << 3); // PROCRST, PERRST, EXTRST
+constexpr uint32_t mr_bits = 0x00000F11;                          // URSTEN, URSTIEN, ERSTL
+constexpr uint32_t sr_nrstl = 1u << 16; // NRST pin high; RSTTYP 0: power-up reset
+} // namespace
+
+const char* Rstc::register_name(uint32_t offset) const {
+    return find_register_name(names, offset);
+}
+
+uint32_t Rstc::read(uint32_t offset) {
+    switch (offset) {
+    case RSTC_SR:
+        return sr_nrstl;
+    case RSTC_MR:
+        return mr_;
+    case RSTC_CR:
+        write_only(offset);
+    default:
+        unmodelled(offset, "read");
+    }
+}
+
+void Rstc::write(uint32_t offset, uint32_t value) {
+    switch (offset) {
+    case RSTC_CR:
+    case RSTC_MR:
+        if ((value & key_mask) != key) {
+            board_.log(std::string("RSTC: ") + register_name(offset) +
+                       " written without its key; ignored");
+            return;
+        }
+        if (offset == RSTC_MR)
+            mr_ = value & mr_bits;
+        else if (value & cr_resets)
+            board_.halt("reset requested through RSTC_CR");
+        return;
+    case RSTC_SR:
+        read_only(offset);
+    default:
+        unmodelled(offset, "write");
+    }
+}
+
+} // namespace sim

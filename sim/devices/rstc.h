@@ -1,0 +1,33 @@
+// Model of the AT91SAM7X256 reset controller (RSTC): the mode register behind its write key,
+// the status of the last reset (power-up) and the NRST pin; a software reset request halts
+// the virtual board.
+#pragma once
+
+#include "sim/core/device.h"
+
+#include <cstdint>
+
+namespace sim {
+
+class Board;
+
+class Rstc final : public Device {
+  public:
+    static constexpr uint32_t RSTC_CR = 0x00, RSTC_SR = 0x04, RSTC_MR = 0x08;
+    static constexpr uint32_t key = 0xA5u << 24, key_mask = 0xFFu << 24;
+
+    explicit Rstc(Board& board) : board_(board) {}
+
+    const char* name() const override { return "RSTC"; }
+    uint32_t read(uint32_t offset) override;
+    void write(uint32_t offset, uint32_t value) override;
+    const char* register_name(uint32_t offset) const override;
+
+    uint32_t mr() const { return mr_; }
+
+  private:
+    Board& board_;
+    uint32_t mr_ = 0; // reset value; stored without the key
+};
+
+} // namespace sim

@@ -1,0 +1,96 @@
+// Model of one AT91SAM7X256 USART in asynchronous mode: character timing from the baud-rate
+// generator, a one-character receive holding register with overrun, and a transmitter whose
+// characters are captured.
+#pragma once
+
+#include "sim/core/device.h"
+#include "sim/core/scheduler.h"
+
+#include <cstdint>
+#include <string>
+
+namespace sim {
+
+class Board;
+
+// The outside sender on a USART's RXD line, told when the firmware reads US_CSR and finds
+// the receiver empty (a sender that paces itself on the firmware's polls uses it).
+class RxSource {
+  public:
+    virtual void rx_polled() = 0;
+
+  protected:
+    ~RxSource() = default;
+};
+
+class Usart final : public Device {
+  public:
+    static constexpr uint32_t US_CR = 0x00, US_MR = 0x04, US_IER = 0x08, US_IDR = 0x0C;
+    static constexpr uint32_t US_IMR = 0x10, US_CSR = 0x14, US_RHR = 0x18, US_THR = 0x1C;
+    static constexpr uint32_t US_BRGR = 0x20, US_RTOR = 0x24, US_TTGR = 0x28;
+    static constexpr uint32_t US_FIDI = 0x40, US_NER = 0x44, US_IF = 0x4C;
+
+    static constexpr uint32_t CR_RSTRX = 1u << 2, CR_RSTTX = 1u << 3, CR_RXEN = 1u << 4,
+                              CR_RXDIS = 1u << 5, CR_TXEN = 1u << 6, CR_TXDIS = 1u << 7,
+                              CR_RSTSTA = 1u << 8;
+    static constexpr uint32_t CSR_RXRDY = 1u << 0, CSR_TXRDY = 1u << 1, CSR_OVRE = 1u << 5,
+                              CSR_FRAME = 1u << 6, CSR_PARE = 1u << 7, CSR_TXEMPTY = 1u << 9;
+
+    // peripheral_id: bit in PMC_PCSR; rxd/txd: the port A pins of the USART's peripheral-A
+    // function.
+    Usart(Board& board, const char* name, unsigned peripheral_id, uint32_t rxd, uint32_t txd);
+
+    const char* name() const override { return name_; }
+    uint32_t read(uint32_t offset) override;
+    void write(uint32_t offset, uint32_t value) override;
+    const char* register_name(uint32_t offset) const override;
+
+    // Every byte sent on TXD so far.
+    const std::string& transmitted() const { return transmitted_; }
+    // One character (start, 8 data, stop bits) in master-clock cycles: 160 * CD; 0 when CD is 0.
+    Cycles char_cycles() const;
+
+    // Receive side. A character completes on RXD now; returns the characters this cost:
+    // 0 when it went into an empty US_RHR, 1 when it was not received or replaced an unread one.
+    unsigned rx_arrive(uint8_t byte);
+    // Whether a character completing now would be received: clock on, receiver enabled, CD
+    // set, RXD given to the USART.
+    bool rx_listening() const;
+    // The sender on RXD (nullptr: none); it must outlive the USART or be detached.
+    void set_rx_source(RxSource* source) { rx_source_ = source; }
+
+    // The USART's peripheral clock (PMC_PCSR).
+    void set_clock(bool on);
+
+  private:
+    bool owns_pins(uint32_t pins) const;
+    bool baud_clock() const;
+    void control(uint32_t value);
+    void start_shift();
+    void start_timer();
+    void shift_done();
+
+    Board& board_;
+    const char* name_;
+    unsigned peripheral_id_;
+    uint32_t rxd_, txd_;
+    bool clock_ = false;
+
+    // Reset values: all 0 except US_FIDI (0x174).
+    uint32_t mr_ = 0, imr_ = 0, brgr_ = 0, rtor_ = 0, ttgr_ = 0, fidi_ = 0x174, if_ = 0;
+    bool rx_enabled_ = false, tx_enabled_ = false;
+    bool rxrdy_ = false, ovre_ = false;
+    uint8_t rhr_ = 0;
+    uint64_t overrun_lost_ = 0;  // characters lost to overrun since the last report
+    uint32_t logged_brgr_ = ~0u; // divisor of the last "receiver enabled" log line
+
+    // Transmitter: holding register and shift register.
+    bool thr_full_ = false, shifting_ = false;
+    uint8_t thr_ = 0, shift_ = 0;
+    Scheduler::EventId shift_event_ = 0;
+    std::string transmitted_;
+
+    RxSource* rx_source_ = nullptr;
+};
+
+} // namespace sim

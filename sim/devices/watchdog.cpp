@@ -1,0 +1,116 @@
+// Watchdog model. Covers the one-time mode register, the down-counter timed in emulated
+// seconds (so it survives master-clock changes), the restart with its key and the WDD window,
+// and the reset on underflow or a restart outside the window. Not modelled: the halt in debug
+// and idle states (there is no debugger or idle mode here), the interrupt (WDFIEN).
+#include "watchdog.h"
+
+#include "sim/core/board.h"
+#include "sim/devices/pmc.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sim {
+
+namespace {
+constexpr RegisterName names[] = {
+    {Watchdog::WDT_CR, "WDT_CR"}, {Watchdog::WDT_MR, "WDT_MR"}, {Watchdog::WDT_SR, "WDT_SR"}};
+constexpr uint32_t cr_key = 0xA5u << 24, key_mask = 0xFFu << 24, cr_wdrstt = 1u << 0;
+// The counter ticks at slow clock / 128.
+constexpr double tick_seconds = 128.0 / Pmc::slow_clock_hz;
+} // namespace
+
+Watchdog::Watchdog(Board& board) : board_(board) {
+    schedule();
+}
+
+const char* Watchdog::register_name(uint32_t offset) const {
+    return find_register_name(names, offset);
+}
+
+uint32_t Watchdog::read(uint32_t offset) {
+    switch (offset) {
+    case WDT_MR:
+        return mr_;
+    case WDT_SR: {
+        // Reading the status clears it.
+        uint32_t sr = sr_;
+        sr_ = 0;
+        return sr;
+    }
+    case WDT_CR:
+        write_only(offset);
+    default:
+        unmodelled(offset, "read");
+    }
+}
+
+void Watchdog::write(uint32_t offset, uint32_t value) {
+    switch (offset) {
+    case WDT_CR: {
+        if ((value & key_mask) != cr_key) {
+            board_.log("WDT: WDT_CR written without its key; ignored");
+            return;
+        }
+        if (!(value & cr_wdrstt) || !enabled()) return;
+        // A restart is allowed only once the counter has come down to WDD.
+        double elapsed = board_.seconds() - restarted_at_;
+        double counter = (mr_ & MR_WDV_MASK) - std::floor(elapsed / tick_seconds);
+        if (counter > ((mr_ >> MR_WDD_SHIFT) & 0xFFF)) {
+            sr_ |= SR_WDERR;
+            if (mr_ & MR_WDRSTEN) fault("restart before the counter reached WDD");
+        }
+        restart();
+        return;
+    }
+    case WDT_MR:
+        if (mr_written_) {
+            board_.log("WDT: WDT_MR written again after reset; ignored (it accepts one write)");
+            return;
+        }
+        mr_written_ = true;
+        mr_ = value;
+        board_.log(enabled() ? "WDT: watchdog on, WDV " + std::to_string(mr_ & MR_WDV_MASK)
+                             : std::string("WDT: watchdog off"));
+        restart();
+        return;
+    case WDT_SR:
+        read_only(offset);
+    default:
+        unmodelled(offset, "write");
+    }
+}
+
+void Watchdog::clock_changed() {
+    schedule();
+}
+
+void Watchdog::restart() {
+    restarted_at_ = board_.seconds();
+    schedule();
+}
+
+void Watchdog::schedule() {
+    Scheduler& sched = board_.scheduler();
+    sched.cancel(event_);
+    event_ = 0;
+    if (!enabled()) return;
+    double left = (mr_ & MR_WDV_MASK) * tick_seconds - (board_.seconds() - restarted_at_);
+    event_ = sched.at(board_.cycles_after_seconds(std::max(0.0, left)), [this] { expire(); });
+}
+
+void Watchdog::expire() {
+    sr_ |= SR_WDUNF;
+    if (mr_ & MR_WDRSTEN) {
+        fault("counter underflow");
+        return;
+    }
+    restart();
+}
+
+void Watchdog::fault(const char* why) {
+    board_.log(std::string("WDT: ") + why + ": watchdog reset");
+    board_.halt("watchdog reset");
+}
+
+} // namespace sim

@@ -1,0 +1,47 @@
+// Model of the AT91SAM7X256 watchdog timer (WDT): a 12-bit down-counter at slow clock / 128,
+// on after reset, whose mode register accepts one write; an underflow with WDRSTEN resets the
+// board, which the virtual board reports as a halt.
+#pragma once
+
+#include "sim/core/device.h"
+#include "sim/core/scheduler.h"
+
+#include <cstdint>
+
+namespace sim {
+
+class Board;
+
+class Watchdog final : public Device {
+  public:
+    static constexpr uint32_t WDT_CR = 0x00, WDT_MR = 0x04, WDT_SR = 0x08;
+    static constexpr uint32_t MR_WDV_MASK = 0xFFF, MR_WDRSTEN = 1u << 13, MR_WDDIS = 1u << 15;
+    static constexpr uint32_t MR_WDD_SHIFT = 16;
+    static constexpr uint32_t SR_WDUNF = 1u << 0, SR_WDERR = 1u << 1;
+
+    explicit Watchdog(Board& board);
+
+    const char* name() const override { return "WDT"; }
+    uint32_t read(uint32_t offset) override;
+    void write(uint32_t offset, uint32_t value) override;
+    const char* register_name(uint32_t offset) const override;
+
+    bool enabled() const { return (mr_ & MR_WDDIS) == 0; }
+    // The master clock changed: the counter runs from the slow clock, so its expiry moves.
+    void clock_changed();
+
+  private:
+    void restart();
+    void schedule();
+    void expire();
+    void fault(const char* why);
+
+    Board& board_;
+    uint32_t mr_ = 0x3FFF2FFF; // reset value: WDV and WDD 0xFFF, WDRSTEN, halted in debug/idle
+    uint32_t sr_ = 0;
+    bool mr_written_ = false;
+    double restarted_at_ = 0; // emulated seconds when the counter was last loaded with WDV
+    Scheduler::EventId event_ = 0;
+};
+
+} // namespace sim
