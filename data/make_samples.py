@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Writes the NMEA samples of data/: a 1 Hz receiver with a fix, a receiver without a fix,
+and a noisy line with corrupted sentences. Run from anywhere; it rewrites the three files."""
+
+import math
+from functools import reduce
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+KNOTS_PER_KMH = 1 / 1.852
+METRES_PER_MINUTE = 1852.0
+
+
+def sentence(body: str) -> str:
+    """'$' + body + '*' + the XOR of the body's characters in two hex digits."""
+    checksum = reduce(lambda total, c: total ^ ord(c), body, 0)
+    return f"${body}*{checksum:02X}"
+
+
+def utc(seconds: int) -> str:
+    seconds %= 86400
+    return f"{seconds // 3600:02d}{seconds // 60 % 60:02d}{seconds % 60:02d}.00"
+
+
+def latitude(minutes: float) -> str:
+    return f"{int(minutes // 60):02d}{minutes % 60:07.4f}"
+
+
+def longitude(minutes: float) -> str:
+    return f"{int(minutes // 60):03d}{minutes % 60:07.4f}"
+
+
+# Satellites in view: PRN, elevation, azimuth, signal-to-noise ratio.
+SKY = [(2, 45, 123, 42), (5, 12, 301, 31), (10, 67, 45, 47), (13, 33, 210, 38),
+       (15, 21, 88, 35), (18, 8, 156, 24), (20, 54, 270, 44), (24, 29, 330, 36),
+       (29, 71, 178, 49), (30, 5, 12, 19), (32, 16, 240, 29), (12, 38, 99, 40)]
+
+
+def gsv(sky, snr: bool):
+    """Three $GPGSV sentences (NMEA 4.10, signal 1 = L1 C/A) for twelve satellites."""
+    out = []
+    for part in range(3):
+        fields = [f"GPGSV,3,{part + 1},{len(sky):02d}"]
+        for prn, elevation, azimuth, ratio in sky[part * 4:part * 4 + 4]:
+            fields.append(f"{prn:02d},{elevation:02d},{azimuth:03d},{ratio:02d}" if snr
+                          else f"{prn:02d},,,")
+        out.append(sentence(",".join(fields) + ",1"))
+    return out
+
+
+class Track:
+    """A vehicle driving at about 36 km/h; one step is one second."""
+
+    def __init__(self, lat_min, lon_min, height, geoid, variation):
+        self.lat, self.lon, self.height, self.geoid = lat_min, lon_min, height, geoid
+        self.variation = variation
+
+    def step(self, n: int):
+        self.kmh = 36.0 + 0.8 * math.sin(n / 7)
+        self.course = 72.5 + 3.0 * math.sin(n / 11)
+        metres = self.kmh / 3.6
+        self.lat += metres * math.cos(math.radians(self.course)) / METRES_PER_MINUTE
+        self.lon += (metres * math.sin(math.radians(self.course)) / METRES_PER_MINUTE
+                     / math.cos(math.radians(self.lat / 60)))
+        self.height += 0.1 * math.sin(n / 5)
+
+    def epoch(self, seconds: int, date: str):
+        """GGA, GSA, three GSV, RMC and VTG of one second with a 3D fix."""
+        t = utc(seconds)
+        knots = self.kmh * KNOTS_PER_KMH
+        magnetic = self.course - self.variation
+        return [
+            sentence(f"GPGGA,{t},{latitude(self.lat)},N,{longitude(self.lon)},E,1,09,0.9,"
+                     f"{self.height:.1f},M,{self.geoid:.1f},M,,"),
+            sentence("GPGSA,A,3,02,05,10,13,15,20,24,29,12,,,,1.6,0.9,1.3,1"),
+            *gsv(SKY, snr=True),
+            sentence(f"GPRMC,{t},A,{latitude(self.lat)},N,{longitude(self.lon)},E,{knots:.3f},"
+                     f"{self.course:.2f},{date},{self.variation:.1f},E,A,V"),
+            sentence(f"GPVTG,{self.course:.2f},T,{magnetic:.2f},M,{knots:.3f},N,{self.kmh:.3f},K,A"),
+        ]
+
+
+def no_fix_epoch(seconds, date):
+    """A receiver that tracks satellites but has no fix yet; before it has decoded the time
+    (seconds is None) even the time and date fields are empty."""
+    t = "" if seconds is None else utc(seconds)
+    d = "" if seconds is None else date
+    return [
+        sentence(f"GPGGA,{t},,,,,0,00,99.99,,,,,,"),
+        sentence("GPGSA,A,1,,,,,,,,,,,,,99.99,99.99,99.99,1"),
+        *gsv(SKY, snr=seconds is not None),
+        sentence(f"GPRMC,{t},V,,,,,,,{d},,,N,V"),
+        sentence("GPVTG,,,,,,,,,N"),
+    ]
+
+
+def corrupt(text: str, index: int) -> str:
+    """One character changed, as a bit error on the line leaves it; the checksum now fails."""
+    c = text[index]
+    return text[:index] + ("7" if c != "7" else "3") + text[index + 1:]
+
+
+def write(name: str, lines):
+    (HERE / name).write_bytes(b"".join(
+        (line.encode("latin-1") if isinstance(line, str) else line) + b"\r\n" for line in lines))
+
+
+def sample_1hz():
+    # Eastwards through Tehran for a minute, across local midnight (20:30 UTC = 00:00 local).
+    track = Track(35 * 60 + 41.2, 51 * 60 + 23.5, 1190.3, -17.3, 4.9)
+    lines = []
+    for n in range(60):
+        track.step(n)
+        lines += track.epoch(20 * 3600 + 29 * 60 + 30 + n, "221226")
+    write("sample-1hz.nmea", lines)
+
+
+def sample_no_fix():
+    lines = []
+    for n in range(30):
+        lines += no_fix_epoch(None if n < 5 else 6 * 3600 + 12 * 60 + 5 + n, "221226")
+    write("no-fix.nmea", lines)
+
+
+def sample_noisy():
+    # Around Isfahan; the line picks up noise, and the fix is lost in the last second.
+    track = Track(32 * 60 + 39.5, 51 * 60 + 40.25, 1574.2, -21.8, 3.7)
+    start = 9 * 3600 + 5 * 60 + 10
+    lines = [b"0.9,K,A*03"]  # the tail of a sentence cut when the line came up
+    for n in range(20):
+        track.step(n)
+        epoch = track.epoch(start + n, "221226")
+        gga, gsa, gsv1, gsv2, gsv3, rmc, vtg = epoch
+        if n == 0:
+            epoch = epoch[1:]  # the cut tail above stands in its place
+        elif n == 2:
+            epoch[3] = corrupt(gsv2, 20)
+        elif n == 3:
+            epoch[5] = corrupt(rmc, 30)
+        elif n == 5:
+            epoch[0] = b"\xb5\x62\x01\x07\x5c\x00\x8a\xf3" + gga.encode()  # binary glued to a line
+        elif n == 7:
+            epoch[1] = "~~%%&&$$~~##!!"
+        elif n == 9:
+            epoch[5] = sentence("GN" + rmc[3:rmc.index("*")])  # another talker
+        elif n == 11:
+            epoch[6] = "$gpvtg" + vtg[6:]
+        elif n == 12:
+            epoch[1:3] = [b"\x80\xfe\xff" * 84]  # 252 bytes without white space: two tokens
+        elif n == 14:
+            epoch[2:4] = [gsv1 + "  " + gsv2]
+        elif n == 16:
+            epoch[4] = gsv3 + "\r\n\r\n\r"
+        elif n == 19:
+            # Signal lost: no fix; a bit error in GGA; VTG damaged.
+            epoch[0] = corrupt(gga, 25)
+            epoch[5] = sentence(f"GPRMC,{utc(start + n)},V,,,,,,,221226,,,N,V")
+            epoch[6] = corrupt(vtg, 12)
+        lines += epoch
+    lines.append(b"$GPGGA,0905")  # cut when the log ended
+    write("noisy.nmea", lines)
+
+
+if __name__ == "__main__":
+    sample_1hz()
+    sample_no_fix()
+    sample_noisy()
