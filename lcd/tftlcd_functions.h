@@ -40,6 +40,8 @@ extern int x_text;
 extern int y_text;
 extern "C" const unsigned char font8x16[97][16];
 void tftlcd_gotoxy(int x, int y);
-void tftlcd_putchar(char character, int forground_color, int background_color, int transparent_mode);
-void tftlcd_putsf(const char* string, int forground_color, int background_color, int transparent_mode);
+void tftlcd_putchar(char character, int forground_color, int background_color,
+                    int transparent_mode);
+void tftlcd_putsf(const char* string, int forground_color, int background_color,
+                  int transparent_mode);
 void tftlcd_puts(char* string, int forground_color, int background_color, int transparent_mode);

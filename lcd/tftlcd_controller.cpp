@@ -1,0 +1,126 @@
+// Controller set-up and GRAM access: port set-up, reset pulse and power-up register sequence,
+// the whole-screen and fill-area paints, and single-pixel writes and reads through a
+// one-pixel window.
+#include "board/delay.h"
+#include "lcd/lcd_bus_cycles.h"
+#include "lcd/lcd_controller_registers.h"
+#include "lcd/tftlcd_functions.h"
+
+namespace {
+
+constexpr int white = 0xFFFF;
+
+// The fill area of tftlcd_fill: the top-left block that holds the splash line.
+constexpr int fill_width = 211;
+constexpr int fill_height = 156;
+
+// One step of the power-up sequence: a register write and the wait the controller needs
+// after it (the power circuits settle after 0x00, the first 0x13, 0x11, 0x12 and 0x29).
+struct InitStep {
+    uint16_t index;
+    uint16_t value;
+    uint16_t wait_ms;
+};
+
+constexpr InitStep init_sequence[] = {
+    {0xE3, 0x3008, 0},  {0xE7, 0x0012, 0},   {0xEF, 0x1231, 0},  {0x00, 0x0001, 50},
+    {0x01, 0x0100, 0},  {0x02, 0x0700, 0},   {0x03, 0x0030, 0},  {0x04, 0x0000, 0},
+    {0x08, 0x0202, 0},  {0x09, 0x0000, 0},   {0x0A, 0x0000, 0},  {0x0C, 0x0000, 0},
+    {0x0D, 0x0000, 0},  {0x0F, 0x0000, 0},   {0x10, 0x0000, 0},  {0x11, 0x0007, 0},
+    {0x12, 0x0000, 0},  {0x13, 0x0000, 200}, {0x10, 0x1690, 0},  {0x11, 0x0227, 50},
+    {0x12, 0x001A, 50}, {0x13, 0x1800, 0},   {0x29, 0x002A, 50}, {0x20, 0x0000, 0},
+    {0x21, 0x0000, 0},  {0x30, 0x0007, 0},   {0x31, 0x0605, 0},  {0x32, 0x0106, 0},
+    {0x35, 0x0206, 0},  {0x36, 0x0808, 0},   {0x37, 0x0007, 0},  {0x38, 0x0201, 0},
+    {0x39, 0x0007, 0},  {0x3C, 0x0602, 0},   {0x3D, 0x0808, 0},  {0x50, 0x0000, 0},
+    {0x51, 0x00EF, 0},  {0x52, 0x0000, 0},   {0x53, 0x013F, 0},  {0x60, 0xA700, 0},
+    {0x61, 0x0001, 0},  {0x6A, 0x0000, 0},   {0x80, 0x0000, 0},  {0x81, 0x0000, 0},
+    {0x82, 0x0000, 0},  {0x83, 0x0000, 0},   {0x84, 0x0000, 0},  {0x85, 0x0000, 0},
+    {0x90, 0x0010, 0},  {0x92, 0x0000, 0},   {0x93, 0x0003, 0},  {0x95, 0x0110, 0},
+    {0x97, 0x0000, 0},  {0x98, 0x0000, 0},   {0x07, 0x0133, 0},
+};
+static_assert(sizeof(init_sequence) / sizeof(init_sequence[0]) == 55);
+
+constexpr uint32_t reset_pulse_ms = 50;
+
+// Sets the window and the address counter, in the order the controller expects them, and
+// opens GRAM access at the counter.
+[[gnu::always_inline]] inline void open_window(uint32_t first_column, uint32_t last_column,
+                                               uint32_t counter_column, uint32_t first_row,
+                                               uint32_t last_row, uint32_t counter_row) {
+    lcd_bus_command(TFTLCD_REG_WINDOW_FIRST_COLUMN, first_column);
+    lcd_bus_command(TFTLCD_REG_WINDOW_LAST_COLUMN, last_column);
+    lcd_bus_command(TFTLCD_REG_COUNTER_COLUMN, counter_column);
+    lcd_bus_command(TFTLCD_REG_WINDOW_FIRST_ROW, first_row);
+    lcd_bus_command(TFTLCD_REG_WINDOW_LAST_ROW, last_row);
+    lcd_bus_command(TFTLCD_REG_COUNTER_ROW, counter_row);
+    lcd_bus_index_write(TFTLCD_REG_GRAM_DATA);
+}
+
+// A window of the one pixel (x, y), both clamped onto the screen.
+[[gnu::always_inline]] inline void open_pixel(int x, int y) {
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    if (x > TFTLCD_WIDTH - 1) x = TFTLCD_WIDTH - 1;
+    if (y > TFTLCD_HEIGHT - 1) y = TFTLCD_HEIGHT - 1;
+    open_window(x, x, x, y, y, y);
+}
+
+// Streams one colour: after the first word the data lines already hold it, so each further
+// data write presents the same word again.
+void fill_window(int total, int color) {
+    for (int counter = 0; counter < total; counter++)
+        lcd_bus_data_write(color);
+}
+
+} // namespace
+
+void tftlcd_init() {
+    reg_write(PMC_PCER, (1u << ID_PIOA) | (1u << ID_PIOB));
+    reg_write(PIOB_PER, TFTLCD_DATA_MASK);
+    reg_write(PIOB_OER, TFTLCD_DATA_MASK);
+    reg_write(PIOB_PUER, TFTLCD_DATA_MASK);
+    reg_write(PIOA_PER, TFTLCD_CONTROL_MASK);
+    reg_write(PIOA_OER, TFTLCD_CONTROL_MASK);
+    reg_write(PIOA_PUDR, TFTLCD_CONTROL_MASK);
+    // Idle levels: RST, CS and RD high; WR rests low so that a CS pulse is a write cycle.
+    reg_write(PIOA_SODR, TFTLCD_RST_MASK | TFTLCD_CS_MASK | TFTLCD_RD_MASK);
+    reg_write(PIOA_CODR, TFTLCD_WR_MASK);
+    reg_write(PIOA_CODR, TFTLCD_RST_MASK);
+    delay_ms(reset_pulse_ms);
+    reg_write(PIOA_SODR, TFTLCD_RST_MASK);
+    delay_ms(reset_pulse_ms);
+
+    for (const InitStep& step : init_sequence) {
+        lcd_bus_command(step.index, step.value);
+        if (step.wait_ms != 0) delay_ms(step.wait_ms);
+    }
+    tftlcd_clear();
+}
+
+// The counter starts on the window's last row: the first screen row written is row 319, then
+// the counter wraps to row 0. Every pixel is still written once.
+void tftlcd_clear() {
+    open_window(0, TFTLCD_WIDTH - 1, 0, 0, TFTLCD_HEIGHT - 1, TFTLCD_HEIGHT - 1);
+    fill_window(TFTLCD_WIDTH * TFTLCD_HEIGHT, white);
+}
+
+void tftlcd_fill(int color) {
+    open_window(0, fill_width - 1, 0, 0, fill_height - 1, 0);
+    fill_window(fill_width * fill_height, color);
+}
+
+void init_lcd_for_picture() {
+    open_window(0, TFTLCD_WIDTH - 1, 0, 0, TFTLCD_HEIGHT - 1, 0);
+}
+
+void tftlcd_write_pixel(int x, int y, int color) {
+    open_pixel(x, y);
+    lcd_bus_data_write(color);
+}
+
+// The first read after selecting GRAM returns the controller's dummy word, not the pixel.
+int tftlcd_read_pixel(int x, int y) {
+    open_pixel(x, y);
+    lcd_bus_data_read();
+    return static_cast<int>(lcd_bus_data_read());
+}
