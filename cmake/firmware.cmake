@@ -1,1 +1,24 @@
-# placeholder
+# The firmware image for the board: gps-display.elf linked from the firmware modules with our
+# start-up and linker script, its .map, the .bin and .hex for flashing, and a size report after
+# every link.
+set(GPS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/board/SAM7.ld)
+
+add_executable(gps-display.elf
+    $<TARGET_OBJECTS:fw_board>
+    $<TARGET_OBJECTS:fw_lcd>
+    $<TARGET_OBJECTS:fw_app>)
+# -nostartfiles (toolchain): SAM7.S replaces picolibc's crt0.
+target_link_options(gps-display.elf PRIVATE
+    -T${GPS_LINKER_SCRIPT}
+    -Wl,-Map=$<TARGET_FILE_DIR:gps-display.elf>/gps-display.map
+    -Wl,--cref)
+set_target_properties(gps-display.elf PROPERTIES LINK_DEPENDS ${GPS_LINKER_SCRIPT})
+
+add_custom_command(TARGET gps-display.elf POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:gps-display.elf>
+            $<TARGET_FILE_DIR:gps-display.elf>/gps-display.bin
+    COMMAND ${CMAKE_OBJCOPY} -O ihex $<TARGET_FILE:gps-display.elf>
+            $<TARGET_FILE_DIR:gps-display.elf>/gps-display.hex
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/size-report $<TARGET_FILE:gps-display.elf>
+    BYPRODUCTS gps-display.bin gps-display.hex gps-display.map
+    VERBATIM)

@@ -1,0 +1,99 @@
+// USART0 and USART1 of the AT91SAM7X256 by polling: baud divisors, port set-up, single
+// characters and line input on the port that `mode` selects.
+#include "board/x-usart.h"
+
+#include "board/AT91SAM7X256.h"
+#include "board/reg.h"
+
+#include <stdint.h>
+
+int mode = 0;
+int BARD_RATE0 = 0;
+int BARD_RATE1 = 0;
+
+namespace {
+
+constexpr int LF = 0x0A;
+
+uint32_t selected_port() {
+    return mode == 0 ? USART0_BASE : USART1_BASE;
+}
+
+// Master clock / 16 per bit, from the crystal through a factor 73 / 14 and the /2 prescaler;
+// 32-bit on purpose: the divisor is defined by 32-bit truncating arithmetic.
+uint32_t baud_clock(uint32_t crstal) {
+    return ((crstal * 73u) / 14u) >> 5;
+}
+
+// One port from reset state to enabled, 8N1, every USART interrupt masked. The clock and the
+// pins are switched on first: the USART's registers only act with its peripheral clock running.
+void usart_setup(uint32_t base, uint32_t peripheral_id, uint32_t pins, int divisor) {
+    reg_write(PMC_PCER, 1u << peripheral_id);
+    reg_write(PIOA_PDR, pins);
+    reg_write(PIOA_ASR, pins);
+    reg_write(base + US_CR, US_CR_RSTRX | US_CR_RSTTX | US_CR_RXDIS | US_CR_TXDIS);
+    // Normal mode, master clock, 8 data bits, asynchronous, no parity, 1 stop bit, 16x
+    // oversampling.
+    reg_write(base + US_MR, (3u << US_MR_CHRL_SHIFT) | (4u << US_MR_PAR_SHIFT));
+    reg_write(base + US_IER, 0);
+    reg_write(base + US_IDR, 0xFFFF);
+    reg_write(base + US_BRGR, static_cast<uint32_t>(divisor));
+    reg_write(base + US_CR, US_CR_RXEN | US_CR_TXEN);
+    reg_write(base + US_RTOR, 0);
+    reg_write(base + US_TTGR, 0);
+    reg_write(base + US_FIDI, 0);
+    reg_write(base + US_IF, 0);
+}
+
+void send_raw(uint32_t base, int ch) {
+    while ((reg_read(base + US_CSR) & US_CSR_TXRDY) == 0) {
+    }
+    reg_write(base + US_THR, static_cast<uint32_t>(ch));
+}
+
+} // namespace
+
+void USART(unsigned long crstal, unsigned long Baud0, unsigned long Baud1) {
+    BARD_RATE0 =
+        static_cast<int>(baud_clock(static_cast<uint32_t>(crstal)) / static_cast<uint32_t>(Baud0));
+    BARD_RATE1 =
+        static_cast<int>(baud_clock(static_cast<uint32_t>(crstal)) / static_cast<uint32_t>(Baud1));
+}
+
+void usart0_init() {
+    mode = 0;
+    usart_setup(USART0_BASE, ID_US0, PA_RXD0 | PA_TXD0, BARD_RATE0);
+}
+
+void usart1_init() {
+    mode = 1;
+    usart_setup(USART1_BASE, ID_US1, PA_RXD1 | PA_TXD1, BARD_RATE1);
+}
+
+int sendchar(int ch) {
+    const uint32_t base = selected_port();
+    if (ch == LF) send_raw(base, CR);
+    send_raw(base, ch);
+    return ch;
+}
+
+int getkey() {
+    const uint32_t base = selected_port();
+    while ((reg_read(base + US_CSR) & US_CSR_RXRDY) == 0) {
+    }
+    return static_cast<int>(reg_read(base + US_RHR));
+}
+
+void getstr(char* str, unsigned capacity) {
+    int ch;
+    do {
+        ch = getkey();
+    } while (ch == LF || ch == CR || ch == 0);
+
+    unsigned stored = 0;
+    while (ch != LF && ch != CR) {
+        if (stored + 1 < capacity) str[stored++] = static_cast<char>(ch);
+        ch = getkey();
+    }
+    if (capacity > 0) str[stored] = 0;
+}
