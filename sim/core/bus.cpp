@@ -14,7 +14,13 @@ std::string hex32(uint32_t value) {
 std::string Device::describe(uint32_t offset) const {
     const char* reg = register_name(offset);
     std::string text = std::string(name()) + " ";
-    text += reg != nullptr ? std::string(reg) : "+" + hex32(offset);
+    if (reg != nullptr) {
+        text += reg;
+    } else {
+        char off[16];
+        std::snprintf(off, sizeof off, "offset 0x%02X", offset);
+        text += off;
+    }
     return text + " (" + hex32(base_ + offset) + ")";
 }
 

@@ -78,8 +78,8 @@ uint32_t Usart::read(uint32_t offset) {
     case US_RHR:
         rxrdy_ = false;
         if (overrun_lost_ != 0) {
-            board_.log(std::string(name_) + ": " + std::to_string(overrun_lost_) +
-                       " characters lost to overrun");
+            board_.log(std::string(name_) +
+                       ": characters lost to overrun: " + std::to_string(overrun_lost_));
             overrun_lost_ = 0;
         }
         return rhr_;

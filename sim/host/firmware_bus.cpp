@@ -14,8 +14,14 @@ sim::BusPort& bus(uint32_t addr) {
 } // namespace
 
 namespace sim {
-void set_firmware_bus(BusPort* bus) { attached = bus; }
+void set_firmware_bus(BusPort* bus) {
+    attached = bus;
+}
 } // namespace sim
 
-extern "C" uint32_t bus_read32(uint32_t addr) { return bus(addr).read32(addr); }
-extern "C" void bus_write32(uint32_t addr, uint32_t value) { bus(addr).write32(addr, value); }
+extern "C" uint32_t bus_read32(uint32_t addr) {
+    return bus(addr).read32(addr);
+}
+extern "C" void bus_write32(uint32_t addr, uint32_t value) {
+    bus(addr).write32(addr, value);
+}

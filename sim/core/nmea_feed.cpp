@@ -1,0 +1,170 @@
+// Pacing of the GPS feed: epochs found from the UTC times of GGA and RMC sentences, and the
+// characters of the stream scheduled on the board's clock.
+#include "nmea_feed.h"
+
+#include "sim/core/board.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string_view>
+
+namespace sim {
+
+namespace {
+constexpr double seconds_per_day = 86400;
+// Line rate assumed while the firmware has not set a divisor.
+constexpr double default_char_seconds = 10.0 / 9600;
+
+struct Sentence {
+    std::string_view address; // "GPGGA"; empty when the line holds no sentence
+    std::optional<double> utc;
+};
+
+// The UTC time field "hhmmss" or "hhmmss.ss" as seconds of the day.
+std::optional<double> parse_utc(std::string_view field) {
+    if (field.size() < 6) return std::nullopt;
+    for (size_t i = 0; i < 6; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(field[i]))) return std::nullopt;
+    auto two = [&](size_t i) { return (field[i] - '0') * 10 + (field[i + 1] - '0'); };
+    int hh = two(0), mm = two(2), ss = two(4);
+    if (hh > 23 || mm > 59 || ss > 60) return std::nullopt;
+    double fraction = 0;
+    if (field.size() > 7 && field[6] == '.') {
+        double scale = 0.1;
+        for (char c : field.substr(7)) {
+            if (!std::isdigit(static_cast<unsigned char>(c))) break;
+            fraction += (c - '0') * scale;
+            scale /= 10;
+        }
+    }
+    return hh * 3600.0 + mm * 60.0 + ss + fraction;
+}
+
+Sentence parse_line(std::string_view line) {
+    size_t dollar = line.find('$');
+    if (dollar == std::string_view::npos) return {};
+    std::string_view body = line.substr(dollar + 1);
+    size_t comma = body.find(',');
+    if (comma == std::string_view::npos) return {};
+    Sentence s{body.substr(0, comma), std::nullopt};
+    if (s.address.size() >= 3) {
+        std::string_view type = s.address.substr(s.address.size() - 3);
+        if (type == "GGA" || type == "RMC") {
+            std::string_view rest = body.substr(comma + 1);
+            s.utc = parse_utc(rest.substr(0, rest.find(',')));
+        }
+    }
+    return s;
+}
+} // namespace
+
+NmeaFeed::NmeaFeed(Board& board, std::vector<uint8_t> bytes, Pace pace, bool repeat)
+    : board_(board), usart_(board.usart0()), bytes_(std::move(bytes)), pace_(pace), repeat_(repeat),
+      epochs_(split_epochs(bytes_)) {
+    usart_.set_rx_source(this);
+}
+
+NmeaFeed::~NmeaFeed() {
+    board_.scheduler().cancel(event_);
+    usart_.set_rx_source(nullptr);
+}
+
+// Cuts the stream into lines and the lines into epochs. A sentence with a UTC time that
+// differs from the current epoch's starts a new epoch; sentences without a time join the
+// epoch they follow. Before the first time (or in a log without times) an epoch starts at
+// each sentence of the type that began the log, as a receiver repeats its sentence cycle.
+std::vector<NmeaFeed::Epoch> NmeaFeed::split_epochs(const std::vector<uint8_t>& bytes) {
+    std::vector<Epoch> epochs;
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string_view cycle_start;
+    for (size_t begin = 0; begin < text.size();) {
+        size_t newline = text.find('\n', begin);
+        size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
+        Sentence s = parse_line(text.substr(begin, end - begin));
+        bool starts_epoch = epochs.empty();
+        if (!starts_epoch) {
+            const Epoch& current = epochs.back();
+            if (s.utc)
+                starts_epoch = !current.utc || *current.utc != *s.utc;
+            else
+                starts_epoch = !current.utc && !s.address.empty() && s.address == cycle_start;
+        }
+        if (epochs.empty()) cycle_start = s.address;
+        if (starts_epoch)
+            epochs.push_back({begin, end, s.utc});
+        else
+            epochs.back().end = end;
+        begin = end;
+    }
+    return epochs;
+}
+
+bool NmeaFeed::exhausted() const {
+    return bytes_.empty() || (!repeat_ && pos_ == bytes_.size());
+}
+
+void NmeaFeed::rx_polled() {
+    if (exhausted()) return;
+    if (pace_ == Pace::poll) {
+        if (!board_.scheduler().pending(event_)) schedule_char();
+        return;
+    }
+    if (started_) return;
+    started_ = true;
+    if (pace_ == Pace::receiver)
+        start_epoch();
+    else
+        schedule_char();
+}
+
+Cycles NmeaFeed::char_cycles() const {
+    Cycles c = usart_.char_cycles();
+    return c != 0 ? c
+                  : board_.cycles_after_seconds(default_char_seconds) - board_.scheduler().now();
+}
+
+// The next character starts now and completes one character time later.
+void NmeaFeed::schedule_char() {
+    event_ = board_.scheduler().after(char_cycles(), [this] { char_done(); });
+}
+
+void NmeaFeed::start_epoch() {
+    epoch_start_ = board_.seconds();
+    schedule_char();
+}
+
+double NmeaFeed::gap_after(size_t epoch) const {
+    if (epoch + 1 == epochs_.size()) return default_epoch_gap_s;
+    const std::optional<double>& a = epochs_[epoch].utc;
+    const std::optional<double>& b = epochs_[epoch + 1].utc;
+    if (!a || !b) return default_epoch_gap_s;
+    // Times go forward, across midnight too; a jump back counts as the longest gap.
+    double gap = std::fmod(*b - *a + seconds_per_day, seconds_per_day);
+    return std::min(gap, max_epoch_gap_s);
+}
+
+void NmeaFeed::char_done() {
+    // In poll pace a character meets a receiver that listens, or waits for the next poll.
+    if (pace_ == Pace::poll && !usart_.rx_listening()) return;
+    lost_ += usart_.rx_arrive(bytes_[pos_]);
+    ++sent_;
+    ++pos_;
+    bool epoch_done = pace_ == Pace::receiver && pos_ == epochs_[epoch_].end;
+    if (pos_ == bytes_.size()) {
+        if (!repeat_) return;
+        pos_ = 0;
+    }
+    if (pace_ == Pace::poll) return;
+    if (!epoch_done) {
+        schedule_char();
+        return;
+    }
+    Scheduler& sched = board_.scheduler();
+    double gap = gap_after(epoch_);
+    epoch_ = (epoch_ + 1) % epochs_.size();
+    double wait = std::max(0.0, epoch_start_ + gap - board_.seconds());
+    event_ = sched.at(board_.cycles_after_seconds(wait), [this] { start_epoch(); });
+}
+
+} // namespace sim

@@ -1,0 +1,78 @@
+// The GPS receiver on USART0's RX line: sends a byte stream (an NMEA log) paced as a real
+// receiver would, as fast as the line goes, or one character per poll of the firmware.
+#pragma once
+
+#include "sim/core/scheduler.h"
+#include "sim/devices/usart.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace sim {
+
+class Board;
+
+enum class Pace {
+    // Epochs (the sentences up to the next change of UTC time in a GGA or RMC sentence)
+    // start as far apart as their UTC times (at most 10 s, never before the previous epoch
+    // went out), each one's characters back to back at the programmed line rate.
+    receiver,
+    // Every character back to back at the line rate, no pauses.
+    line,
+    // The next character starts only when the firmware polls US_CSR and finds the receiver
+    // empty, and is held back while the receiver does not listen: nothing is lost.
+    poll,
+};
+
+// The sender starts when the firmware first polls a listening USART0 receiver (before that
+// the line rate is not set up). With `repeat` the stream starts over after its last byte.
+class NmeaFeed final : private RxSource {
+  public:
+    NmeaFeed(Board& board, std::vector<uint8_t> bytes, Pace pace, bool repeat);
+    ~NmeaFeed();
+    NmeaFeed(const NmeaFeed&) = delete;
+    NmeaFeed& operator=(const NmeaFeed&) = delete;
+
+    // Every byte sent and no repeat (or nothing to send).
+    bool exhausted() const;
+    // Bytes put on the line, and of those the ones the firmware never got (the receiver did
+    // not listen, or a later byte overwrote them in US_RHR).
+    uint64_t sent() const { return sent_; }
+    uint64_t lost() const { return lost_; }
+
+    // Longest pause between two epochs.
+    static constexpr double max_epoch_gap_s = 10.0;
+    // Gap between epochs whose UTC times say nothing (no times, or back to the start).
+    static constexpr double default_epoch_gap_s = 1.0;
+
+  private:
+    struct Epoch {
+        size_t begin, end;         // byte range
+        std::optional<double> utc; // seconds of the day, if the epoch has a time
+    };
+    static std::vector<Epoch> split_epochs(const std::vector<uint8_t>& bytes);
+
+    void rx_polled() override;
+    Cycles char_cycles() const;
+    void schedule_char();
+    void char_done();
+    void start_epoch();
+    double gap_after(size_t epoch) const;
+
+    Board& board_;
+    Usart& usart_;
+    std::vector<uint8_t> bytes_;
+    Pace pace_;
+    bool repeat_;
+    std::vector<Epoch> epochs_;
+    size_t pos_ = 0;         // next byte
+    size_t epoch_ = 0;       // epoch of the next byte (receiver pace)
+    double epoch_start_ = 0; // emulated seconds when the current epoch began
+    bool started_ = false;
+    Scheduler::EventId event_ = 0;
+    uint64_t sent_ = 0, lost_ = 0;
+};
+
+} // namespace sim

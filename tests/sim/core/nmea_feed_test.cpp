@@ -1,0 +1,189 @@
+// The GPS feed: epochs from UTC times in receiver pace, characters back to back in line pace,
+// one character per poll in poll pace, and repeat.
+#include "sim/core/nmea_feed.h"
+#include "sim/host/host_board.h"
+#include "tests/sim/support/error_text.h"
+#include "tests/sim/support/usart_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using sim::Cycles;
+using sim::NmeaFeed;
+using sim::Pace;
+
+constexpr Cycles char_cycles = 49920; // 9600 baud at 47923200 Hz
+constexpr uint32_t csr = USART0_BASE + US_CSR, rhr = USART0_BASE + US_RHR;
+
+std::vector<uint8_t> bytes_of(const std::vector<std::string>& lines) {
+    std::vector<uint8_t> bytes;
+    for (const std::string& line : lines)
+        bytes.insert(bytes.end(), line.begin(), line.end());
+    return bytes;
+}
+
+struct Arrival {
+    uint8_t byte;
+    Cycles at;
+};
+
+class Feed : public testing::Test {
+  protected:
+    Feed() { sim::test::usart0_init(host, 312); }
+    // Reads every character as soon as it is complete, until no event is left or n arrived.
+    std::vector<Arrival> receive(size_t n) {
+        std::vector<Arrival> got;
+        while (got.size() < n) {
+            if (board.bus().read32(csr) & US_CSR_RXRDY) {
+                got.push_back({static_cast<uint8_t>(board.bus().read32(rhr)), now()});
+                continue;
+            }
+            auto next = board.scheduler().next_due();
+            if (!next) break;
+            board.scheduler().advance_to(*next);
+        }
+        return got;
+    }
+    Cycles now() const { return board.scheduler().now(); }
+
+    sim::HostBoard host;
+    sim::Board& board = host.board();
+};
+
+struct EpochCase {
+    const char* what;
+    std::vector<std::string> lines;
+    // Per line: seconds after the first epoch's start at which the line's epoch starts, or
+    // -1 when the line follows the previous one back to back.
+    std::vector<double> starts;
+};
+
+void PrintTo(const EpochCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class ReceiverPace : public Feed, public testing::WithParamInterface<EpochCase> {};
+
+TEST_P(ReceiverPace, StartsEpochsAsFarApartAsTheirUtcTimes) {
+    const EpochCase& c = GetParam();
+    std::vector<uint8_t> bytes = bytes_of(c.lines);
+    NmeaFeed feed(board, bytes, Pace::receiver, false);
+    Cycles first_poll = now();
+    std::vector<Arrival> got = receive(bytes.size() + 1);
+    ASSERT_EQ(got.size(), bytes.size());
+    EXPECT_EQ(feed.sent(), bytes.size());
+    EXPECT_EQ(feed.lost(), 0u);
+    EXPECT_TRUE(feed.exhausted());
+    size_t i = 0;
+    for (size_t line = 0; line < c.lines.size(); ++line) {
+        SCOPED_TRACE("line " + std::to_string(line));
+        Cycles first = got[i].at;
+        if (c.starts[line] < 0) {
+            EXPECT_EQ(first - got[i - 1].at, char_cycles) << "back to back";
+        } else {
+            double start = board.seconds_at(first - char_cycles) - board.seconds_at(first_poll);
+            EXPECT_NEAR(start, c.starts[line], 1e-7);
+        }
+        for (size_t k = 1; k < c.lines[line].size(); ++k)
+            EXPECT_EQ(got[i + k].at - got[i + k - 1].at, char_cycles);
+        for (size_t k = 0; k < c.lines[line].size(); ++k)
+            EXPECT_EQ(got[i + k].byte, bytes[i + k]);
+        i += c.lines[line].size();
+    }
+}
+
+const std::string long_tail(200, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Feed, ReceiverPace,
+    testing::Values(
+        EpochCase{"OneHertzReceiver",
+                  {"$GPGGA,120000.00,1\r\n", "$GPVTG,2\r\n", "$GPRMC,120000.00,3\r\n",
+                   "$GPGGA,120001.00,4\r\n", "$GPRMC,120001.00,5\r\n"},
+                  {0, -1, -1, 1, -1}},
+        EpochCase{"GapOfTheTimesAtMostTenSeconds",
+                  {"$GPGGA,120000,1\r\n", "$GPGGA,120003,2\r\n", "$GPGGA,120100,3\r\n"},
+                  {0, 3, 13}},
+        EpochCase{"AcrossMidnight", {"$GPRMC,235959.50,1\r\n", "$GPRMC,000000.00,2\r\n"}, {0, 0.5}},
+        EpochCase{"LogWithoutTimesOneSentenceCyclePerSecond",
+                  {"$GPGGA,,1\r\n", "$GPGSA,2\r\n", "$GPGGA,,3\r\n", "$GPGSA,4\r\n"},
+                  {0, -1, 1, -1}},
+        EpochCase{"SentencesBeforeTheFirstTime",
+                  {"$GPGSV,1\r\n", "$GPGSA,2\r\n", "$GPGGA,120000,3\r\n", "$GPGGA,120001,4\r\n"},
+                  {0, -1, 1, 2}},
+        EpochCase{"EpochLongerThanTheGapIsFollowedAtOnce",
+                  {"$GPGGA,120000.0," + long_tail + "\r\n", "$GPGGA,120000.1,2\r\n"},
+                  {0, -1}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Feed, ReceiverPaceRepeatsOneSecondAfterTheLastEpoch) {
+    std::vector<std::string> lines = {"$GPGGA,120000,1\r\n", "$GPGGA,120002,2\r\n"};
+    std::vector<uint8_t> bytes = bytes_of(lines);
+    NmeaFeed feed(board, bytes, Pace::receiver, true);
+    Cycles first_poll = now();
+    std::vector<Arrival> got = receive(2 * bytes.size());
+    ASSERT_EQ(got.size(), 2 * bytes.size());
+    EXPECT_FALSE(feed.exhausted());
+    Arrival again = got[bytes.size()];
+    EXPECT_EQ(again.byte, '$');
+    EXPECT_NEAR(board.seconds_at(again.at - char_cycles) - board.seconds_at(first_poll), 3.0, 1e-7);
+}
+
+TEST_F(Feed, LinePaceSendsBackToBackFromTheFirstPollWhetherReadOrNot) {
+    std::vector<uint8_t> bytes = bytes_of({"$GPGGA,120000,1\r\n", "$GPGGA,120005,2\r\n"});
+    NmeaFeed feed(board, bytes, Pace::line, false);
+    EXPECT_FALSE(board.scheduler().next_due()) << "nothing before the firmware listens";
+    board.bus().read32(csr);
+    Cycles start = now();
+    while (auto next = board.scheduler().next_due())
+        board.scheduler().advance_to(*next);
+    EXPECT_EQ(now() - start, bytes.size() * char_cycles);
+    EXPECT_EQ(feed.sent(), bytes.size());
+    EXPECT_EQ(feed.lost(), bytes.size() - 1) << "each overwrote the one before";
+    EXPECT_EQ(board.bus().read32(rhr), uint32_t{'\n'});
+    EXPECT_TRUE(feed.exhausted());
+}
+
+TEST_F(Feed, PollPaceSendsOneCharacterPerPollAndLosesNothing) {
+    const std::string text = "$GPGGA,120000,1\r\n";
+    NmeaFeed feed(board, bytes_of({text}), Pace::poll, false);
+    // The firmware's getkey on the host board: its polls skip to the character.
+    std::string got;
+    for (size_t i = 0; i < text.size(); ++i) {
+        Cycles polled = now();
+        got.push_back(static_cast<char>(sim::test::getkey(host)));
+        EXPECT_EQ(now() - polled, char_cycles);
+    }
+    EXPECT_EQ(got, text);
+    EXPECT_EQ(feed.lost(), 0u);
+    EXPECT_TRUE(feed.exhausted());
+    EXPECT_EQ(sim::test::error_text([&] { sim::test::getkey(host); }),
+              "firmware waits for ever: USART0 US_CSR (0xFFFC0014) stays 0x00000202 and no "
+              "event is due");
+}
+
+TEST_F(Feed, PollPaceHoldsACharacterBackWhileTheReceiverIsOff) {
+    NmeaFeed feed(board, bytes_of({"AB"}), Pace::poll, false);
+    board.bus().read32(csr); // A starts
+    board.bus().write32(USART0_BASE + US_CR, US_CR_RXDIS);
+    board.scheduler().advance_to(now() + 2 * char_cycles);
+    EXPECT_EQ(feed.sent(), 0u);
+    board.bus().write32(USART0_BASE + US_CR, US_CR_RXEN);
+    EXPECT_EQ(sim::test::getkey(host), 'A');
+    EXPECT_EQ(sim::test::getkey(host), 'B');
+}
+
+TEST_F(Feed, PollPaceWithRepeatStartsOverAndNeverRunsOut) {
+    NmeaFeed feed(board, bytes_of({"ab\n"}), Pace::poll, true);
+    std::string got;
+    for (int i = 0; i < 7; ++i)
+        got.push_back(static_cast<char>(sim::test::getkey(host)));
+    EXPECT_EQ(got, "ab\nab\na");
+    EXPECT_FALSE(feed.exhausted());
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+// LCD controller model: cycles decoded from pin changes, the GRAM counter and window, reads
+// with their dummy word, reset, and what the glass shows.
+#include "sim/host/host_board.h"
+#include "tests/sim/support/lcd_cycles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using sim::LcdController;
+
+class Lcd : public testing::Test {
+  protected:
+    Lcd() {
+        board.set_log([this](std::string_view line) { log.emplace_back(line); });
+        bus.set_up_ports();
+        log.clear();
+    }
+    // Window and counter as the driver sets them up before a GRAM access.
+    void open_window(int x0, int x1, int y0, int y1, int cx, int cy) {
+        bus.command(0x50, x0);
+        bus.command(0x51, x1);
+        bus.command(0x20, cx);
+        bus.command(0x52, y0);
+        bus.command(0x53, y1);
+        bus.command(0x21, cy);
+        bus.index_write(0x22);
+    }
+
+    sim::HostBoard host;
+    sim::Board& board = host.board();
+    const LcdController& lcd = board.lcd();
+    sim::test::LcdCycles bus{host};
+    std::vector<std::string> log;
+};
+
+TEST_F(Lcd, IndexWriteSelectsAndDataWriteStoresTheRegister) {
+    bus.command(0x07, 0x0133);
+    bus.command(0x60, 0xA700);
+    EXPECT_EQ(lcd.reg(0x07), 0x0133);
+    EXPECT_EQ(lcd.reg(0x60), 0xA700);
+    EXPECT_EQ(lcd.selected(), 0x60);
+    // A data write with no index write before it goes to the register selected last.
+    bus.data_write(0x0001);
+    EXPECT_EQ(lcd.reg(0x60), 0xA701) << "the lines still carry 0xA700: the words are OR-ed";
+}
+
+TEST_F(Lcd, OnlyACompleteWriteCycleLatchesTheBus) {
+    bus.index_write(0x10);
+    // Lines change and CS stays high: nothing happens.
+    board.bus().write32(PIOB_SODR, 0x1234);
+    EXPECT_EQ(lcd.reg(0x10), 0);
+    // CS falls: still nothing until it rises.
+    board.bus().write32(PIOA_CODR, sim::test::lcd_cs);
+    EXPECT_EQ(lcd.reg(0x10), 0);
+    board.bus().write32(PIOA_SODR, sim::test::lcd_cs);
+    EXPECT_EQ(lcd.reg(0x10), 0x1234);
+    // With WR high a CS pulse is no write.
+    board.bus().write32(PIOA_SODR, sim::test::lcd_wr);
+    bus.data_write(0x4321);
+    EXPECT_EQ(lcd.reg(0x10), 0x1234);
+}
+
+struct CounterCase {
+    const char* what;
+    uint16_t entry_mode;
+    int cx, cy; // start inside the 3 x 2 window at columns 10-12, rows 20-21
+    std::vector<std::pair<int, int>> path;
+};
+
+void PrintTo(const CounterCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class GramCounter : public Lcd, public testing::WithParamInterface<CounterCase> {};
+
+TEST_P(GramCounter, MovesAsTheEntryModeSaysAndWrapsAtTheWindow) {
+    const CounterCase& c = GetParam();
+    bus.command(0x03, c.entry_mode);
+    open_window(10, 12, 20, 21, c.cx, c.cy);
+    for (size_t i = 0; i < c.path.size(); ++i) {
+        uint16_t colour = 0x100 + static_cast<uint16_t>(i);
+        // A new word on the lines needs the index write before it.
+        bus.command(0x22, colour);
+        auto [x, y] = c.path[i];
+        EXPECT_EQ(lcd.gram(x, y), colour) << "write " << i << " at (" << x << ", " << y << ")";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lcd, GramCounter,
+    testing::Values(
+        CounterCase{"ColumnUpRowUp",
+                    0x30,
+                    11,
+                    20,
+                    {{11, 20}, {12, 20}, {10, 21}, {11, 21}, {12, 21}, {10, 20}, {11, 20}}},
+        CounterCase{"ColumnDownRowUp", 0x20, 11, 21, {{11, 21}, {10, 21}, {12, 20}, {11, 20}}},
+        CounterCase{
+            "ColumnUpRowDown", 0x10, 12, 21, {{12, 21}, {10, 20}, {11, 20}, {12, 20}, {10, 21}}},
+        CounterCase{"ColumnDownRowDownAfterReset", 0x00, 10, 20, {{10, 20}, {12, 21}}},
+        CounterCase{"RowFirst",
+                    0x38,
+                    10,
+                    20,
+                    {{10, 20}, {10, 21}, {11, 20}, {11, 21}, {12, 20}, {12, 21}, {10, 20}}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Lcd, FillStreamCoversTheWindowWhereverTheCounterStarts) {
+    bus.command(0x03, 0x0030);
+    // The driver's clear: whole screen, counter at the last row, one word repeated.
+    open_window(0, 239, 0, 319, 0, 319);
+    for (int i = 0; i < LcdController::width * LcdController::height; ++i)
+        bus.data_write(0xFFFF);
+    int white = 0;
+    for (int y = 0; y < LcdController::height; ++y)
+        for (int x = 0; x < LcdController::width; ++x)
+            white += lcd.gram(x, y) == 0xFFFF;
+    EXPECT_EQ(white, LcdController::width * LcdController::height);
+    EXPECT_EQ(lcd.data_writes(), 76800u);
+    EXPECT_EQ(lcd.counter_x(), 0);
+    EXPECT_EQ(lcd.counter_y(), 319) << "back where it started";
+}
+
+TEST_F(Lcd, FirstReadAfterSelectingGramIsADummyAndLaterReadsMoveTheCounter) {
+    bus.command(0x03, 0x0030);
+    open_window(5, 6, 7, 7, 5, 7);
+    bus.data_write(0xF800);
+    bus.index_write(0x22);
+    bus.data_write(0x07E0); // (6, 7)
+    open_window(5, 6, 7, 7, 5, 7);
+    EXPECT_EQ(bus.data_read(), 0x0000u) << "dummy";
+    EXPECT_EQ(bus.data_read(), 0xF800u);
+    EXPECT_EQ(bus.data_read(), 0x07E0u);
+    EXPECT_EQ(lcd.counter_x(), 5) << "wrapped after the second pixel";
+    // Other registers read back without a dummy word.
+    bus.index_write(0x60);
+    bus.data_write(0xA700);
+    bus.index_write(0x60);
+    EXPECT_EQ(bus.data_read(), 0xA700u);
+    // The port drives its latches again after a read: the last index 0x60 was cleared.
+    EXPECT_EQ(board.piob().levels() & 0xFFFF, 0u);
+}
+
+TEST_F(Lcd, ReadWordShowsOnlyWhileTheControllerDrivesTheLines) {
+    bus.command(0x60, 0x00A5);
+    bus.index_write(0x60);
+    auto& b = board.bus();
+    b.write32(PIOB_ODR, 0xFFFF);
+    b.write32(PIOA_CODR, sim::test::lcd_rd);
+    b.write32(PIOA_SODR, sim::test::lcd_wr);
+    b.write32(PIOA_CODR, sim::test::lcd_rs); // as in a second read: RS low when CS falls
+    b.write32(PIOA_CODR, sim::test::lcd_cs);
+    EXPECT_EQ(b.read32(PIOB_PDSR) & 0xFFFF, 0xFFFFu) << "RS low: nothing driven, pull-ups";
+    b.write32(PIOA_SODR, sim::test::lcd_rs);
+    EXPECT_EQ(b.read32(PIOB_PDSR) & 0xFFFF, 0x00A5u);
+    b.write32(PIOA_SODR, sim::test::lcd_cs);
+    EXPECT_EQ(b.read32(PIOB_PDSR) & 0xFFFF, 0xFFFFu) << "CS high ends the read";
+}
+
+TEST_F(Lcd, ResetClearsRegistersButTheWindowAndKeepsGram) {
+    bus.command(0x03, 0x0030);
+    bus.command(0x07, 0x0133);
+    open_window(3, 3, 4, 4, 3, 4);
+    bus.data_write(0x1234);
+    board.bus().write32(PIOA_CODR, sim::test::lcd_rst);
+    // Held in reset: cycles are ignored.
+    bus.command(0x07, 0x0133);
+    board.bus().write32(PIOA_SODR, sim::test::lcd_rst);
+    for (int reg = 0; reg < 256; ++reg) {
+        uint16_t expected = reg == 0x51 ? 239 : reg == 0x53 ? 319 : 0;
+        EXPECT_EQ(lcd.reg(static_cast<uint8_t>(reg)), expected) << "register " << reg;
+    }
+    EXPECT_EQ(lcd.gram(3, 4), 0x1234);
+    EXPECT_EQ(lcd.shown(3, 4), 0x0000) << "display off";
+    EXPECT_EQ(log, (std::vector<std::string>{"LCD: display on", "LCD: reset", "LCD: display off"}));
+}
+
+TEST_F(Lcd, GlassShowsGramOnlyWhileDisplayControlHasBothLowBitsSet) {
+    open_window(0, 0, 0, 0, 0, 0);
+    bus.data_write(0x001F);
+    const std::pair<uint16_t, uint16_t> cases[] = {{0x0000, 0x0000}, {0x0131, 0x0000},
+                                                   {0x0132, 0x0000}, {0x0133, 0x001F},
+                                                   {0x0003, 0x001F}, {0x0130, 0x0000}};
+    for (auto [control, shown] : cases) {
+        bus.command(0x07, control);
+        EXPECT_EQ(lcd.shown(0, 0), shown) << "display control " << control;
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"LCD: display on", "LCD: display off"}));
+}
+
+} // namespace
