@@ -37,7 +37,9 @@ Board::Board()
 }
 
 double Board::seconds_at(Cycles c) const {
-    return seconds_since_ + static_cast<double>(c - clock_since_) / static_cast<double>(clock_hz_);
+    // Signed: a cycle before the last change is extrapolated back at today's clock.
+    auto since = static_cast<int64_t>(c - clock_since_);
+    return seconds_since_ + static_cast<double>(since) / static_cast<double>(clock_hz_);
 }
 
 Cycles Board::cycles_after_seconds(double s) const {

@@ -2,6 +2,8 @@
 // wired together as on the board (PMC clocks to PIO and USARTs, PIOA/PIOB pins to the LCD
 // controller), with one time base in master-clock cycles and an event log. The device models
 // (sim/devices) are built into the library sim_core with this file; no separate library.
+// Whoever runs the firmware (the CPU, or HostBoard on the host) brings the scheduler's time up
+// to the cycle of each register access before making it, so devices time from now().
 #pragma once
 
 #include "sim/core/bus.h"

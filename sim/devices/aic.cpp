@@ -19,13 +19,13 @@ constexpr RegisterName names[] = {
 
 const char* Aic::register_name(uint32_t offset) const {
     if (offset < AIC_SVR0) return "AIC_SMR";
-    if (offset < AIC_SVR0_END) return "AIC_SVR";
+    if (offset < source_tables_end) return "AIC_SVR";
     return find_register_name(names, offset);
 }
 
 uint32_t Aic::read(uint32_t offset) {
     if (offset < AIC_SVR0) return smr_[offset / 4];
-    if (offset < AIC_SVR0_END) return svr_[(offset - AIC_SVR0) / 4];
+    if (offset < source_tables_end) return svr_[(offset - AIC_SVR0) / 4];
     switch (offset) {
     // No interrupt is ever pending: no handler address, no source, nothing asserted.
     case AIC_IVR:
@@ -60,7 +60,7 @@ void Aic::write(uint32_t offset, uint32_t value) {
         smr_[offset / 4] = value;
         return;
     }
-    if (offset < AIC_SVR0_END) {
+    if (offset < source_tables_end) {
         svr_[(offset - AIC_SVR0) / 4] = value;
         return;
     }

@@ -12,7 +12,8 @@ namespace sim {
 
 class Aic final : public Device {
   public:
-    static constexpr uint32_t AIC_SMR0 = 0x000, AIC_SVR0 = 0x080, AIC_SVR0_END = 0x100;
+    // Source mode and source vector registers of sources 0-31, one word each.
+    static constexpr uint32_t AIC_SMR0 = 0x000, AIC_SVR0 = 0x080, source_tables_end = 0x100;
     static constexpr uint32_t AIC_IVR = 0x100, AIC_FVR = 0x104, AIC_ISR = 0x108, AIC_IPR = 0x10C,
                               AIC_IMR = 0x110, AIC_CISR = 0x114, AIC_IECR = 0x120, AIC_IDCR = 0x124,
                               AIC_ICCR = 0x128, AIC_ISCR = 0x12C, AIC_EOICR = 0x130,

@@ -1,9 +1,11 @@
 // PMC/CKGR model. Covers the peripheral and system clock gates, the main oscillator with its
 // OSCOUNT start-up, the PLL with its PLLCOUNT lock time, the master clock source and
 // prescaler with MCKRDY, the main clock frequency measure and the interrupt mask (stored; no
-// interrupts). Not modelled: the programmable clocks PCK0-3 and the USB clock divider (stored
-// in PLLR only). Slow-clock counts become master-clock cycles at the clock in force when they
-// start, so a count running across a clock change is off by the change.
+// interrupts). Not modelled: the programmable clocks PCK0-3, the USB clock divider (stored
+// in PLLR only), OSCBYPASS (stored; the oscillator always takes its OSCOUNT), the processor
+// clock stopping on PMC_SCDR (stored only: there is no idle mode). Slow-clock counts become
+// master-clock cycles at the clock in force when they start, so a count running across a clock
+// change is off by the change.
 #include "pmc.h"
 
 #include "sim/core/board.h"
