@@ -29,8 +29,9 @@ BusCycleProbe::BusCycleProbe(sim::Board& board) : board_(board) {
 }
 
 void BusCycleProbe::pins_changed(uint32_t changed, uint32_t levels) {
+    // A CS edge that comes with RST rising ends no cycle: the controller was held in reset.
     const bool cs_rose = (changed & cs) && (levels & cs);
-    if (!cs_rose || !(levels & rst)) return;
+    if (!cs_rose || !(levels & rst) || (changed & rst)) return;
     if (!(levels & rd))
         cycles_.push_back({Cycle::Kind::read, 0});
     else if (!(levels & wr))
