@@ -5,6 +5,7 @@
 #include "app/page_colours.h"
 #include "lcd/tftlcd_functions.h"
 
+#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -22,78 +23,58 @@ void draw_page_line(int row, const char* text, int glyph_colour, int cell_colour
     page_row_length[row] = static_cast<unsigned char>(length);
 }
 
-static void show_buffer(int row, int cell_colour) {
+// Formats one line of red glyphs into lcd_buffer and draws it at its row.
+__attribute__((format(printf, 3, 4))) static void show_line(int row, int cell_colour,
+                                                            const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(lcd_buffer, sizeof lcd_buffer, format, arguments);
+    va_end(arguments);
     draw_page_line(row, lcd_buffer, RGB565_RED, cell_colour);
+}
+
+// Real values are single precision; the formatted output takes them widened to double.
+static double wide(float value) {
+    return static_cast<double>(value);
 }
 
 void show_rmc_sentence() {
     draw_page_line(3, str[RMC], RGB565_BLUE, RGB565_GREEN);
 }
-
 void show_rmc_mode() {
-    snprintf(lcd_buffer, sizeof lcd_buffer, "%s", GPRMC[11]);
-    show_buffer(6, RGB565_BLUE);
+    show_line(6, RGB565_BLUE, "%s", GPRMC[11]);
 }
-
 void show_time() {
-    snprintf(lcd_buffer, sizeof lcd_buffer, "%2d:%2d:%2d", UTC_hh, UTC_mm, UTC_ss);
-    show_buffer(7, RGB565_GREEN);
+    show_line(7, RGB565_GREEN, "%2d:%2d:%2d", UTC_hh, UTC_mm, UTC_ss);
 }
 
 void show_latitude_degree() {
-    snprintf(lcd_buffer, sizeof lcd_buffer, "Latitude Degree : %s%4d", GPRMC[3], Latitude_Deg);
-    show_buffer(8, RGB565_CYAN);
+    show_line(8, RGB565_CYAN, "Latitude Degree : %s%4d", GPRMC[3], Latitude_Deg);
 }
-
 void show_latitude_minute() {
-    snprintf(lcd_buffer, sizeof lcd_buffer, "Latitude Minute : %7.4f",
-             static_cast<double>(Latitude_Mnt));
-    show_buffer(9, RGB565_CYAN);
+    show_line(9, RGB565_CYAN, "Latitude Minute : %7.4f", wide(Latitude_Mnt));
 }
-
 void show_longitude_degree() {
-    snprintf(lcd_buffer, sizeof lcd_buffer, "Longitude Degree : %s%5d", GPRMC[5], Longitude_Deg);
-    show_buffer(10, RGB565_GREEN);
+    show_line(10, RGB565_GREEN, "Longitude Degree : %s%5d", GPRMC[5], Longitude_Deg);
 }
-
 void show_longitude_minute() {
-    snprintf(lcd_buffer, sizeof lcd_buffer, "Longitude Minute : %7.4f",
-             static_cast<double>(Longitude_Mnt));
-    show_buffer(11, RGB565_GREEN);
+    show_line(11, RGB565_GREEN, "Longitude Minute : %7.4f", wide(Longitude_Mnt));
 }
-
 void show_height_sea() {
-    snprintf(lcd_buffer, sizeof lcd_buffer, "Height above Sea : %7.1f",
-             static_cast<double>(Height_Sea));
-    show_buffer(12, RGB565_CYAN);
+    show_line(12, RGB565_CYAN, "Height above Sea : %7.1f", wide(Height_Sea));
 }
-
 void show_geo_height() {
-    snprintf(lcd_buffer, sizeof lcd_buffer, "Geoidal Height : %6.1f",
-             static_cast<double>(Geo_Height));
-    show_buffer(13, RGB565_GREEN);
+    show_line(13, RGB565_GREEN, "Geoidal Height : %6.1f", wide(Geo_Height));
 }
-
 void show_speed_kmh() {
-    snprintf(lcd_buffer, sizeof lcd_buffer, "Speed(km/h) : %6.1f   %s",
-             static_cast<double>(Speed_Kmh), GPVTG[7]);
-    show_buffer(15, RGB565_CYAN);
+    show_line(15, RGB565_CYAN, "Speed(km/h) : %6.1f   %s", wide(Speed_Kmh), GPVTG[7]);
 }
-
 void show_speed_knot() {
-    snprintf(lcd_buffer, sizeof lcd_buffer, "Speed(knots) : %5.1f   %s",
-             static_cast<double>(Speed_Knot), GPVTG[5]);
-    show_buffer(16, RGB565_GREEN);
+    show_line(16, RGB565_GREEN, "Speed(knots) : %5.1f   %s", wide(Speed_Knot), GPVTG[5]);
 }
-
 void show_true_course() {
-    snprintf(lcd_buffer, sizeof lcd_buffer, "True Course : %5.1f   %s",
-             static_cast<double>(True_Course), GPVTG[1]);
-    show_buffer(17, RGB565_CYAN);
+    show_line(17, RGB565_CYAN, "True Course : %5.1f   %s", wide(True_Course), GPVTG[1]);
 }
-
 void show_magnetic_course() {
-    snprintf(lcd_buffer, sizeof lcd_buffer, "Magnetic Course : %5.1f   %s",
-             static_cast<double>(Magnetic_Course), GPVTG[3]);
-    show_buffer(18, RGB565_GREEN);
+    show_line(18, RGB565_GREEN, "Magnetic Course : %5.1f   %s", wide(Magnetic_Course), GPVTG[3]);
 }
