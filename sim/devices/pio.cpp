@@ -188,14 +188,7 @@ void Pio::update() {
     uint32_t levels = (pio_drives & odsr_) | (outside & driven_levels_) | pulled;
 
     uint32_t undefined = floating & pusr_ & ~undefined_reported_;
-    if (undefined != 0) {
-        for (unsigned pin = 0; pin < 32; ++pin) {
-            if ((undefined >> pin) & 1u)
-                board_.log(std::string(name_) + ": pin " + std::to_string(pin) +
-                           " is not driven and has no pull-up; it reads 0");
-        }
-        undefined_reported_ |= undefined;
-    }
+    if (undefined != 0) report_undefined(undefined);
 
     uint32_t changed = levels ^ levels_;
     levels_ = levels;
@@ -203,6 +196,15 @@ void Pio::update() {
     for (const Subscription& s : listeners_) {
         if (changed & s.mask) s.listener->pins_changed(changed, levels);
     }
+}
+
+void Pio::report_undefined(uint32_t pins) {
+    for (unsigned pin = 0; pin < 32; ++pin) {
+        if ((pins >> pin) & 1u)
+            board_.log(std::string(name_) + ": pin " + std::to_string(pin) +
+                       " is not driven and has no pull-up; it reads 0");
+    }
+    undefined_reported_ |= pins;
 }
 
 } // namespace sim

@@ -59,6 +59,8 @@ class Pio final : public Device {
 
   private:
     void update();
+    // Out of the per-store path: logs pins that became undefined for the first time.
+    [[gnu::cold, gnu::noinline]] void report_undefined(uint32_t pins);
 
     Board& board_;
     const char* name_;
