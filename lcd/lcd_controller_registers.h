@@ -2,7 +2,13 @@
 // reaches GRAM (window, address counter, GRAM data).
 #pragma once
 
+#include "lcd/tftlcd_functions.h"
+
 #include <stdint.h>
+
+#if !PORTRAIT
+#error "the screen geometry and the start-up sequence are those of the portrait orientation"
+#endif
 
 constexpr int TFTLCD_WIDTH = 240;  // columns of the portrait screen
 constexpr int TFTLCD_HEIGHT = 320; // rows

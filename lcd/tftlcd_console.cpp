@@ -13,6 +13,7 @@ constexpr int cell_height = 16;
 // only by placing the cursor there.
 constexpr int last_column = 40;
 constexpr int last_row = 15;
+// Placing the cursor reduces a column by 40 cells per row, one fewer than printing fills.
 constexpr int cells_per_row_in_gotoxy = 40;
 
 constexpr unsigned first_code = 0x20;
