@@ -130,8 +130,8 @@ void tftlcd_fill_pic(int a, int b, int N, const unsigned short* pointer) {
     const int V = Y_S % N;
     const int DX = (X_S - H) / N;
     const int DY = (Y_S - V) / N;
+    if (DX == 0 || DY == 0 || DX > TFTLCD_WIDTH || DY > TFTLCD_HEIGHT) return;
     const int count = DX * DY;
-    if (count == 0 || DX > TFTLCD_WIDTH || DY > TFTLCD_HEIGHT) return;
 
     if (a < 0) a = 0;
     if (b < 0) b = 0;
