@@ -45,7 +45,9 @@ Stack_Mem:
         .space Stack_Size
 Stack_Top:
 
-/* No heap: the C library finds an empty range here, and nothing allocates. */
+/* No heap: the C library finds an empty range here, and nothing allocates. (picolibc's sbrk
+   needs __heap_start and __heap_end, which the linker script does not define: anything that
+   pulls in malloc fails to link.) */
         .section HEAP, "aw", %nobits
         .global Heap_Mem
 Heap_Mem:

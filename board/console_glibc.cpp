@@ -2,9 +2,9 @@
 // input (scanf on stdin) takes its characters from the USART behind the register seam.
 //
 // Installed by a constructor in every host program that links the board module, before any
-// test runs. The stream is unbuffered and hands glibc one character per read, so it never
-// takes a byte from the USART that formatted input has not asked for. Standard output stays
-// glibc's own: in a test program it carries the test report, and the firmware writes nothing
+// test runs. The stream hands glibc one character per read, however much glibc asks for, so
+// it never takes a byte from the USART that formatted input has not asked for. Standard output
+// stays glibc's own: in a test program it carries the test report, and the firmware writes nothing
 // to the console stream.
 #include "board/console_stream.h"
 
@@ -27,7 +27,6 @@ ssize_t read_console(void*, char* buffer, size_t size) {
         perror("console stream");
         abort();
     }
-    setvbuf(console, nullptr, _IONBF, 0);
     stdin = console;
 }
 

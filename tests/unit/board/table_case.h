@@ -1,0 +1,14 @@
+// Rows of the board module's parameterised tests: each names its case in `name`, which becomes
+// the test's name and what GoogleTest prints for the row.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+struct CaseName {
+    template <typename Row>
+    std::string operator()(const ::testing::TestParamInfo<Row>& info) const {
+        return info.param.name;
+    }
+};
