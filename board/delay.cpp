@@ -15,9 +15,11 @@ namespace {
     do {
         pass = 0;
         x = crystal / divisor;
-        while (pass < x) {
-            ++pass;
-            asm volatile("" : "+r"(pass));
+        if (pass < x) {
+            do { // tested at the bottom: one branch per pass
+                ++pass;
+                asm volatile("" : "+r"(pass));
+            } while (pass < x);
         }
         ++y;
     } while (y < n);
