@@ -25,11 +25,15 @@ PHDRS
 
 SECTIONS
 {
-    .text : {
+    /* Vector table, exception handlers and Reset_Handler: the chip starts here. */
+    RESET : {
         KEEP(*(RESET))
+    } >flash :text
+
+    .text : {
         *(.text .text.* .gnu.linkonce.t.*)
         *(.glue_7 .glue_7t .vfp11_veneer .v4_bx)
-    } >flash :text
+    } >flash
 
     .rodata : {
         *(.rodata .rodata.* .gnu.linkonce.r.*)

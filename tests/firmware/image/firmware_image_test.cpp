@@ -65,10 +65,10 @@ TEST_F(FirmwareImage, EndsEveryExceptionOtherThanResetInABranchToItself) {
 }
 
 TEST_F(FirmwareImage, KeepsTheResetSectionFirstInFlashAndTheDataImageBehindTheConstants) {
-    const ElfSection* text = image->section(".text");
+    const ElfSection* reset = image->section("RESET");
     const ElfSection* data = image->section(".data");
-    ASSERT_TRUE(text && data);
-    EXPECT_EQ(text->addr, 0x100000u);
+    ASSERT_TRUE(reset && data);
+    EXPECT_EQ(reset->addr, 0x100000u);
     EXPECT_EQ(address_of("Vectors"), 0x100000u);
     EXPECT_EQ(address_of("Reset_Handler"), 0x100058u); // vectors, address words, six handlers
     EXPECT_EQ(data->addr, 0x200000u);
