@@ -19,8 +19,10 @@ uint32_t selected_port() {
     return mode == 0 ? USART0_BASE : USART1_BASE;
 }
 
-// Master clock / 16 per bit, from the crystal through a factor 73 / 14 and the /2 prescaler;
-// 32-bit on purpose: the divisor is defined by 32-bit truncating arithmetic.
+// The USART's bit clock with 16-fold oversampling, master clock / 16, estimated from the
+// crystal: x 73 / 14 for the PLL (which really multiplies by 26 / 5; both give 312 at 9600
+// baud), then / 32 for the master clock prescaler of 2 and the oversampling. In 32 bits on
+// purpose, truncating at every step, so the divisors come out the same on the host.
 uint32_t baud_clock(uint32_t crstal) {
     return ((crstal * 73u) / 14u) >> 5;
 }
