@@ -32,13 +32,13 @@ constexpr uint32_t AIC_SPU = AIC_BASE + 0x134;
 // ---- PIO: parallel I/O controllers A (0xFFFFF400) and B (0xFFFFF600) ----
 constexpr uint32_t PIOA_BASE = 0xFFFFF400;
 constexpr uint32_t PIOB_BASE = 0xFFFFF600;
-constexpr uint32_t PIO_PER = 0x00;  // PIO enable: pin driven by the PIO controller
-constexpr uint32_t PIO_PDR = 0x04;  // PIO disable: pin given to a peripheral
-constexpr uint32_t PIO_PSR = 0x08;  // PIO status
+constexpr uint32_t PIO_PER = 0x00; // PIO enable: pin driven by the PIO controller
+constexpr uint32_t PIO_PDR = 0x04; // PIO disable: pin given to a peripheral
+constexpr uint32_t PIO_PSR = 0x08; // PIO status
 // 0x0C reserved
-constexpr uint32_t PIO_OER = 0x10;  // output enable
-constexpr uint32_t PIO_ODR = 0x14;  // output disable
-constexpr uint32_t PIO_OSR = 0x18;  // output status
+constexpr uint32_t PIO_OER = 0x10; // output enable
+constexpr uint32_t PIO_ODR = 0x14; // output disable
+constexpr uint32_t PIO_OSR = 0x18; // output status
 // 0x1C reserved
 constexpr uint32_t PIO_IFER = 0x20; // glitch input filter enable
 constexpr uint32_t PIO_IFDR = 0x24;
@@ -191,7 +191,7 @@ constexpr uint32_t US_TTGR = 0x28; // transmitter time-guard
 constexpr uint32_t US_FIDI = 0x40; // FI over DI ratio
 constexpr uint32_t US_NER = 0x44;  // number of errors
 // 0x48 reserved
-constexpr uint32_t US_IF = 0x4C;   // IrDA filter
+constexpr uint32_t US_IF = 0x4C; // IrDA filter
 
 constexpr uint32_t US_CR_RSTRX = 1u << 2;
 constexpr uint32_t US_CR_RSTTX = 1u << 3;
@@ -202,9 +202,9 @@ constexpr uint32_t US_CR_TXDIS = 1u << 7;
 constexpr uint32_t US_CR_RSTSTA = 1u << 8;
 
 constexpr uint32_t US_MR_USCLKS_SHIFT = 4;
-constexpr uint32_t US_MR_CHRL_SHIFT = 6;   // 3 = 8 bits
+constexpr uint32_t US_MR_CHRL_SHIFT = 6; // 3 = 8 bits
 constexpr uint32_t US_MR_SYNC = 1u << 8;
-constexpr uint32_t US_MR_PAR_SHIFT = 9;    // 4 = no parity
+constexpr uint32_t US_MR_PAR_SHIFT = 9; // 4 = no parity
 constexpr uint32_t US_MR_NBSTOP_SHIFT = 12;
 constexpr uint32_t US_MR_CHMODE_SHIFT = 14;
 constexpr uint32_t US_MR_OVER = 1u << 19;

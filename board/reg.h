@@ -11,8 +11,12 @@
 extern "C" uint32_t bus_read32(uint32_t addr);
 extern "C" void bus_write32(uint32_t addr, uint32_t value);
 
-static inline uint32_t reg_read(uint32_t addr) { return bus_read32(addr); }
-static inline void reg_write(uint32_t addr, uint32_t value) { bus_write32(addr, value); }
+static inline uint32_t reg_read(uint32_t addr) {
+    return bus_read32(addr);
+}
+static inline void reg_write(uint32_t addr, uint32_t value) {
+    bus_write32(addr, value);
+}
 
 #else
 
