@@ -1,0 +1,31 @@
+// Drawing the status line with a carriage return and an erase-to-end-of-line.
+#include "sim/cli/live_view.h"
+
+#include <cstdio>
+
+namespace sim {
+
+namespace {
+constexpr auto redraw_every = std::chrono::milliseconds(200);
+constexpr const char* erase_line = "\r\033[K";
+} // namespace
+
+LiveView::LiveView(std::ostream& out) : out_(out) {}
+
+LiveView::~LiveView() {
+    if (drawn_) out_ << erase_line << std::flush;
+}
+
+void LiveView::update(double emulated_seconds) {
+    const Clock::time_point now = Clock::now();
+    if (drawn_ && now - shown_ < redraw_every) return;
+    shown_ = now;
+    drawn_ = true;
+    const double wall = std::chrono::duration<double>(now - start_).count();
+    char line[96];
+    std::snprintf(line, sizeof line, "%semulated %9.3f s   %6.1fx real time", erase_line,
+                  emulated_seconds, wall > 0 ? emulated_seconds / wall : 0.0);
+    out_ << line << std::flush;
+}
+
+} // namespace sim

@@ -1,0 +1,27 @@
+// The one updating status line of a run in a terminal: emulated time and speed against the
+// wall clock, redrawn at most a few times a second and cleared when the run ends.
+#pragma once
+
+#include <chrono>
+#include <ostream>
+
+namespace sim {
+
+class LiveView {
+  public:
+    explicit LiveView(std::ostream& out);
+    ~LiveView(); // clears the line
+    LiveView(const LiveView&) = delete;
+    LiveView& operator=(const LiveView&) = delete;
+
+    void update(double emulated_seconds);
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    std::ostream& out_;
+    Clock::time_point start_ = Clock::now();
+    Clock::time_point shown_{};
+    bool drawn_ = false;
+};
+
+} // namespace sim

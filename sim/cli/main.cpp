@@ -1,0 +1,125 @@
+// gps-display-sim: runs a firmware ELF on the virtual board, optionally fed with NMEA, and shows
+// what the LCD ends up showing (text, PNG), with an event log and a live view of the run.
+#include "sim/cli/live_view.h"
+#include "sim/cpu/emulator.h"
+#include "sim/screen/png_writer.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* program = "gps-display-sim";
+
+struct Options {
+    std::string elf;
+    std::optional<std::string> nmea;
+    sim::Pace pace = sim::Pace::receiver;
+    bool repeat = false;
+    double seconds = 10;
+    std::optional<std::string> png;
+    bool text = false;
+    std::optional<std::string> log;
+    bool quiet = false;
+};
+
+std::vector<uint8_t> read_input(const std::string& path) {
+    if (path == "-") return {std::istreambuf_iterator<char>(std::cin), {}};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw sim::SimError(path + ": cannot open the NMEA file");
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+int fail(const std::string& reason) {
+    std::cerr << program << ": " << reason << "\n";
+    return 1;
+}
+
+int run(const Options& o) {
+    sim::Emulator emu(o.elf);
+
+    std::ofstream log;
+    if (o.log) {
+        log.open(*o.log);
+        if (!log) throw sim::SimError(*o.log + ": cannot write the log");
+        emu.board().set_log([&](std::string_view line) {
+            char stamp[32];
+            std::snprintf(stamp, sizeof stamp, "[%12.6f] ", emu.board().seconds());
+            log << stamp << line << "\n";
+        });
+    }
+    if (o.nmea) emu.connect_nmea(read_input(*o.nmea), o.pace, o.repeat);
+
+    std::optional<sim::LiveView> live;
+    if (!o.quiet && ::isatty(STDERR_FILENO)) {
+        live.emplace(std::cerr);
+        emu.set_progress([&] { live->update(emu.seconds()); });
+    }
+    const sim::RunResult result = emu.run_for(o.seconds);
+    live.reset();
+
+    if (log.is_open()) {
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "[%12.6f] ", emu.seconds());
+        log << stamp << "end: " << result.reason << "\n";
+        log << "USART0 transmitted: " << emu.board().usart0().transmitted() << "\n";
+        log << "USART1 transmitted: " << emu.board().usart1().transmitted() << "\n";
+    }
+    if (o.text) {
+        for (const std::string& line : emu.screen_text())
+            std::cout << line << "\n";
+        std::cout.flush();
+    }
+    if (o.png) sim::write_png(*o.png, emu.board().lcd());
+    if (result.faulted()) return fail(result.reason);
+    if (!o.quiet) {
+        std::fprintf(stderr, "%s: %.3f s emulated, %llu cycles (%s)\n", program, emu.seconds(),
+                     static_cast<unsigned long long>(emu.cycles()), result.reason.c_str());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    CLI::App app{"Runs the GPS display firmware on the virtual AT91SAM7X256 board.", program};
+    app.add_option("FIRMWARE.elf", o.elf, "firmware ELF to run")->required();
+    app.add_option("--nmea", o.nmea, "bytes for USART0's RX line: a file, or - for standard input");
+    const std::map<std::string, sim::Pace> paces = {
+        {"receiver", sim::Pace::receiver}, {"line", sim::Pace::line}, {"poll", sim::Pace::poll}};
+    app.add_option("--pace", o.pace,
+                   "receiver: epochs as far apart as their UTC times; line: back to back at the "
+                   "line rate; poll: one character per poll of the empty receiver (exact)")
+        ->transform(CLI::CheckedTransformer(paces, CLI::ignore_case))
+        ->default_str("receiver");
+    app.add_flag("--repeat", o.repeat, "start the NMEA input over at its end");
+    app.add_option("--seconds", o.seconds, "emulated time limit")
+        ->check(CLI::PositiveNumber)
+        ->default_str("10");
+    app.add_option("--png", o.png, "write the screen at the end as a 240x320 PNG");
+    app.add_flag("--text", o.text, "print the screen's 20 text rows at the end");
+    app.add_option("--log", o.log, "write the board's event log and the serial output to FILE");
+    app.add_flag("--quiet", o.quiet, "no live view, no summary");
+    app.failure_message(CLI::FailureMessage::simple);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e);
+        return fail(e.what());
+    }
+    try {
+        return run(o);
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+}

@@ -1,0 +1,682 @@
+// The run loop of the virtual board. The Unicorn engine executes the firmware freely; a block
+// hook charges each translated block's ARM7TDMI cycles (sim/cpu/arm_timing.h) to the master
+// clock and stops the engine when the next device event is due, the run loop then lets the
+// scheduler catch up and resumes at the PC. Peripheral pages are MMIO windows onto the board's
+// bus. Device errors raised inside an engine callback are kept and end the run at the next
+// block: the engine must not see C++ exceptions, and stopping it inside an MMIO callback makes
+// it repeat the access for ever.
+#include "sim/cpu/emulator.h"
+
+#include "sim/cpu/arm_timing.h"
+#include "sim/cpu/memory_map.h"
+
+#include <unicorn/unicorn.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace sim {
+
+namespace {
+
+namespace mm = memory_map;
+
+constexpr Cycles never = std::numeric_limits<Cycles>::max();
+// An address no ARM code runs from: uc_emu_start's `until`, never reached.
+constexpr uint64_t no_until = 0xFFFFFFFF;
+// RAM holds no defined value at power-on; a fixed pattern rather than zeros shows reads of
+// data that the start-up never initialised, and keeps runs identical.
+constexpr uint8_t ram_power_on_byte = 0xA5;
+// Erased flash.
+constexpr uint8_t flash_erased_byte = 0xFF;
+// Consecutive identical iterations of a poll before time skips to the next event.
+constexpr int poll_iterations_before_skip = 3;
+constexpr uint32_t cpsr_thumb = 1u << 5, cpsr_mode_mask = 0x1F;
+
+std::string hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+constexpr int uc_reg(Reg r) {
+    constexpr std::array<int, 17> ids = {
+        UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3, UC_ARM_REG_R4,  UC_ARM_REG_R5,
+        UC_ARM_REG_R6,  UC_ARM_REG_R7, UC_ARM_REG_R8, UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
+        UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR, UC_ARM_REG_PC, UC_ARM_REG_CPSR};
+    return ids[static_cast<size_t>(r)];
+}
+
+// The registers a poll must leave unchanged: r0-r12, SP, LR, CPSR.
+constexpr std::array<int, 16> poll_regs = {
+    UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3,  UC_ARM_REG_R4,  UC_ARM_REG_R5,
+    UC_ARM_REG_R6,  UC_ARM_REG_R7, UC_ARM_REG_R8, UC_ARM_REG_R9,  UC_ARM_REG_R10, UC_ARM_REG_R11,
+    UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR, UC_ARM_REG_CPSR};
+
+struct EngineCloser {
+    void operator()(uc_engine* uc) const { uc_close(uc); }
+};
+
+void check(uc_err err, const char* what) {
+    if (err != UC_ERR_OK) throw SimError(std::string(what) + ": " + uc_strerror(err));
+}
+
+} // namespace
+
+struct Emulator::Impl {
+    // A peripheral window: whole pages over one or more bus regions.
+    struct Window {
+        Impl* impl;
+        uint32_t base;
+    };
+    struct CachedBlock {
+        uint32_t size = 0; // 0: no entry
+        BlockCost cost;
+    };
+    struct PollRead {
+        uint32_t address, value;
+        bool operator==(const PollRead&) const = default;
+    };
+
+    ElfImage elf;
+    Board board;
+    std::unique_ptr<NmeaFeed> feed;
+    std::unique_ptr<uc_engine, EngineCloser> uc;
+    std::vector<uint8_t> flash = std::vector<uint8_t>(mm::flash_size, flash_erased_byte);
+    std::vector<uint8_t> ram = std::vector<uint8_t>(mm::ram_size, ram_power_on_byte);
+    std::vector<Window> windows;
+    std::optional<uint32_t> stack_limit; // Stack_Mem
+    mutable std::optional<Font> font;
+
+    // Block costs by word offset: one table for flash (both views), one for RAM.
+    std::vector<CachedBlock> flash_blocks = std::vector<CachedBlock>(mm::flash_size / 4);
+    std::vector<CachedBlock> ram_blocks = std::vector<CachedBlock>(mm::ram_size / 4);
+
+    // Time: the CPU's cycle count runs ahead of the scheduler within a slice.
+    Cycles cycles = 0;
+    Cycles deadline = never;     // stop before the first block at or after this
+    Cycles limit_cycles = never; // the run's time limit, at today's clock
+    Cycles progress_cycles = never;
+    uint64_t clock_hz = 0; // master clock when the slice began
+
+    // The block that ran last, settled (corrections and checks) when the next one starts.
+    const CachedBlock* prev = nullptr;
+    uint32_t prev_address = 0;
+    uint32_t prev_untaken = 0; // cycles charged for the fall-through case of its last branch
+    bool settled = true;
+    uint32_t current_block = 0; // block being executed (the PC that MMIO faults name)
+
+    // Poll detection.
+    std::vector<PollRead> reads;      // MMIO reads since the current block began
+    std::vector<PollRead> poll_reads; // of the candidate poll's last iteration
+    std::array<uint32_t, poll_regs.size()> poll_state{};
+    uint32_t poll_address = 0;
+    int poll_count = 0;
+
+    // Why the engine stopped.
+    bool stop = false;
+    std::optional<std::string> fault;
+    std::optional<std::string> waits;
+    bool reached = false;
+    std::optional<uint32_t> breakpoint;
+    bool leaving_breakpoint = false;
+    // The exact address of the last unmapped or protected access, from the memory hooks.
+    std::optional<std::string> access_fault;
+
+    std::function<void()> progress;
+    double progress_every = 0.05;
+
+    explicit Impl(const ElfImage& image);
+    void load(const ElfImage& image);
+    void map_memory();
+    void map_peripherals();
+    void add_hooks();
+
+    RunResult run(double seconds, std::optional<uint32_t> stop_at);
+    void refresh_deadline();
+    std::optional<std::string> engine_error(uc_err err);
+
+    void on_block(uint32_t address, uint32_t size);
+    void settle(uint32_t address);
+    bool detect_poll(uint32_t address);
+    CachedBlock& cached(uint32_t address, uint32_t size);
+    uint64_t mmio_read(uint32_t address, unsigned size);
+    void mmio_write(uint32_t address, unsigned size, uint32_t value);
+    void after_access();
+    void fail(const std::string& message);
+
+    uint32_t reg(int id) const {
+        uint32_t value = 0;
+        uc_reg_read(uc.get(), id, &value);
+        return value;
+    }
+    std::string describe(uint32_t address) const {
+        std::string name = elf.describe(address);
+        return name.empty() ? hex(address) : hex(address) + " (" + name + ")";
+    }
+    const uint8_t* host_pointer(uint32_t address, size_t size) const;
+    std::string register_at(uint32_t address) const;
+};
+
+Emulator::Impl::Impl(const ElfImage& image) : elf(image) {
+    uc_engine* raw = nullptr;
+    check(uc_open(UC_ARCH_ARM, UC_MODE_ARM, &raw), "CPU engine");
+    uc.reset(raw);
+    // Must come first: the engine builds its CPU on the first call that needs it.
+    check(uc_ctl_set_cpu_model(raw, UC_CPU_ARM_TI925T), "CPU model");
+    load(image);
+    map_memory();
+    map_peripherals();
+    add_hooks();
+    if (auto s = elf.symbol("Stack_Mem")) stack_limit = s->address;
+    const uint32_t reset_vector = 0;
+    check(uc_reg_write(raw, UC_ARM_REG_PC, &reset_vector), "reset");
+}
+
+void Emulator::Impl::load(const ElfImage& image) {
+    for (const ElfImage::Segment& s : image.segments()) {
+        const uint32_t a = s.load_address;
+        const auto n = static_cast<uint32_t>(s.bytes.size());
+        std::vector<uint8_t>* memory = nullptr;
+        uint32_t offset = 0;
+        if (a - mm::flash_base < mm::flash_size && n <= mm::flash_size - (a - mm::flash_base)) {
+            memory = &flash;
+            offset = a - mm::flash_base;
+        } else if (a < mm::flash_size && n <= mm::flash_size - a) {
+            memory = &flash;
+            offset = a;
+        } else if (a - mm::ram_base < mm::ram_size && n <= mm::ram_size - (a - mm::ram_base)) {
+            memory = &ram;
+            offset = a - mm::ram_base;
+        } else {
+            throw SimError("segment at " + hex(a) + " (" + std::to_string(n) +
+                           " bytes) lies outside flash and RAM");
+        }
+        std::copy(s.bytes.begin(), s.bytes.end(), memory->begin() + offset);
+    }
+}
+
+void Emulator::Impl::map_memory() {
+    // One buffer behind both flash views; read and execute only: a store is a fault.
+    constexpr uint32_t flash_perms = UC_PROT_READ | UC_PROT_EXEC;
+    check(uc_mem_map_ptr(uc.get(), mm::flash_alias_base, mm::flash_size, flash_perms, flash.data()),
+          "flash alias");
+    check(uc_mem_map_ptr(uc.get(), mm::flash_base, mm::flash_size, flash_perms, flash.data()),
+          "flash");
+    check(uc_mem_map_ptr(uc.get(), mm::ram_base, mm::ram_size, UC_PROT_ALL, ram.data()), "RAM");
+}
+
+void Emulator::Impl::map_peripherals() {
+    // Whole pages over the bus's regions, neighbouring pages merged into one window.
+    std::vector<std::pair<uint64_t, uint64_t>> spans;
+    for (const Bus::Region& r : board.bus().regions()) {
+        const uint64_t begin = r.base & ~uint64_t{mm::page_size - 1};
+        const uint64_t end =
+            (uint64_t{r.base} + r.size + mm::page_size - 1) & ~uint64_t{mm::page_size - 1};
+        spans.emplace_back(begin, end);
+    }
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<uint64_t, uint64_t>> merged;
+    for (const auto& s : spans) {
+        if (!merged.empty() && s.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, s.second);
+        else
+            merged.push_back(s);
+    }
+    windows.reserve(merged.size()); // the engine keeps pointers to the windows
+    for (const auto& [begin, end] : merged) {
+        windows.push_back({this, static_cast<uint32_t>(begin)});
+        check(uc_mmio_map(
+                  uc.get(), begin, end - begin,
+                  [](uc_engine*, uint64_t offset, unsigned size, void* user) -> uint64_t {
+                      auto* w = static_cast<Window*>(user);
+                      return w->impl->mmio_read(w->base + static_cast<uint32_t>(offset), size);
+                  },
+                  &windows.back(),
+                  [](uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* user) {
+                      auto* w = static_cast<Window*>(user);
+                      w->impl->mmio_write(w->base + static_cast<uint32_t>(offset), size,
+                                          static_cast<uint32_t>(value));
+                  },
+                  &windows.back()),
+              "peripheral window");
+    }
+}
+
+void Emulator::Impl::add_hooks() {
+    // Every hook goes in before the first run: the engine does not add hooks to code it
+    // has translated already.
+    uc_hook h;
+    check(uc_hook_add(
+              uc.get(), &h, UC_HOOK_BLOCK,
+              reinterpret_cast<void*>(+[](uc_engine*, uint64_t address, uint32_t size, void* user) {
+                  static_cast<Impl*>(user)->on_block(static_cast<uint32_t>(address), size);
+              }),
+              this, 1, 0),
+          "block hook");
+    check(uc_hook_add(uc.get(), &h, UC_HOOK_MEM_UNMAPPED | UC_HOOK_MEM_PROT,
+                      reinterpret_cast<void*>(+[](uc_engine*, uc_mem_type type, uint64_t address,
+                                                  int size, int64_t, void* user) -> bool {
+                          auto* impl = static_cast<Impl*>(user);
+                          const auto a = static_cast<uint32_t>(address);
+                          const std::string width = std::to_string(8 * size) + "-bit ";
+                          switch (type) {
+                          case UC_MEM_WRITE_PROT:
+                              impl->access_fault = width + "write to flash at " + hex(a);
+                              break;
+                          case UC_MEM_FETCH_UNMAPPED:
+                          case UC_MEM_FETCH_PROT:
+                              impl->access_fault =
+                                  "prefetch abort: PC " + hex(a) +
+                                  " outside flash and RAM, reached from the block at " +
+                                  impl->describe(impl->current_block);
+                              break;
+                          case UC_MEM_WRITE_UNMAPPED:
+                              impl->access_fault =
+                                  "data abort: " + width + "write of unmapped address " + hex(a);
+                              break;
+                          default:
+                              impl->access_fault =
+                                  "data abort: " + width + "read of unmapped address " + hex(a);
+                              break;
+                          }
+                          return false;
+                      }),
+                      this, 1, 0),
+          "memory fault hook");
+    check(uc_hook_add(uc.get(), &h, UC_HOOK_INTR,
+                      reinterpret_cast<void*>(+[](uc_engine* engine, uint32_t intno, void* user) {
+                          auto* impl = static_cast<Impl*>(user);
+                          uint32_t pc = impl->reg(UC_ARM_REG_PC);
+                          std::string what;
+                          switch (intno) {
+                          case 1:
+                              what = "undefined instruction";
+                              break;
+                          case 2: // the PC has moved past the SWI
+                              what = "software interrupt (SWI)";
+                              pc -= 4;
+                              break;
+                          case 3:
+                              what = "prefetch abort";
+                              break;
+                          case 4:
+                              what = "data abort";
+                              break;
+                          case 7:
+                              what = "breakpoint instruction";
+                              break;
+                          default:
+                              what = "exception " + std::to_string(intno);
+                              break;
+                          }
+                          if (!impl->fault) impl->fault = what + " at PC " + impl->describe(pc);
+                          uc_emu_stop(engine);
+                      }),
+                      this, 1, 0),
+          "exception hook");
+}
+
+const uint8_t* Emulator::Impl::host_pointer(uint32_t address, size_t size) const {
+    if (address - mm::flash_base < mm::flash_size &&
+        size <= mm::flash_base + mm::flash_size - address)
+        return flash.data() + (address - mm::flash_base);
+    if (address < mm::flash_size && size <= mm::flash_size - address) return flash.data() + address;
+    if (address - mm::ram_base < mm::ram_size && size <= mm::ram_base + mm::ram_size - address)
+        return ram.data() + (address - mm::ram_base);
+    return nullptr;
+}
+
+std::string Emulator::Impl::register_at(uint32_t address) const {
+    const Bus::Region* r = const_cast<Board&>(board).bus().find(address);
+    return r ? r->device->describe(address - r->base) : hex(address);
+}
+
+// ---- engine callbacks ------------------------------------------------------------------
+
+Emulator::Impl::CachedBlock& Emulator::Impl::cached(uint32_t address, uint32_t size) {
+    CachedBlock& entry = mm::in_ram(address) ? ram_blocks[(address - mm::ram_base) / 4]
+                                             : flash_blocks[(address % mm::flash_size) / 4];
+    if (entry.size == size) return entry;
+    std::vector<uint32_t> words(size / 4);
+    const uint8_t* code = host_pointer(address, size);
+    if (code != nullptr) std::memcpy(words.data(), code, words.size() * 4);
+    entry.cost = block_cost(words);
+    entry.size = size;
+    return entry;
+}
+
+void Emulator::Impl::on_block(uint32_t address, uint32_t size) {
+    if (stop) {
+        uc_emu_stop(uc.get());
+        return;
+    }
+    if (!settled) {
+        settled = true;
+        settle(address);
+        if (stop) {
+            uc_emu_stop(uc.get());
+            return;
+        }
+    }
+    if (breakpoint && address == *breakpoint) {
+        if (!leaving_breakpoint) {
+            reached = stop = true;
+            uc_emu_stop(uc.get());
+            return;
+        }
+        leaving_breakpoint = false;
+    }
+    if (cycles >= deadline) {
+        uc_emu_stop(uc.get());
+        return;
+    }
+    if (!mm::in_flash(address) && !mm::in_ram(address)) {
+        fail("PC " + hex(address) + " outside flash and RAM");
+        uc_emu_stop(uc.get());
+        return;
+    }
+    const CachedBlock& block = cached(address, size);
+    if (block.cost.invalid_what != nullptr) {
+        fail(std::string(block.cost.invalid_what) + " at PC " +
+             describe(address + block.cost.invalid_offset));
+        uc_emu_stop(uc.get());
+        return;
+    }
+    const unsigned wait = mm::in_flash(address) ? board.flash_wait_states() : 0;
+    cycles += block.cost.cycles + wait * (block.cost.fetches + block.cost.literal_loads);
+    prev_untaken = block.cost.untaken_cycles + wait * block.cost.untaken_fetches;
+    prev = &block;
+    prev_address = address;
+    current_block = address;
+    settled = false;
+    reads.clear();
+}
+
+// The block before `address` has run: undo what a branch that fell through did not cost,
+// check the stack and the instruction set, and look for a poll.
+void Emulator::Impl::settle(uint32_t address) {
+    if (prev == nullptr) return;
+    if (prev_untaken != 0 && address == prev_address + prev->size) cycles -= prev_untaken;
+    if (prev->cost.writes_sp && stack_limit) {
+        const uint32_t sp = reg(UC_ARM_REG_SP);
+        if ((reg(UC_ARM_REG_CPSR) & cpsr_mode_mask) == static_cast<uint32_t>(Mode::user) &&
+            sp < *stack_limit) {
+            fail("stack overflow: SP " + hex(sp) + " below Stack_Mem " + hex(*stack_limit) +
+                 " after the block at PC " + describe(prev_address));
+            return;
+        }
+    }
+    if (prev->cost.ends_in_bx && (reg(UC_ARM_REG_CPSR) & cpsr_thumb)) {
+        fail("Thumb code (not supported by the virtual board) at PC " + describe(address) +
+             ", entered by the BX in the block at " + describe(prev_address));
+        return;
+    }
+    if (detect_poll(address)) {
+        if (auto next = board.scheduler().next_due()) {
+            cycles = std::max(cycles, std::min(*next, limit_cycles));
+            poll_count = 0;
+        } else {
+            waits = "the firmware waits for ever: it polls " +
+                    register_at(poll_reads.back().address) + " at PC " + describe(address) +
+                    " and no event is pending";
+            stop = true;
+        }
+    }
+}
+
+// True on the iteration that makes a block a poll: it jumps back to itself, stores nothing,
+// reads peripherals, and its reads, their values and the registers are the same as in the
+// iterations before.
+bool Emulator::Impl::detect_poll(uint32_t address) {
+    if (address != prev_address || prev->cost.has_store || reads.empty()) {
+        poll_count = 0;
+        return false;
+    }
+    std::array<uint32_t, poll_regs.size()> state{};
+    std::array<void*, poll_regs.size()> pointers;
+    for (size_t i = 0; i < state.size(); ++i)
+        pointers[i] = &state[i];
+    uc_reg_read_batch(uc.get(), const_cast<int*>(poll_regs.data()), pointers.data(),
+                      static_cast<int>(poll_regs.size()));
+    if (poll_count > 0 && address == poll_address && reads == poll_reads && state == poll_state) {
+        return ++poll_count >= poll_iterations_before_skip;
+    }
+    poll_address = address;
+    poll_reads = reads;
+    poll_state = state;
+    poll_count = 1;
+    return false;
+}
+
+uint64_t Emulator::Impl::mmio_read(uint32_t address, unsigned size) {
+    if (fault) return 0;
+    if (size != 4 || address % 4 != 0) {
+        fail(std::to_string(8 * size) + "-bit read of " + register_at(address) +
+             " (peripherals take 32-bit accesses only)");
+        return 0;
+    }
+    try {
+        board.scheduler().advance_to(cycles);
+        const uint32_t value = board.bus().read32(address);
+        reads.push_back({address, value});
+        after_access();
+        return value;
+    } catch (const std::exception& e) {
+        fail(e.what());
+        return 0;
+    }
+}
+
+void Emulator::Impl::mmio_write(uint32_t address, unsigned size, uint32_t value) {
+    if (fault) return;
+    if (size != 4 || address % 4 != 0) {
+        fail(std::to_string(8 * size) + "-bit write of " + register_at(address) +
+             " (peripherals take 32-bit accesses only)");
+        return;
+    }
+    try {
+        board.scheduler().advance_to(cycles);
+        board.bus().write32(address, value);
+        after_access();
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+}
+
+// A device may have scheduled an event, changed the clock or halted the board.
+void Emulator::Impl::after_access() {
+    if (board.halt_reason() || board.mck_hz() != clock_hz) stop = true;
+    refresh_deadline();
+}
+
+void Emulator::Impl::fail(const std::string& message) {
+    if (!fault)
+        fault = message.find(" at PC ") == std::string::npos
+                    ? message + " at PC " + describe(current_block)
+                    : message;
+    stop = true;
+}
+
+void Emulator::Impl::refresh_deadline() {
+    const Cycles next = board.scheduler().next_due().value_or(never);
+    deadline = std::min({next, limit_cycles, progress_cycles});
+}
+
+// ---- run loop --------------------------------------------------------------------------
+
+std::optional<std::string> Emulator::Impl::engine_error(uc_err err) {
+    const uint32_t pc = reg(UC_ARM_REG_PC);
+    switch (err) {
+    case UC_ERR_OK:
+        return std::nullopt;
+    case UC_ERR_INSN_INVALID: {
+        uint32_t insn = 0;
+        if (const uint8_t* p = host_pointer(pc, 4)) std::memcpy(&insn, p, 4);
+        return "undefined instruction " + hex(insn) + " at PC " + describe(pc);
+    }
+    case UC_ERR_READ_UNMAPPED:
+    case UC_ERR_WRITE_UNMAPPED:
+    case UC_ERR_WRITE_PROT:
+        return access_fault.value_or(uc_strerror(err)) + " at PC " + describe(current_block);
+    case UC_ERR_FETCH_UNMAPPED:
+    case UC_ERR_FETCH_PROT:
+        return access_fault.value_or(uc_strerror(err));
+    default:
+        return std::string("CPU engine: ") + uc_strerror(err) + " at PC " + describe(pc);
+    }
+}
+
+RunResult Emulator::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
+    const double end = board.seconds() + seconds;
+    breakpoint = stop_at;
+    for (;;) {
+        if (fault) return {RunResult::End::fault, *fault};
+        if (const auto& halt = board.halt_reason())
+            return {RunResult::End::fault, *halt + " at PC " + describe(reg(UC_ARM_REG_PC))};
+        const double left = end - board.seconds();
+        if (left <= 0) return {RunResult::End::time_limit, "time limit"};
+
+        clock_hz = board.mck_hz();
+        limit_cycles = board.cycles_after_seconds(left);
+        progress_cycles =
+            progress ? board.cycles_after_seconds(std::min(left, progress_every)) : never;
+        refresh_deadline();
+        stop = false;
+        reached = false;
+
+        uint32_t pc = reg(UC_ARM_REG_PC);
+        if (reg(UC_ARM_REG_CPSR) & cpsr_thumb) pc |= 1;
+        const uc_err err = uc_emu_start(uc.get(), pc, no_until, 0, 0);
+        try {
+            board.scheduler().advance_to(cycles);
+        } catch (const std::exception& e) {
+            fail(e.what());
+        }
+        if (!fault) fault = engine_error(err);
+        if (fault) return {RunResult::End::fault, *fault};
+        if (waits) {
+            std::string why = *waits;
+            waits.reset();
+            return {RunResult::End::waits_for_ever, why};
+        }
+        if (reached) {
+            leaving_breakpoint = true;
+            return {RunResult::End::reached, "reached " + describe(*breakpoint)};
+        }
+        if (progress) progress();
+    }
+}
+
+// ---- Emulator --------------------------------------------------------------------------
+
+Emulator::Emulator(const std::string& elf_path) : Emulator(ElfImage::load(elf_path)) {}
+Emulator::Emulator(const ElfImage& image) : impl_(std::make_unique<Impl>(image)) {}
+Emulator::~Emulator() = default;
+
+Board& Emulator::board() {
+    return impl_->board;
+}
+const ElfImage& Emulator::elf() const {
+    return impl_->elf;
+}
+
+void Emulator::connect_nmea(std::vector<uint8_t> bytes, Pace pace, bool repeat) {
+    impl_->feed.reset();
+    impl_->feed = std::make_unique<NmeaFeed>(impl_->board, std::move(bytes), pace, repeat);
+}
+const NmeaFeed* Emulator::nmea() const {
+    return impl_->feed.get();
+}
+
+RunResult Emulator::run_for(double seconds) {
+    return impl_->run(seconds, std::nullopt);
+}
+
+RunResult Emulator::run_to(std::string_view name, double max_seconds) {
+    return impl_->run(max_seconds, symbol(name));
+}
+
+RunResult Emulator::run_to_address(uint32_t address, double max_seconds) {
+    return impl_->run(max_seconds, address);
+}
+
+void Emulator::set_progress(std::function<void()> report, double every_seconds) {
+    impl_->progress = std::move(report);
+    impl_->progress_every = every_seconds;
+}
+
+uint64_t Emulator::cycles() const {
+    return impl_->cycles;
+}
+double Emulator::seconds() const {
+    return impl_->board.seconds_at(impl_->cycles);
+}
+
+uint32_t Emulator::reg(Reg r) const {
+    return impl_->reg(uc_reg(r));
+}
+
+Mode Emulator::mode() const {
+    return static_cast<Mode>(impl_->reg(UC_ARM_REG_CPSR) & cpsr_mode_mask);
+}
+
+uint32_t Emulator::banked_sp(Mode m) {
+    // The engine banks SP on a mode change: switch, read, switch back.
+    uc_engine* uc = impl_->uc.get();
+    const uint32_t cpsr = impl_->reg(UC_ARM_REG_CPSR);
+    const uint32_t other = (cpsr & ~cpsr_mode_mask) | static_cast<uint32_t>(m);
+    uc_reg_write(uc, UC_ARM_REG_CPSR, &other);
+    const uint32_t sp = impl_->reg(UC_ARM_REG_SP);
+    uc_reg_write(uc, UC_ARM_REG_CPSR, &cpsr);
+    return sp;
+}
+
+std::vector<uint8_t> Emulator::read(uint32_t address, size_t size) const {
+    const uint8_t* p = impl_->host_pointer(address, size);
+    if (p == nullptr)
+        throw SimError("read of " + std::to_string(size) + " bytes at " + hex(address) +
+                       ": not in flash or RAM");
+    return {p, p + size};
+}
+
+uint32_t Emulator::read32(uint32_t address) const {
+    const std::vector<uint8_t> b = read(address, 4);
+    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+}
+
+uint32_t Emulator::symbol(std::string_view name) const {
+    auto s = impl_->elf.symbol(name);
+    if (!s) throw SimError("the firmware has no symbol " + std::string(name));
+    return s->address;
+}
+
+std::string Emulator::describe(uint32_t address) const {
+    return impl_->describe(address);
+}
+
+const Font& Emulator::font() const {
+    if (!impl_->font) {
+        const uint32_t table = symbol("font8x16");
+        impl_->font = Font::from_bytes(read(table, Font::glyph_count * Font::height));
+    }
+    return *impl_->font;
+}
+
+std::vector<std::string> Emulator::screen_text() const {
+    return sim::screen_text(impl_->board.lcd(), font());
+}
+
+std::vector<std::vector<Cell>> Emulator::screen_cells() const {
+    return sim::screen_cells(impl_->board.lcd(), font());
+}
+
+uint16_t Emulator::pixel(int x, int y) const {
+    return impl_->board.lcd().shown(x, y);
+}
+
+} // namespace sim

@@ -1,0 +1,14 @@
+// Screenshots of the LCD's glass as PNG files: 240 x 320, one file pixel per panel pixel.
+#pragma once
+
+#include "sim/devices/lcd_controller.h"
+
+#include <string>
+
+namespace sim {
+
+// RGB565 widened to 8 bits per channel by bit replication (0x1F -> 0xFF, 0x10 -> 0x84).
+// Throws SimError naming the file when it cannot be written.
+void write_png(const std::string& path, const LcdController& lcd);
+
+} // namespace sim

@@ -1,0 +1,73 @@
+// The real firmware image from reset to the entry of main on the virtual board: clocks,
+// watchdog, processor mode and stacks, and the RAM the start-up fills.
+#include "tests/system/support/system_test.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr double boot_time_limit_s = 1.0;
+constexpr uint32_t cpsr_mode = 0x1F, cpsr_i = 1u << 7, cpsr_f = 1u << 6, cpsr_t = 1u << 5;
+
+class Boot : public FirmwareTest {
+  protected:
+    void SetUp() override {
+        FirmwareTest::SetUp();
+        if (IsSkipped()) return;
+        const sim::RunResult r = emu().run_to("main", boot_time_limit_s);
+        ASSERT_EQ(r.end, sim::RunResult::End::reached) << r.reason;
+    }
+};
+
+TEST_F(Boot, ReachesMainInUserModeWithTheMasterClockUpAndTheWatchdogOff) {
+    EXPECT_EQ(emu().board().mck_hz(), 47923200u);
+    EXPECT_EQ(emu().board().flash_wait_states(), 1u);
+    EXPECT_FALSE(emu().board().watchdog().enabled());
+    const uint32_t cpsr = emu().reg(sim::Reg::cpsr);
+    EXPECT_EQ(cpsr & cpsr_mode, static_cast<uint32_t>(sim::Mode::user));
+    EXPECT_EQ(cpsr & (cpsr_i | cpsr_f | cpsr_t), 0u) << "interrupts unmasked, ARM state";
+    EXPECT_EQ(emu().reg(sim::Reg::sp), emu().symbol("Stack_Mem") + 1024);
+}
+
+TEST_F(Boot, GivesEachModeItsStackCarvedDownFromStackTop) {
+    struct Case {
+        sim::Mode mode;
+        uint32_t below_top;
+    };
+    const Case cases[] = {
+        {sim::Mode::undefined, 0}, {sim::Mode::abort, 0},        {sim::Mode::fiq, 0},
+        {sim::Mode::irq, 0},       {sim::Mode::supervisor, 128}, {sim::Mode::user, 136},
+    };
+    const uint32_t top = emu().symbol("Stack_Top");
+    EXPECT_EQ(top - emu().symbol("Stack_Mem"), 1160u);
+    for (const Case& c : cases) {
+        EXPECT_EQ(emu().banked_sp(c.mode), top - c.below_top)
+            << "mode 0x" << std::hex << static_cast<uint32_t>(c.mode);
+    }
+    EXPECT_EQ(emu().mode(), sim::Mode::user) << "reading the banked stacks leaves the mode";
+}
+
+TEST_F(Boot, CopiesTheInitialisedDataAndClearsTheZeroInitialisedData) {
+    EXPECT_EQ(emu().read32(emu().symbol("crystal")), 18432000u);
+
+    const uint32_t data = emu().symbol("__data_start");
+    const uint32_t size = emu().symbol("__data_end") - data;
+    EXPECT_EQ(emu().read(data, size), emu().read(emu().symbol("__data_load"), size));
+
+    // The stack region is cleared too, but the library's start-up has used it since; and it has
+    // set its thread pointer.
+    const uint32_t bss = emu().symbol("__bss_start");
+    const std::vector<uint8_t> zeroed = emu().read(bss, emu().symbol("Stack_Mem") - bss);
+    const auto tls = emu().elf().symbol("__tls");
+    for (size_t k = 0; k < zeroed.size(); ++k) {
+        const uint32_t address = bss + static_cast<uint32_t>(k);
+        if (tls && address - tls->address < tls->size) continue;
+        ASSERT_EQ(zeroed[k], 0) << "at 0x" << std::hex << address << " (" << emu().describe(address)
+                                << ")";
+    }
+}
+
+} // namespace

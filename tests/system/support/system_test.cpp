@@ -1,0 +1,32 @@
+// File locations and failure output of the system tests.
+#include "tests/system/support/system_test.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace system_test {
+
+std::string firmware_elf() {
+    return GPS_FIRMWARE_ELF;
+}
+
+bool firmware_built() {
+    return std::filesystem::is_regular_file(firmware_elf());
+}
+
+std::vector<uint8_t> sample(std::string_view name) {
+    const std::string path = std::string(GPS_DATA_DIR) + "/" + std::string(name);
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw sim::SimError(path + ": cannot open the sample");
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string screen_dump(const sim::Emulator& emu) {
+    std::string dump = "screen:\n";
+    for (const std::string& line : emu.screen_text())
+        dump += "|" + line + "|\n";
+    return dump;
+}
+
+} // namespace system_test

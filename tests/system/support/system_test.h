@@ -1,0 +1,57 @@
+// What the system tests share: the firmware image they run (GPS_FIRMWARE_ELF, from the arm
+// preset), the NMEA samples of data/, a fixture that boots the board and skips the test while
+// the image is not built, and a screen dump for failure messages. A whole test:
+//
+//     TEST_F(FirmwareTest, ShowsTheTimeOfTheLastEpoch) {
+//         emu().connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::poll);
+//         ASSERT_EQ(emu().run_for(120).end, sim::RunResult::End::waits_for_ever);
+//         EXPECT_EQ(emu().screen_text()[7].substr(0, 8), " 0: 0:29") << screen_dump(emu());
+//     }
+//
+// The emulator itself (run, registers, memory, symbols, screen) is sim/cpu/emulator.h.
+#pragma once
+
+#include "sim/cpu/emulator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace system_test {
+
+// Path of the firmware image and whether it exists.
+std::string firmware_elf();
+bool firmware_built();
+
+// The bytes of data/<name>; throws sim::SimError when the file cannot be read.
+std::vector<uint8_t> sample(std::string_view name);
+
+// The 20 text rows between bars, for a failure message: "|$GPRMC,2030...   |".
+std::string screen_dump(const sim::Emulator& emu);
+
+} // namespace system_test
+
+// Skips the calling test while the firmware image is not built.
+#define SKIP_WITHOUT_FIRMWARE()                                                                    \
+    if (!system_test::firmware_built())                                                            \
+    GTEST_SKIP() << "no firmware image at " << system_test::firmware_elf()                         \
+                 << " (build the arm preset first)"
+
+// A fresh board at power-on with the firmware in flash, for each test.
+class FirmwareTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SKIP_WITHOUT_FIRMWARE();
+        emu_.emplace(system_test::firmware_elf());
+    }
+    sim::Emulator& emu() { return *emu_; }
+
+  private:
+    std::optional<sim::Emulator> emu_;
+};
+
+using system_test::screen_dump;
