@@ -15,7 +15,8 @@ constexpr int fill_width = 211;
 constexpr int fill_height = 156;
 
 // One step of the power-up sequence: a register write and the wait the controller needs
-// after it (the power circuits settle after 0x00, the first 0x13, 0x11, 0x12 and 0x29).
+// after it (its oscillator starts after 0x00; its power circuits settle after the first 0x13
+// and after 0x11, 0x12 and 0x29).
 struct InitStep {
     uint16_t index;
     uint16_t value;
