@@ -153,7 +153,7 @@ Cost decode(uint32_t insn) {
         return c;
     }
     case 0b011:
-        if (bit(insn, 4)) return invalid("media instruction (ARMv6)");
+        if (bit(insn, 4)) return invalid("undefined instruction");
         [[fallthrough]];
     case 0b010: {
         const bool writeback = !bit(insn, 24) || bit(insn, 21);

@@ -116,6 +116,10 @@ struct Emulator::Impl {
     std::array<uint32_t, poll_regs.size()> poll_state{};
     uint32_t poll_address = 0;
     int poll_count = 0;
+    bool poll_skip = true;
+
+    uint64_t blocks = 0;
+    uint64_t peripheral_writes = 0;
 
     // Why the engine stopped.
     bool stop = false;
@@ -123,7 +127,9 @@ struct Emulator::Impl {
     std::optional<std::string> waits;
     bool reached = false;
     std::optional<uint32_t> breakpoint;
-    bool leaving_breakpoint = false;
+    // Where the last run stopped at its breakpoint: the first block of the next run starts
+    // there and must run, not stop again.
+    std::optional<uint32_t> resume_from_breakpoint;
     // The exact address of the last unmapped or protected access, from the memory hooks.
     std::optional<std::string> access_fault;
 
@@ -266,7 +272,7 @@ void Emulator::Impl::add_hooks() {
                           const std::string width = std::to_string(8 * size) + "-bit ";
                           switch (type) {
                           case UC_MEM_WRITE_PROT:
-                              impl->access_fault = width + "write to flash at " + hex(a);
+                              impl->access_fault = width + "write to flash at " + impl->describe(a);
                               break;
                           case UC_MEM_FETCH_UNMAPPED:
                           case UC_MEM_FETCH_PROT:
@@ -363,13 +369,10 @@ void Emulator::Impl::on_block(uint32_t address, uint32_t size) {
             return;
         }
     }
-    if (breakpoint && address == *breakpoint) {
-        if (!leaving_breakpoint) {
-            reached = stop = true;
-            uc_emu_stop(uc.get());
-            return;
-        }
-        leaving_breakpoint = false;
+    if (breakpoint == address && resume_from_breakpoint != address) {
+        reached = stop = true;
+        uc_emu_stop(uc.get());
+        return;
     }
     if (cycles >= deadline) {
         uc_emu_stop(uc.get());
@@ -380,16 +383,20 @@ void Emulator::Impl::on_block(uint32_t address, uint32_t size) {
         uc_emu_stop(uc.get());
         return;
     }
+    resume_from_breakpoint.reset(); // the block runs now
     const CachedBlock& block = cached(address, size);
     if (block.cost.invalid_what != nullptr) {
-        fail(std::string(block.cost.invalid_what) + " at PC " +
-             describe(address + block.cost.invalid_offset));
+        const uint32_t pc = address + block.cost.invalid_offset;
+        uint32_t insn = 0;
+        std::memcpy(&insn, host_pointer(pc, 4), 4);
+        fail(std::string(block.cost.invalid_what) + " " + hex(insn) + " at PC " + describe(pc));
         uc_emu_stop(uc.get());
         return;
     }
     const unsigned wait = mm::in_flash(address) ? board.flash_wait_states() : 0;
     cycles += block.cost.cycles + wait * (block.cost.fetches + block.cost.literal_loads);
     prev_untaken = block.cost.untaken_cycles + wait * block.cost.untaken_fetches;
+    ++blocks;
     prev = &block;
     prev_address = address;
     current_block = address;
@@ -418,7 +425,7 @@ void Emulator::Impl::settle(uint32_t address) {
     }
     if (detect_poll(address)) {
         if (auto next = board.scheduler().next_due()) {
-            cycles = std::max(cycles, std::min(*next, limit_cycles));
+            if (poll_skip) cycles = std::max(cycles, std::min(*next, limit_cycles));
             poll_count = 0;
         } else {
             waits = "the firmware waits for ever: it polls " +
@@ -482,6 +489,7 @@ void Emulator::Impl::mmio_write(uint32_t address, unsigned size, uint32_t value)
     try {
         board.scheduler().advance_to(cycles);
         board.bus().write32(address, value);
+        ++peripheral_writes;
         after_access();
     } catch (const std::exception& e) {
         fail(e.what());
@@ -565,7 +573,7 @@ RunResult Emulator::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
             return {RunResult::End::waits_for_ever, why};
         }
         if (reached) {
-            leaving_breakpoint = true;
+            resume_from_breakpoint = *breakpoint;
             return {RunResult::End::reached, "reached " + describe(*breakpoint)};
         }
         if (progress) progress();
@@ -608,6 +616,16 @@ RunResult Emulator::run_to_address(uint32_t address, double max_seconds) {
 void Emulator::set_progress(std::function<void()> report, double every_seconds) {
     impl_->progress = std::move(report);
     impl_->progress_every = every_seconds;
+}
+
+void Emulator::set_poll_skip(bool on) {
+    impl_->poll_skip = on;
+}
+uint64_t Emulator::blocks() const {
+    return impl_->blocks;
+}
+uint64_t Emulator::peripheral_writes() const {
+    return impl_->peripheral_writes;
 }
 
 uint64_t Emulator::cycles() const {

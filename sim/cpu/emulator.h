@@ -88,8 +88,15 @@ class Emulator {
     // live view); nullptr: none.
     void set_progress(std::function<void()> report, double every_seconds = 0.05);
 
+    // Whether a poll with an event pending jumps time to that event (on by default). Off, the
+    // poll runs instruction by instruction until the event is due: slower, same outcome.
+    void set_poll_skip(bool on);
+
     uint64_t cycles() const;
     double seconds() const;
+    // Blocks executed and peripheral writes so far (for benchmarks and engine tests).
+    uint64_t blocks() const;
+    uint64_t peripheral_writes() const;
 
     uint32_t reg(Reg r) const;
     // The stack pointer of a mode (User and System share one).

@@ -1,0 +1,76 @@
+// What ends a run with a fault, each reported on one line with the PC and the nearest symbol;
+// and ELF files the board refuses.
+#include "program.h"
+#include "sim/cpu/emulator.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct Fault {
+    const char* what;
+    const char* reason; // part of the report
+    const char* at;     // symbol the report names
+};
+
+// faults_<n> is built with CASE = n.
+constexpr Fault faults[] = {
+    {"undefined instruction", "undefined instruction 0xE7F000F0 at PC", "fault_here"},
+    {"software interrupt", "software interrupt (SWI) at PC", "fault_here"},
+    {"read of unmapped memory", "data abort: 32-bit read of unmapped address 0x00400000",
+     "fault_here"},
+    {"store to flash", "32-bit write to flash at ", "main"},
+    {"jump outside the memories", "prefetch abort: PC 0x00300000 outside flash and RAM",
+     "fault_here"},
+    {"stack overflow in User mode", "stack overflow: SP 0x002000F0 below Stack_Mem 0x00200100",
+     "overflow"},
+    {"ARMv5 instruction", "CLZ (ARMv5) 0xE16F0F11 at PC", "fault_here"},
+    {"coprocessor instruction", "coprocessor instruction", "fault_here"},
+    {"watchdog left on", "watchdog reset at PC", "spin"},
+    {"switch to Thumb state", "Thumb code", "thumb"},
+};
+
+TEST(Faults, EndTheRunWithOneLineNamingThePcAndItsSymbol) {
+    for (size_t n = 0; n < std::size(faults); ++n) {
+        const Fault& f = faults[n];
+        SCOPED_TRACE(f.what);
+        sim::Emulator emu(program("faults_" + std::to_string(n)));
+        const sim::RunResult r = emu.run_for(1);
+        ASSERT_EQ(r.end, sim::RunResult::End::fault) << r.reason;
+        EXPECT_THAT(r.reason, HasSubstr(f.reason));
+        EXPECT_THAT(r.reason, HasSubstr(emu.describe(emu.symbol(f.at))));
+        EXPECT_THAT(r.reason, Not(HasSubstr("\n")));
+        EXPECT_EQ(emu.run_for(1).end, sim::RunResult::End::fault) << "a fault stays";
+    }
+}
+
+TEST(Faults, ElfFilesThatAreNoArmImageAreRefusedWithTheReason) {
+    const std::string dir = ::testing::TempDir();
+    std::ofstream(dir + "/not-elf.bin") << "not an ELF file at all";
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {dir + "/missing.elf", "cannot open the file"},
+        {dir + "/not-elf.bin", "not an ELF file"},
+        // The test binary itself: an ELF, but for the host.
+        {"/proc/self/exe", "not a 32-bit ELF file"},
+    };
+    for (const Case& c : cases) {
+        try {
+            sim::Emulator emu(c.path);
+            ADD_FAILURE() << c.path << " was accepted";
+        } catch (const sim::SimError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.path + ": " + c.reason));
+        }
+    }
+}
+
+} // namespace
