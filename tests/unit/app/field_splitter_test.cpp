@@ -72,7 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"1234567890123456789", "T", "", "M"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AppTest, ARowThatShrinksReadsBackAsTheShorterField) {
+using SplitRows = AppTest;
+
+TEST_F(SplitRows, ARowThatShrinksReadsBackAsTheShorterField) {
     strcpy(str[0], "$GPVTG,100.2,T,*00");
     split_fields(str[0], GPVTG, 10);
     strcpy(str[0], "$GPVTG,99.1,T,*00");

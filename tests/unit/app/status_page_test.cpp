@@ -76,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{show_true_course, 17, "True Course :  12.3   T", RGB565_CYAN},
         LineCase{show_magnetic_course, 18, "Magnetic Course :  10.1   M", RGB565_GREEN}));
 
-TEST_F(AppTest, TheRawRmcSentenceIsDrawnBlueOnGreenAndWrapsAfter41Cells) {
+using PageDrawing = AppTest;
+
+TEST_F(PageDrawing, TheRawRmcSentenceIsDrawnBlueOnGreenAndWrapsAfter41Cells) {
     decode_examples(example_rmc, example_vtg);
     show_rmc_sentence();
     const std::string sentence = example_rmc;
@@ -116,14 +118,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 show_latitude_minute, "Latitude Minute : -1.5000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AppTest, AnEmptyLineOnAnUntouchedRowDrawsNothing) {
+TEST_F(PageDrawing, AnEmptyLineOnAnUntouchedRowDrawsNothing) {
     show_rmc_mode();
     EXPECT_EQ(console.text(6), "");
     EXPECT_FALSE(console.cells[6][0].drawn());
 }
 
 // A shorter line painted over a longer one: the blanks behind it are in the line's colours.
-TEST_F(AppTest, AShorterLinePaintsBlanksOverTheTailOfTheLongerOneBeforeIt) {
+TEST_F(PageDrawing, AShorterLinePaintsBlanksOverTheTailOfTheLongerOneBeforeIt) {
     decode_examples(example_rmc_with_status, example_vtg);
     show_latitude_degree();
     show_rmc_mode();
@@ -140,7 +142,7 @@ TEST_F(AppTest, AShorterLinePaintsBlanksOverTheTailOfTheLongerOneBeforeIt) {
     expect_row(8, "Latitude Degree :   34", RGB565_RED, RGB565_CYAN);
 }
 
-TEST_F(AppTest, AShorterRawSentencePaintsBlanksOverTheWrappedTailOfTheLongerOne) {
+TEST_F(PageDrawing, AShorterRawSentencePaintsBlanksOverTheWrappedTailOfTheLongerOne) {
     strcpy(str[0], example_rmc_with_status);
     RMC = 0;
     show_rmc_sentence();
