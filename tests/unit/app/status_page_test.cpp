@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{show_speed_kmh, 15, "Speed(km/h) :    0.9   K", RGB565_CYAN},
         LineCase{show_speed_knot, 16, "Speed(knots) :   0.5   N", RGB565_GREEN},
         LineCase{show_true_course, 17, "True Course :  12.3   T", RGB565_CYAN},
-        LineCase{show_magnetic_course, 18, "Magnetic Course :  10.1   M", RGB565_GREEN}));
+        LineCase{show_magnetic_course, 18, "Magnetic Course :  10.1   M", RGB565_GREEN}),
+    [](const auto& info) { return "row_" + std::to_string(info.param.row); });
 
 using PageDrawing = AppTest;
 
