@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct SplitCase {
     Table table;
     std::vector<std::string> filled; // rows 0 .. filled.size() - 1; later rows keep "old"
 };
+
+void PrintTo(const SplitCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CommaSplitter : public AppTest, public ::testing::WithParamInterface<SplitCase> {};
 

@@ -6,6 +6,7 @@
 #include <stdio.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -17,6 +18,10 @@ struct ReadCase {
     std::string input;
     Batch tokens;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TokenBatch : public AppTest, public ::testing::WithParamInterface<ReadCase> {};
 
@@ -55,6 +60,10 @@ struct ClassifyCase {
     int gga_before, vtg_before, rmc_before;
     int gga, vtg, rmc;
 };
+
+void PrintTo(const ClassifyCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Classification : public AppTest, public ::testing::WithParamInterface<ClassifyCase> {};
 
@@ -127,6 +136,10 @@ struct ChecksumCase {
     bool valid;
 };
 
+void PrintTo(const ChecksumCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class Checksum : public ::testing::TestWithParam<ChecksumCase> {};
 
 TEST_P(Checksum, AcceptsOnlyTwoHexDigitsThatEqualTheXorOfTheBody) {
@@ -155,6 +168,10 @@ struct PresenceCase {
     const char* token_there;
     bool in_batch;
 };
+
+void PrintTo(const PresenceCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PresenceInBatch : public AppTest, public ::testing::WithParamInterface<PresenceCase> {};
 

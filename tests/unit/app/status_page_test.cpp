@@ -10,6 +10,7 @@
 
 #include <string.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -50,6 +51,10 @@ struct LineCase {
     const char* text;
     int cell_colour;
 };
+
+void PrintTo(const LineCase& line, std::ostream* out) {
+    *out << '"' << line.text << '"';
+}
 
 class PageLine : public AppTest, public ::testing::WithParamInterface<LineCase> {};
 
@@ -93,6 +98,10 @@ struct ValueCase {
     void (*show)();
     const char* text;
 };
+
+void PrintTo(const ValueCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class LineValue : public AppTest, public ::testing::WithParamInterface<ValueCase> {};
 

@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -23,6 +24,10 @@ struct TimeCase {
     const char* utc;
     int hh, mm, ss;
 };
+
+void PrintTo(const TimeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TimeOfDay : public AppTest, public ::testing::WithParamInterface<TimeCase> {};
 
@@ -59,6 +64,10 @@ struct PositionCase {
     float lon_mnt;
 };
 
+void PrintTo(const PositionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class Position : public AppTest, public ::testing::WithParamInterface<PositionCase> {};
 
 TEST_P(Position, SplitsDegreesFromDecimalMinutes) {
@@ -92,6 +101,10 @@ struct RealCase {
     const char* vtg;
     float height_sea, geo_height, speed_kmh, speed_knot, true_course, magnetic_course;
 };
+
+void PrintTo(const RealCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RealValues : public AppTest, public ::testing::WithParamInterface<RealCase> {};
 
