@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <map>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -95,13 +94,12 @@ int main(int argc, char** argv) {
     CLI::App app{"Runs the GPS display firmware on the virtual AT91SAM7X256 board.", program};
     app.add_option("FIRMWARE.elf", o.elf, "firmware ELF to run")->required();
     app.add_option("--nmea", o.nmea, "bytes for USART0's RX line: a file, or - for standard input");
-    const std::map<std::string, sim::Pace> paces = {
-        {"receiver", sim::Pace::receiver}, {"line", sim::Pace::line}, {"poll", sim::Pace::poll}};
-    app.add_option("--pace", o.pace,
+    std::string pace = "receiver";
+    app.add_option("--pace", pace,
                    "receiver: epochs as far apart as their UTC times; line: back to back at the "
                    "line rate; poll: one character per poll of the empty receiver (exact)")
-        ->transform(CLI::CheckedTransformer(paces, CLI::ignore_case))
-        ->default_str("receiver");
+        ->check(CLI::IsMember({"receiver", "line", "poll"}))
+        ->capture_default_str();
     app.add_flag("--repeat", o.repeat, "start the NMEA input over at its end");
     app.add_option("--seconds", o.seconds, "emulated time limit")
         ->check(CLI::PositiveNumber)
@@ -117,6 +115,9 @@ int main(int argc, char** argv) {
         if (e.get_exit_code() == 0) return app.exit(e);
         return fail(e.what());
     }
+    o.pace = pace == "line"   ? sim::Pace::line
+             : pace == "poll" ? sim::Pace::poll
+                              : sim::Pace::receiver;
     try {
         return run(o);
     } catch (const std::exception& e) {

@@ -202,6 +202,7 @@ BlockCost block_cost(std::span<const uint32_t> instructions) {
         // another mode's, not the one then in use.
         if (c.writes_sp) block.writes_sp = true;
         if (c.msr) block.writes_sp = false;
+        block.has_msr |= c.msr;
         const bool last = i + 1 == instructions.size();
         if (last) {
             block.ends_in_bx = c.bx;

@@ -17,6 +17,7 @@ struct BlockCost {
     bool has_store = false;     // some instruction writes memory
     bool writes_sp = false;     // the block changes the value of the SP in use at its end
     bool ends_in_bx = false;    // the last instruction is BX (may enter Thumb state)
+    bool has_msr = false;       // some instruction writes the CPSR (may change the mode)
     // When the last instruction is a conditional branch that falls through: what it did not
     // spend (cycles and fetches).
     uint32_t untaken_cycles = 0;

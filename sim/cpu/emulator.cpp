@@ -90,6 +90,7 @@ struct Emulator::Impl {
     std::vector<uint8_t> ram = std::vector<uint8_t>(mm::ram_size, ram_power_on_byte);
     std::vector<Window> windows;
     std::optional<uint32_t> stack_limit; // Stack_Mem
+    bool user_mode = false;              // as of the last MSR; reset leaves Supervisor mode
     mutable std::optional<Font> font;
 
     // Block costs by word offset: one table for flash (both views), one for RAM.
@@ -101,6 +102,9 @@ struct Emulator::Impl {
     Cycles deadline = never;     // stop before the first block at or after this
     Cycles limit_cycles = never; // the run's time limit, at today's clock
     Cycles progress_cycles = never;
+    // A peripheral access may have scheduled or cancelled events: the deadline is recomputed
+    // at the next block (once per block rather than once per access).
+    bool deadline_stale = false;
     uint64_t clock_hz = 0; // master clock when the slice began
 
     // The block that ran last, settled (corrections and checks) when the next one starts.
@@ -374,6 +378,7 @@ void Emulator::Impl::on_block(uint32_t address, uint32_t size) {
         uc_emu_stop(uc.get());
         return;
     }
+    if (deadline_stale) refresh_deadline();
     if (cycles >= deadline) {
         uc_emu_stop(uc.get());
         return;
@@ -409,10 +414,12 @@ void Emulator::Impl::on_block(uint32_t address, uint32_t size) {
 void Emulator::Impl::settle(uint32_t address) {
     if (prev == nullptr) return;
     if (prev_untaken != 0 && address == prev_address + prev->size) cycles -= prev_untaken;
-    if (prev->cost.writes_sp && stack_limit) {
+    // Only MSR changes the mode here: exceptions end the run rather than enter their modes.
+    if (prev->cost.has_msr)
+        user_mode = (reg(UC_ARM_REG_CPSR) & cpsr_mode_mask) == static_cast<uint32_t>(Mode::user);
+    if (prev->cost.writes_sp && stack_limit && user_mode) {
         const uint32_t sp = reg(UC_ARM_REG_SP);
-        if ((reg(UC_ARM_REG_CPSR) & cpsr_mode_mask) == static_cast<uint32_t>(Mode::user) &&
-            sp < *stack_limit) {
+        if (sp < *stack_limit) {
             fail("stack overflow: SP " + hex(sp) + " below Stack_Mem " + hex(*stack_limit) +
                  " after the block at PC " + describe(prev_address));
             return;
@@ -421,6 +428,10 @@ void Emulator::Impl::settle(uint32_t address) {
     if (prev->cost.ends_in_bx && (reg(UC_ARM_REG_CPSR) & cpsr_thumb)) {
         fail("Thumb code (not supported by the virtual board) at PC " + describe(address) +
              ", entered by the BX in the block at " + describe(prev_address));
+        return;
+    }
+    if (reads.empty()) { // most blocks: no peripheral read, no poll
+        poll_count = 0;
         return;
     }
     if (detect_poll(address)) {
@@ -499,7 +510,7 @@ void Emulator::Impl::mmio_write(uint32_t address, unsigned size, uint32_t value)
 // A device may have scheduled an event, changed the clock or halted the board.
 void Emulator::Impl::after_access() {
     if (board.halt_reason() || board.mck_hz() != clock_hz) stop = true;
-    refresh_deadline();
+    deadline_stale = true;
 }
 
 void Emulator::Impl::fail(const std::string& message) {
@@ -513,6 +524,7 @@ void Emulator::Impl::fail(const std::string& message) {
 void Emulator::Impl::refresh_deadline() {
     const Cycles next = board.scheduler().next_due().value_or(never);
     deadline = std::min({next, limit_cycles, progress_cycles});
+    deadline_stale = false;
 }
 
 // ---- run loop --------------------------------------------------------------------------

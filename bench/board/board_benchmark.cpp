@@ -1,0 +1,126 @@
+// Figures of the virtual board running the real firmware, each beside its goal: emulated time
+// per wall-clock second with a 1 Hz receiver, host time of one status page against its floor of
+// peripheral writes, and the firmware's cycles per pixel and per page against its floor of port
+// stores at 2 cycles each. Prints; never fails on a figure.
+#include "sim/cpu/emulator.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Mangled names of the firmware's C++ functions.
+constexpr const char* write_pixel = "_Z18tftlcd_write_pixeliii";
+constexpr const char* first_line = "_Z17show_rmc_sentencev";
+constexpr const char* last_line = "_Z20show_magnetic_coursev";
+constexpr uint64_t port_store_passes = 200000, stores_per_pass = 16;
+constexpr uint64_t cycles_per_port_store = 2; // STR: 2N
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::vector<uint8_t> file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void row(const char* what, const char* goal, const std::string& measured) {
+    std::printf("  %-44s %-14s %s\n", what, goal, measured.c_str());
+}
+
+std::string format(const char* f, double a, double b = 0) {
+    char text[96];
+    std::snprintf(text, sizeof text, f, a, b);
+    return text;
+}
+
+// Host seconds of one peripheral write, from a program that does little else.
+double peripheral_write_cost(const std::string& program) {
+    sim::Emulator emu(program);
+    const auto start = Clock::now();
+    emu.run_to("done", 1000);
+    return seconds_since(start) / static_cast<double>(emu.peripheral_writes());
+}
+
+void receiver_speed(const std::string& elf, const std::string& sample) {
+    sim::Emulator emu(elf);
+    emu.connect_nmea(file_bytes(sample), sim::Pace::receiver);
+    constexpr double boot_s = 3, measured_s = 20;
+    emu.run_for(boot_s); // start-up and splash: the status page is up
+    const auto start = Clock::now();
+    const sim::RunResult r = emu.run_for(measured_s);
+    const double wall = seconds_since(start);
+    row("emulated s per wall s, 1 Hz receiver", ">= 5x", format("%.1fx", measured_s / wall));
+    if (r.faulted()) std::printf("  (run ended: %s)\n", r.reason.c_str());
+}
+
+void page_figures(const std::string& elf, const std::string& sample, double write_cost) {
+    sim::Emulator emu(elf);
+    emu.connect_nmea(file_bytes(sample), sim::Pace::poll);
+
+    // One pixel: from the entry of tftlcd_write_pixel to its return.
+    if (emu.run_to(write_pixel, 10).end != sim::RunResult::End::reached) {
+        std::printf("  the firmware never draws a pixel\n");
+        return;
+    }
+    uint64_t cycles = emu.cycles(), writes = emu.peripheral_writes();
+    emu.run_to_address(emu.reg(sim::Reg::lr), 1);
+    const uint64_t pixel_stores = emu.peripheral_writes() - writes;
+    row("firmware cycles of one tftlcd_write_pixel", "floor",
+        format("%.0f cycles, floor %.0f (", static_cast<double>(emu.cycles() - cycles),
+               static_cast<double>(pixel_stores * cycles_per_port_store)) +
+            std::to_string(pixel_stores) + " port stores)");
+
+    // One page: the second pass's thirteen lines (the first draws over a white screen).
+    for (int pass = 0; pass < 2; ++pass)
+        emu.run_to(first_line, 60);
+    const auto start = Clock::now();
+    cycles = emu.cycles();
+    writes = emu.peripheral_writes();
+    emu.run_to(last_line, 60);
+    emu.run_to_address(emu.reg(sim::Reg::lr), 60);
+    const double wall = seconds_since(start);
+    const uint64_t page_stores = emu.peripheral_writes() - writes;
+    const double floor = static_cast<double>(page_stores) * write_cost;
+    row("host time of one full page", "<= 1.5x floor",
+        format("%.1f ms, floor %.1f ms", 1e3 * wall, 1e3 * floor) +
+            format(" (%.2fx, ", wall / floor) + std::to_string(page_stores) + " port stores)");
+    row("firmware cycles of one full page", "floor",
+        format("%.3g cycles, floor %.3g", static_cast<double>(emu.cycles() - cycles),
+               static_cast<double>(page_stores * cycles_per_port_store)) +
+            format(" (%.2fx)", static_cast<double>(emu.cycles() - cycles) /
+                                   static_cast<double>(page_stores * cycles_per_port_store)));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s FIRMWARE.elf SAMPLE.nmea PORT_STORES.elf\n", argv[0]);
+        return 2;
+    }
+    const std::string elf = argv[1], sample = argv[2], stores = argv[3];
+    std::printf("virtual board (%s):\n", elf.c_str());
+    const double write_cost = peripheral_write_cost(stores);
+    row("host time of one peripheral write", "measured", format("%.1f ns", 1e9 * write_cost));
+    if (!std::filesystem::exists(elf) || !std::filesystem::exists(sample)) {
+        std::printf("  firmware image or sample missing: no firmware figures\n");
+        return 0;
+    }
+    try {
+        receiver_speed(elf, sample);
+        page_figures(elf, sample, write_cost);
+    } catch (const std::exception& e) {
+        std::printf("  %s\n", e.what());
+    }
+    return 0;
+}
