@@ -56,7 +56,6 @@ ElfImage ElfImage::load(const std::string& path) {
     if (ehdr.e_ident[EI_DATA] != ELFDATA2LSB) throw fail("not a little-endian ARM executable");
 
     ElfImage image;
-    image.entry_ = static_cast<uint32_t>(ehdr.e_entry);
 
     size_t phnum = 0;
     if (elf_getphdrnum(elf.get(), &phnum) != 0) throw fail("unreadable program headers");

@@ -28,7 +28,6 @@ class ElfImage {
     static ElfImage load(const std::string& path);
 
     const std::vector<Segment>& segments() const { return segments_; }
-    uint32_t entry() const { return entry_; }
 
     std::optional<Symbol> symbol(std::string_view name) const;
     // The function or object symbol at or below address that contains it (or, failing that,
@@ -37,7 +36,6 @@ class ElfImage {
 
   private:
     std::vector<Segment> segments_;
-    uint32_t entry_ = 0;
     std::map<std::string, Symbol, std::less<>> by_name_;
     std::multimap<uint32_t, Symbol> by_address_; // functions and objects only
 };

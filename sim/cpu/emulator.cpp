@@ -37,12 +37,6 @@ constexpr uint8_t flash_erased_byte = 0xFF;
 constexpr int poll_iterations_before_skip = 3;
 constexpr uint32_t cpsr_thumb = 1u << 5, cpsr_mode_mask = 0x1F;
 
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
-}
-
 constexpr int uc_reg(Reg r) {
     constexpr std::array<int, 17> ids = {
         UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3, UC_ARM_REG_R4,  UC_ARM_REG_R5,
@@ -166,7 +160,7 @@ struct Emulator::Impl {
     }
     std::string describe(uint32_t address) const {
         std::string name = elf.describe(address);
-        return name.empty() ? hex(address) : hex(address) + " (" + name + ")";
+        return name.empty() ? hex32(address) : hex32(address) + " (" + name + ")";
     }
     const uint8_t* host_pointer(uint32_t address, size_t size) const;
     std::string register_at(uint32_t address) const;
@@ -203,7 +197,7 @@ void Emulator::Impl::load(const ElfImage& image) {
             memory = &ram;
             offset = a - mm::ram_base;
         } else {
-            throw SimError("segment at " + hex(a) + " (" + std::to_string(n) +
+            throw SimError("segment at " + hex32(a) + " (" + std::to_string(n) +
                            " bytes) lies outside flash and RAM");
         }
         std::copy(s.bytes.begin(), s.bytes.end(), memory->begin() + offset);
@@ -281,17 +275,17 @@ void Emulator::Impl::add_hooks() {
                           case UC_MEM_FETCH_UNMAPPED:
                           case UC_MEM_FETCH_PROT:
                               impl->access_fault =
-                                  "prefetch abort: PC " + hex(a) +
+                                  "prefetch abort: PC " + hex32(a) +
                                   " outside flash and RAM, reached from the block at " +
                                   impl->describe(impl->current_block);
                               break;
                           case UC_MEM_WRITE_UNMAPPED:
                               impl->access_fault =
-                                  "data abort: " + width + "write of unmapped address " + hex(a);
+                                  "data abort: " + width + "write of unmapped address " + hex32(a);
                               break;
                           default:
                               impl->access_fault =
-                                  "data abort: " + width + "read of unmapped address " + hex(a);
+                                  "data abort: " + width + "read of unmapped address " + hex32(a);
                               break;
                           }
                           return false;
@@ -343,7 +337,7 @@ const uint8_t* Emulator::Impl::host_pointer(uint32_t address, size_t size) const
 
 std::string Emulator::Impl::register_at(uint32_t address) const {
     const Bus::Region* r = const_cast<Board&>(board).bus().find(address);
-    return r ? r->device->describe(address - r->base) : hex(address);
+    return r ? r->device->describe(address - r->base) : hex32(address);
 }
 
 // ---- engine callbacks ------------------------------------------------------------------
@@ -384,7 +378,7 @@ void Emulator::Impl::on_block(uint32_t address, uint32_t size) {
         return;
     }
     if (!mm::in_flash(address) && !mm::in_ram(address)) {
-        fail("PC " + hex(address) + " outside flash and RAM");
+        fail("PC " + hex32(address) + " outside flash and RAM");
         uc_emu_stop(uc.get());
         return;
     }
@@ -394,7 +388,7 @@ void Emulator::Impl::on_block(uint32_t address, uint32_t size) {
         const uint32_t pc = address + block.cost.invalid_offset;
         uint32_t insn = 0;
         std::memcpy(&insn, host_pointer(pc, 4), 4);
-        fail(std::string(block.cost.invalid_what) + " " + hex(insn) + " at PC " + describe(pc));
+        fail(std::string(block.cost.invalid_what) + " " + hex32(insn) + " at PC " + describe(pc));
         uc_emu_stop(uc.get());
         return;
     }
@@ -420,7 +414,7 @@ void Emulator::Impl::settle(uint32_t address) {
     if (prev->cost.writes_sp && stack_limit && user_mode) {
         const uint32_t sp = reg(UC_ARM_REG_SP);
         if (sp < *stack_limit) {
-            fail("stack overflow: SP " + hex(sp) + " below Stack_Mem " + hex(*stack_limit) +
+            fail("stack overflow: SP " + hex32(sp) + " below Stack_Mem " + hex32(*stack_limit) +
                  " after the block at PC " + describe(prev_address));
             return;
         }
@@ -537,7 +531,7 @@ std::optional<std::string> Emulator::Impl::engine_error(uc_err err) {
     case UC_ERR_INSN_INVALID: {
         uint32_t insn = 0;
         if (const uint8_t* p = host_pointer(pc, 4)) std::memcpy(&insn, p, 4);
-        return "undefined instruction " + hex(insn) + " at PC " + describe(pc);
+        return "undefined instruction " + hex32(insn) + " at PC " + describe(pc);
     }
     case UC_ERR_READ_UNMAPPED:
     case UC_ERR_WRITE_UNMAPPED:
@@ -669,7 +663,7 @@ uint32_t Emulator::banked_sp(Mode m) {
 std::vector<uint8_t> Emulator::read(uint32_t address, size_t size) const {
     const uint8_t* p = impl_->host_pointer(address, size);
     if (p == nullptr)
-        throw SimError("read of " + std::to_string(size) + " bytes at " + hex(address) +
+        throw SimError("read of " + std::to_string(size) + " bytes at " + hex32(address) +
                        ": not in flash or RAM");
     return {p, p + size};
 }
