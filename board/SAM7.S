@@ -183,8 +183,19 @@ _start:
         bl      __user_initial_stackheap
         mov     sp, r1
 
-        bl      __libc_init_array
-        bl      main
+        /* Static constructors: the pre-init and init arrays, which the linker script lays
+           end to end (our own walk: picolibc's __libc_init_array costs three times the
+           flash for the same). */
+        ldr     r4, =__preinit_array_start
+        ldr     r5, =__init_array_end
+3:      cmp     r4, r5
+        bhs     4f
+        ldr     r3, [r4], #4
+        mov     lr, pc
+        bx      r3
+        b       3b
+
+4:      bl      main
         bl      exit
         .size   _start, . - _start
 

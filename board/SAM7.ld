@@ -39,7 +39,8 @@ SECTIONS
         *(.rodata .rodata.* .gnu.linkonce.r.*)
     } >flash
 
-    /* Static constructors, run by __libc_init_array before main. */
+    /* Static constructors, run by the start-up code before main; the pre-init array comes
+       first and directly before the init array. */
     .init_array : {
         PROVIDE_HIDDEN(__preinit_array_start = .);
         KEEP(*(.preinit_array))

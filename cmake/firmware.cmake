@@ -11,7 +11,10 @@ add_executable(gps-display.elf
 target_link_options(gps-display.elf PRIVATE
     -T${GPS_LINKER_SCRIPT}
     -Wl,-Map=$<TARGET_FILE_DIR:gps-display.elf>/gps-display.map
-    -Wl,--cref)
+    -Wl,--cref
+    # The firmware scans nothing but "%s" tokens: picolibc's integer-only scanf does that in
+    # a third of the flash of the double-precision one (printf stays double precision).
+    -Wl,--defsym=vfscanf=__i_vfscanf)
 set_target_properties(gps-display.elf PROPERTIES LINK_DEPENDS ${GPS_LINKER_SCRIPT})
 
 add_custom_command(TARGET gps-display.elf POST_BUILD
