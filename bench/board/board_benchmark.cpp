@@ -51,26 +51,31 @@ double peripheral_write_cost(const std::string& program) {
     return seconds_since(start) / static_cast<double>(emu.peripheral_writes());
 }
 
-void receiver_speed(const std::string& elf, const std::string& sample) {
+void receiver_speed(const std::string& elf, const std::string& sample, uint64_t page_stores) {
     sim::Emulator emu(elf);
     emu.connect_nmea(file_bytes(sample), sim::Pace::receiver);
     constexpr double boot_s = 3, measured_s = 20;
     emu.run_for(boot_s); // start-up and splash: the status page is up
+    const uint64_t writes = emu.peripheral_writes();
     const auto start = Clock::now();
     const sim::RunResult r = emu.run_for(measured_s);
     const double wall = seconds_since(start);
-    row("emulated s per wall s, 1 Hz receiver", ">= 5x", format("%.1fx", measured_s / wall));
+    const double pages =
+        static_cast<double>(emu.peripheral_writes() - writes) / static_cast<double>(page_stores);
+    row("emulated s per wall s, 1 Hz receiver", ">= 5x",
+        format("%.1fx (%.2f pages per emulated s)", measured_s / wall, pages / measured_s));
     if (r.faulted()) std::printf("  (run ended: %s)\n", r.reason.c_str());
 }
 
-void page_figures(const std::string& elf, const std::string& sample, double write_cost) {
+// Returns the port stores of one page (0 when the firmware draws none).
+uint64_t page_figures(const std::string& elf, const std::string& sample, double write_cost) {
     sim::Emulator emu(elf);
     emu.connect_nmea(file_bytes(sample), sim::Pace::poll);
 
     // One pixel: from the entry of tftlcd_write_pixel to its return.
     if (emu.run_to(write_pixel, 10).end != sim::RunResult::End::reached) {
         std::printf("  the firmware never draws a pixel\n");
-        return;
+        return 0;
     }
     uint64_t cycles = emu.cycles(), writes = emu.peripheral_writes();
     emu.run_to_address(emu.reg(sim::Reg::lr), 1);
@@ -99,6 +104,7 @@ void page_figures(const std::string& elf, const std::string& sample, double writ
                static_cast<double>(page_stores * cycles_per_port_store)) +
             format(" (%.2fx)", static_cast<double>(emu.cycles() - cycles) /
                                    static_cast<double>(page_stores * cycles_per_port_store)));
+    return page_stores;
 }
 
 } // namespace
@@ -117,8 +123,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
-        receiver_speed(elf, sample);
-        page_figures(elf, sample, write_cost);
+        if (const uint64_t page_stores = page_figures(elf, sample, write_cost))
+            receiver_speed(elf, sample, page_stores);
     } catch (const std::exception& e) {
         std::printf("  %s\n", e.what());
     }

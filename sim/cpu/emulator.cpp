@@ -79,10 +79,11 @@ struct Emulator::Impl {
     ElfImage elf;
     Board board;
     std::unique_ptr<NmeaFeed> feed;
-    std::unique_ptr<uc_engine, EngineCloser> uc;
+    // The memories and windows the engine points into: declared before it, so they outlive it.
     std::vector<uint8_t> flash = std::vector<uint8_t>(mm::flash_size, flash_erased_byte);
     std::vector<uint8_t> ram = std::vector<uint8_t>(mm::ram_size, ram_power_on_byte);
     std::vector<Window> windows;
+    std::unique_ptr<uc_engine, EngineCloser> uc;
     std::optional<uint32_t> stack_limit; // Stack_Mem
     bool user_mode = false;              // as of the last MSR; reset leaves Supervisor mode
     mutable std::optional<Font> font;
@@ -163,7 +164,7 @@ struct Emulator::Impl {
         return name.empty() ? hex32(address) : hex32(address) + " (" + name + ")";
     }
     const uint8_t* host_pointer(uint32_t address, size_t size) const;
-    std::string register_at(uint32_t address) const;
+    std::string register_at(uint32_t address);
 };
 
 Emulator::Impl::Impl(const ElfImage& image) : elf(image) {
@@ -335,8 +336,8 @@ const uint8_t* Emulator::Impl::host_pointer(uint32_t address, size_t size) const
     return nullptr;
 }
 
-std::string Emulator::Impl::register_at(uint32_t address) const {
-    const Bus::Region* r = const_cast<Board&>(board).bus().find(address);
+std::string Emulator::Impl::register_at(uint32_t address) {
+    const Bus::Region* r = board.bus().find(address);
     return r ? r->device->describe(address - r->base) : hex32(address);
 }
 
@@ -453,6 +454,7 @@ bool Emulator::Impl::detect_poll(uint32_t address) {
     std::array<void*, poll_regs.size()> pointers;
     for (size_t i = 0; i < state.size(); ++i)
         pointers[i] = &state[i];
+    // The engine takes the register list as non-const; it does not write it.
     uc_reg_read_batch(uc.get(), const_cast<int*>(poll_regs.data()), pointers.data(),
                       static_cast<int>(poll_regs.size()));
     if (poll_count > 0 && address == poll_address && reads == poll_reads && state == poll_state) {
