@@ -8,8 +8,19 @@ namespace {
 
 // Inlined into each delay so that `pass` is that delay's own local counter, held in a
 // register, and the division is by a constant. The test follows the first unit: n = 0 still
-// passes one unit. The empty asm takes the counter as an operand it may have changed, so the
-// compiler can neither drop the loop nor replace it by its final value; it emits nothing.
+// passes one unit. The asm takes the counter as an operand it may have changed, so the
+// compiler can neither drop the loop nor replace it by its final value.
+//
+// On the board a pass is ADD, CMP and a taken branch, 10 master-clock cycles with the flash
+// wait state on every fetch: 23 % short of the 13 cycles that make a unit exact at 47923200
+// Hz, which would cut the LCD's power-up waits below what its power circuits need. One
+// no-op brings a pass to 12 cycles (8 % short; two would be 8 % long). The host build has
+// no such timing and an x86 instruction set: there the asm stays empty.
+#if defined(__arm__)
+#define DELAY_PASS_PADDING "mov r0, r0"
+#else
+#define DELAY_PASS_PADDING ""
+#endif
 [[gnu::always_inline]] inline void delay_units(unsigned long& pass, unsigned long n,
                                                unsigned long divisor) {
     do {
@@ -18,7 +29,7 @@ namespace {
         if (pass < x) {
             do { // tested at the bottom: one branch per pass
                 ++pass;
-                asm volatile("" : "+r"(pass));
+                asm volatile(DELAY_PASS_PADDING : "+r"(pass));
             } while (pass < x);
         }
         ++y;
