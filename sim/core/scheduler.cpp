@@ -32,12 +32,8 @@ bool Scheduler::pending(EventId id) const {
     return std::any_of(events_.begin(), events_.end(), [id](const Event& e) { return e.id == id; });
 }
 
-std::optional<Cycles> Scheduler::next_due() const {
-    if (events_.empty()) return std::nullopt;
-    return events_.front().when;
-}
-
-void Scheduler::advance_to(Cycles t) {
+// Out of line: most accesses find nothing due.
+void Scheduler::run_due(Cycles t) {
     while (!events_.empty() && events_.front().when <= t) {
         std::pop_heap(events_.begin(), events_.end(), later<Event>);
         Event e = std::move(events_.back());
@@ -45,7 +41,6 @@ void Scheduler::advance_to(Cycles t) {
         now_ = e.when;
         e.callback();
     }
-    now_ = std::max(now_, t);
 }
 
 } // namespace sim

@@ -25,13 +25,22 @@ class Scheduler {
     void cancel(EventId id);
     bool pending(EventId id) const;
 
-    std::optional<Cycles> next_due() const;
+    // Inline, as advance_to: the CPU asks before every block and every peripheral access.
+    std::optional<Cycles> next_due() const {
+        if (events_.empty()) return std::nullopt;
+        return events_.front().when;
+    }
 
     // Moves time forward to t (never backwards), running every event due at or before t,
     // each with now() at its own due cycle.
-    void advance_to(Cycles t);
+    void advance_to(Cycles t) {
+        if (!events_.empty() && events_.front().when <= t) run_due(t);
+        if (now_ < t) now_ = t;
+    }
 
   private:
+    void run_due(Cycles t);
+
     struct Event {
         Cycles when;
         EventId id;

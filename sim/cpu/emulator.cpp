@@ -62,10 +62,18 @@ void check(uc_err err, const char* what) {
 } // namespace
 
 struct Emulator::Impl {
-    // A peripheral window: whole pages over one or more bus regions.
+    // A peripheral window: whole pages over one or more bus regions. It keeps its own regions
+    // so that an access searches only the devices on its pages (the LCD's ports share one).
     struct Window {
         Impl* impl;
         uint32_t base;
+        std::vector<Bus::Region> regions;
+
+        const Bus::Region* find(uint32_t address) const {
+            for (const Bus::Region& r : regions)
+                if (address - r.base < r.size) return &r;
+            return nullptr;
+        }
     };
     struct CachedBlock {
         uint32_t size = 0; // 0: no entry
@@ -94,13 +102,9 @@ struct Emulator::Impl {
 
     // Time: the CPU's cycle count runs ahead of the scheduler within a slice.
     Cycles cycles = 0;
-    Cycles deadline = never;     // stop before the first block at or after this
     Cycles limit_cycles = never; // the run's time limit, at today's clock
-    Cycles progress_cycles = never;
-    // A peripheral access may have scheduled or cancelled events: the deadline is recomputed
-    // at the next block (once per block rather than once per access).
-    bool deadline_stale = false;
-    uint64_t clock_hz = 0; // master clock when the slice began
+    Cycles slice_end = never;    // the earlier of the time limit and the next progress report
+    uint64_t clock_hz = 0;       // master clock when the slice began
 
     // The block that ran last, settled (corrections and checks) when the next one starts.
     const CachedBlock* prev = nullptr;
@@ -142,17 +146,31 @@ struct Emulator::Impl {
     void add_hooks();
 
     RunResult run(double seconds, std::optional<uint32_t> stop_at);
-    void refresh_deadline();
+    // Stop before the first block at or after this. Asked afresh at every block: any access
+    // may have scheduled or cancelled events, and the answer is a few loads.
+    Cycles deadline() const {
+        return std::min(board.scheduler().next_due().value_or(never), slice_end);
+    }
     std::optional<std::string> engine_error(uc_err err);
 
+    // The engine's callbacks run for every block and peripheral access: their rare paths
+    // (first sight of a block, faults, polls) are functions of their own, so that the common
+    // path stays short.
     void on_block(uint32_t address, uint32_t size);
+    [[gnu::cold, gnu::noinline]] void refuse_block(uint32_t address, const BlockCost* cost);
     void settle(uint32_t address);
+    [[gnu::cold, gnu::noinline]] void stack_overflow(uint32_t sp);
+    [[gnu::cold, gnu::noinline]] void thumb_entered(uint32_t address);
+    [[gnu::noinline]] void settle_reads(uint32_t address);
     bool detect_poll(uint32_t address);
-    CachedBlock& cached(uint32_t address, uint32_t size);
-    uint64_t mmio_read(uint32_t address, unsigned size);
-    void mmio_write(uint32_t address, unsigned size, uint32_t value);
+    const CachedBlock& cached(uint32_t address, uint32_t size);
+    [[gnu::noinline]] void compute_cost(CachedBlock& entry, uint32_t address, uint32_t size);
+    uint64_t mmio_read(const Window& window, uint32_t offset, unsigned size);
+    void mmio_write(const Window& window, uint32_t offset, unsigned size, uint32_t value);
+    [[gnu::cold, gnu::noinline]] void fail_access(uint32_t address, unsigned size,
+                                                  const char* access);
     void after_access();
-    void fail(const std::string& message);
+    [[gnu::cold, gnu::noinline]] void fail(const std::string& message);
 
     uint32_t reg(int id) const {
         uint32_t value = 0;
@@ -234,20 +252,22 @@ void Emulator::Impl::map_peripherals() {
     }
     windows.reserve(merged.size()); // the engine keeps pointers to the windows
     for (const auto& [begin, end] : merged) {
-        windows.push_back({this, static_cast<uint32_t>(begin)});
+        Window& w = windows.emplace_back(Window{this, static_cast<uint32_t>(begin), {}});
+        for (const Bus::Region& r : board.bus().regions())
+            if (r.base >= begin && r.base < end) w.regions.push_back(r);
         check(uc_mmio_map(
                   uc.get(), begin, end - begin,
                   [](uc_engine*, uint64_t offset, unsigned size, void* user) -> uint64_t {
-                      auto* w = static_cast<Window*>(user);
-                      return w->impl->mmio_read(w->base + static_cast<uint32_t>(offset), size);
+                      const auto* w = static_cast<const Window*>(user);
+                      return w->impl->mmio_read(*w, static_cast<uint32_t>(offset), size);
                   },
-                  &windows.back(),
+                  &w,
                   [](uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* user) {
-                      auto* w = static_cast<Window*>(user);
-                      w->impl->mmio_write(w->base + static_cast<uint32_t>(offset), size,
+                      const auto* w = static_cast<const Window*>(user);
+                      w->impl->mmio_write(*w, static_cast<uint32_t>(offset), size,
                                           static_cast<uint32_t>(value));
                   },
-                  &windows.back()),
+                  &w),
               "peripheral window");
     }
 }
@@ -343,57 +363,38 @@ std::string Emulator::Impl::register_at(uint32_t address) {
 
 // ---- engine callbacks ------------------------------------------------------------------
 
-Emulator::Impl::CachedBlock& Emulator::Impl::cached(uint32_t address, uint32_t size) {
+const Emulator::Impl::CachedBlock& Emulator::Impl::cached(uint32_t address, uint32_t size) {
     CachedBlock& entry = mm::in_ram(address) ? ram_blocks[(address - mm::ram_base) / 4]
                                              : flash_blocks[(address % mm::flash_size) / 4];
-    if (entry.size == size) return entry;
+    if (entry.size != size) compute_cost(entry, address, size);
+    return entry;
+}
+
+// A block seen for the first time (or with another size): its costs from its instructions.
+void Emulator::Impl::compute_cost(CachedBlock& entry, uint32_t address, uint32_t size) {
     std::vector<uint32_t> words(size / 4);
     const uint8_t* code = host_pointer(address, size);
     if (code != nullptr) std::memcpy(words.data(), code, words.size() * 4);
     entry.cost = block_cost(words);
     entry.size = size;
-    return entry;
 }
 
 void Emulator::Impl::on_block(uint32_t address, uint32_t size) {
-    if (stop) {
-        uc_emu_stop(uc.get());
-        return;
-    }
-    if (!settled) {
+    if (!stop && !settled) {
         settled = true;
         settle(address);
-        if (stop) {
-            uc_emu_stop(uc.get());
-            return;
-        }
     }
-    if (breakpoint == address && resume_from_breakpoint != address) {
-        reached = stop = true;
+    if (!stop && breakpoint == address && resume_from_breakpoint != address) reached = stop = true;
+    if (stop || cycles >= deadline()) {
         uc_emu_stop(uc.get());
         return;
     }
-    if (deadline_stale) refresh_deadline();
-    if (cycles >= deadline) {
-        uc_emu_stop(uc.get());
-        return;
-    }
-    if (!mm::in_flash(address) && !mm::in_ram(address)) {
-        fail("PC " + hex32(address) + " outside flash and RAM");
-        uc_emu_stop(uc.get());
-        return;
-    }
+    const bool in_flash = mm::in_flash(address);
+    if (!in_flash && !mm::in_ram(address)) return refuse_block(address, nullptr);
     resume_from_breakpoint.reset(); // the block runs now
     const CachedBlock& block = cached(address, size);
-    if (block.cost.invalid_what != nullptr) {
-        const uint32_t pc = address + block.cost.invalid_offset;
-        uint32_t insn = 0;
-        std::memcpy(&insn, host_pointer(pc, 4), 4);
-        fail(std::string(block.cost.invalid_what) + " " + hex32(insn) + " at PC " + describe(pc));
-        uc_emu_stop(uc.get());
-        return;
-    }
-    const unsigned wait = mm::in_flash(address) ? board.flash_wait_states() : 0;
+    if (block.cost.invalid_what != nullptr) return refuse_block(address, &block.cost);
+    const unsigned wait = in_flash ? board.flash_wait_states() : 0;
     cycles += block.cost.cycles + wait * (block.cost.fetches + block.cost.literal_loads);
     prev_untaken = block.cost.untaken_cycles + wait * block.cost.untaken_fetches;
     ++blocks;
@@ -402,6 +403,20 @@ void Emulator::Impl::on_block(uint32_t address, uint32_t size) {
     current_block = address;
     settled = false;
     reads.clear();
+}
+
+// A block that cannot run: outside the memories (no cost), or with an instruction the
+// ARM7TDMI does not have.
+void Emulator::Impl::refuse_block(uint32_t address, const BlockCost* cost) {
+    if (cost == nullptr) {
+        fail("PC " + hex32(address) + " outside flash and RAM");
+    } else {
+        const uint32_t pc = address + cost->invalid_offset;
+        uint32_t insn = 0;
+        std::memcpy(&insn, host_pointer(pc, 4), 4);
+        fail(std::string(cost->invalid_what) + " " + hex32(insn) + " at PC " + describe(pc));
+    }
+    uc_emu_stop(uc.get());
 }
 
 // The block before `address` has run: undo what a branch that fell through did not cost,
@@ -414,31 +429,37 @@ void Emulator::Impl::settle(uint32_t address) {
         user_mode = (reg(UC_ARM_REG_CPSR) & cpsr_mode_mask) == static_cast<uint32_t>(Mode::user);
     if (prev->cost.writes_sp && stack_limit && user_mode) {
         const uint32_t sp = reg(UC_ARM_REG_SP);
-        if (sp < *stack_limit) {
-            fail("stack overflow: SP " + hex32(sp) + " below Stack_Mem " + hex32(*stack_limit) +
-                 " after the block at PC " + describe(prev_address));
-            return;
-        }
+        if (sp < *stack_limit) return stack_overflow(sp);
     }
-    if (prev->cost.ends_in_bx && (reg(UC_ARM_REG_CPSR) & cpsr_thumb)) {
-        fail("Thumb code (not supported by the virtual board) at PC " + describe(address) +
-             ", entered by the BX in the block at " + describe(prev_address));
-        return;
-    }
+    if (prev->cost.ends_in_bx && (reg(UC_ARM_REG_CPSR) & cpsr_thumb)) return thumb_entered(address);
     if (reads.empty()) { // most blocks: no peripheral read, no poll
         poll_count = 0;
         return;
     }
-    if (detect_poll(address)) {
-        if (auto next = board.scheduler().next_due()) {
-            if (poll_skip) cycles = std::max(cycles, std::min(*next, limit_cycles));
-            poll_count = 0;
-        } else {
-            waits = "the firmware waits for ever: it polls " +
-                    register_at(poll_reads.back().address) + " at PC " + describe(address) +
-                    " and no event is pending";
-            stop = true;
-        }
+    settle_reads(address);
+}
+
+void Emulator::Impl::stack_overflow(uint32_t sp) {
+    fail("stack overflow: SP " + hex32(sp) + " below Stack_Mem " + hex32(*stack_limit) +
+         " after the block at PC " + describe(prev_address));
+}
+
+void Emulator::Impl::thumb_entered(uint32_t address) {
+    fail("Thumb code (not supported by the virtual board) at PC " + describe(address) +
+         ", entered by the BX in the block at " + describe(prev_address));
+}
+
+// A block that read peripherals: a poll, once seen often enough, skips time to the next
+// event, or ends the run when none will come.
+void Emulator::Impl::settle_reads(uint32_t address) {
+    if (!detect_poll(address)) return;
+    if (auto next = board.scheduler().next_due()) {
+        if (poll_skip) cycles = std::max(cycles, std::min(*next, limit_cycles));
+        poll_count = 0;
+    } else {
+        waits = "the firmware waits for ever: it polls " + register_at(poll_reads.back().address) +
+                " at PC " + describe(address) + " and no event is pending";
+        stop = true;
     }
 }
 
@@ -467,16 +488,18 @@ bool Emulator::Impl::detect_poll(uint32_t address) {
     return false;
 }
 
-uint64_t Emulator::Impl::mmio_read(uint32_t address, unsigned size) {
+uint64_t Emulator::Impl::mmio_read(const Window& window, uint32_t offset, unsigned size) {
+    const uint32_t address = window.base + offset;
     if (fault) return 0;
     if (size != 4 || address % 4 != 0) {
-        fail(std::to_string(8 * size) + "-bit read of " + register_at(address) +
-             " (peripherals take 32-bit accesses only)");
+        fail_access(address, size, "read");
         return 0;
     }
     try {
         board.scheduler().advance_to(cycles);
-        const uint32_t value = board.bus().read32(address);
+        const Bus::Region* r = window.find(address);
+        // Between the window's devices the bus has nothing either: it reports the address.
+        const uint32_t value = r ? r->device->read(address - r->base) : board.bus().read32(address);
         reads.push_back({address, value});
         after_access();
         return value;
@@ -486,16 +509,17 @@ uint64_t Emulator::Impl::mmio_read(uint32_t address, unsigned size) {
     }
 }
 
-void Emulator::Impl::mmio_write(uint32_t address, unsigned size, uint32_t value) {
+void Emulator::Impl::mmio_write(const Window& window, uint32_t offset, unsigned size,
+                                uint32_t value) {
+    const uint32_t address = window.base + offset;
     if (fault) return;
-    if (size != 4 || address % 4 != 0) {
-        fail(std::to_string(8 * size) + "-bit write of " + register_at(address) +
-             " (peripherals take 32-bit accesses only)");
-        return;
-    }
+    if (size != 4 || address % 4 != 0) return fail_access(address, size, "write");
     try {
         board.scheduler().advance_to(cycles);
-        board.bus().write32(address, value);
+        if (const Bus::Region* r = window.find(address))
+            r->device->write(address - r->base, value);
+        else
+            board.bus().write32(address, value);
         ++peripheral_writes;
         after_access();
     } catch (const std::exception& e) {
@@ -503,10 +527,14 @@ void Emulator::Impl::mmio_write(uint32_t address, unsigned size, uint32_t value)
     }
 }
 
-// A device may have scheduled an event, changed the clock or halted the board.
+void Emulator::Impl::fail_access(uint32_t address, unsigned size, const char* access) {
+    fail(std::to_string(8 * size) + "-bit " + access + " of " + register_at(address) +
+         " (peripherals take 32-bit accesses only)");
+}
+
+// A device may have changed the clock or halted the board.
 void Emulator::Impl::after_access() {
     if (board.halt_reason() || board.mck_hz() != clock_hz) stop = true;
-    deadline_stale = true;
 }
 
 void Emulator::Impl::fail(const std::string& message) {
@@ -515,12 +543,6 @@ void Emulator::Impl::fail(const std::string& message) {
                     ? message + " at PC " + describe(current_block)
                     : message;
     stop = true;
-}
-
-void Emulator::Impl::refresh_deadline() {
-    const Cycles next = board.scheduler().next_due().value_or(never);
-    deadline = std::min({next, limit_cycles, progress_cycles});
-    deadline_stale = false;
 }
 
 // ---- run loop --------------------------------------------------------------------------
@@ -559,9 +581,9 @@ RunResult Emulator::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
 
         clock_hz = board.mck_hz();
         limit_cycles = board.cycles_after_seconds(left);
-        progress_cycles =
-            progress ? board.cycles_after_seconds(std::min(left, progress_every)) : never;
-        refresh_deadline();
+        slice_end = progress ? std::min(limit_cycles,
+                                        board.cycles_after_seconds(std::min(left, progress_every)))
+                             : limit_cycles;
         stop = false;
         reached = false;
 
