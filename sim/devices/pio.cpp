@@ -104,11 +104,15 @@ void Pio::write(uint32_t offset, uint32_t value) {
     case PIO_IFDR:
         ifsr_ &= ~value;
         return;
+    // Most port stores (the LCD's bus cycles) set or clear latches of push-pull outputs: those
+    // pins follow their latches and no other pin moves, so no level needs recomputing.
     case PIO_SODR:
         odsr_ |= value;
+        if ((value & ~push_pull_) == 0) return publish(levels_ | value);
         break;
     case PIO_CODR:
         odsr_ &= ~value;
+        if ((value & ~push_pull_) == 0) return publish(levels_ & ~value);
         break;
     // A direct write of the latches reaches only the pins enabled in OWSR.
     case PIO_ODSR:
@@ -169,6 +173,7 @@ void Pio::drive(uint32_t mask, uint32_t levels) {
 
 void Pio::add_listener(PinListener& listener, uint32_t mask) {
     listeners_.push_back({&listener, mask});
+    listened_ |= mask;
 }
 
 void Pio::set_clock(bool on) {
@@ -176,11 +181,10 @@ void Pio::set_clock(bool on) {
     clock_ = on;
 }
 
-// Recomputes every pin's level and publishes the ones that changed. This runs on every port
-// store (millions per screen), so it is a handful of mask operations and, only when a
-// listened pin changed, one virtual call.
+// Recomputes every pin's level and publishes the ones that changed.
 void Pio::update() {
     // The PIO drives a pin that it controls with its output on; an open-drain pin only low.
+    push_pull_ = psr_ & osr_ & ~mdsr_;
     uint32_t pio_drives = psr_ & osr_ & ~(mdsr_ & odsr_);
     uint32_t outside = driven_mask_ & ~pio_drives;
     uint32_t floating = ~(pio_drives | outside);
@@ -189,10 +193,18 @@ void Pio::update() {
 
     uint32_t undefined = floating & pusr_ & ~undefined_reported_;
     if (undefined != 0) report_undefined(undefined);
+    publish(levels);
+}
 
+// This runs on every port store (millions per screen): a few mask operations and, only when
+// a listened pin changed, a call out to the listeners.
+void Pio::publish(uint32_t levels) {
     uint32_t changed = levels ^ levels_;
     levels_ = levels;
-    if (changed == 0) return;
+    if (changed & listened_) notify(changed, levels);
+}
+
+void Pio::notify(uint32_t changed, uint32_t levels) {
     for (const Subscription& s : listeners_) {
         if (changed & s.mask) s.listener->pins_changed(changed, levels);
     }

@@ -59,8 +59,11 @@ class Pio final : public Device {
 
   private:
     void update();
-    // Out of the per-store path: logs pins that became undefined for the first time.
+    void publish(uint32_t levels);
+    // Out of the per-store path: logs pins that became undefined for the first time; tells
+    // the listeners of the pins in `changed`.
     [[gnu::cold, gnu::noinline]] void report_undefined(uint32_t pins);
+    [[gnu::noinline]] void notify(uint32_t changed, uint32_t levels);
 
     Board& board_;
     const char* name_;
@@ -69,7 +72,8 @@ class Pio final : public Device {
     uint32_t mdsr_ = 0, pusr_ = 0, absr_ = 0, owsr_ = 0;
     uint32_t driven_mask_ = 0, driven_levels_ = 0;
     uint32_t levels_ = 0;
-    uint32_t pdsr_ = 0; // last sample while the clock ran
+    uint32_t push_pull_ = 0; // pins the PIO drives high and low: their level is their latch
+    uint32_t pdsr_ = 0;      // last sample while the clock ran
     bool clock_ = false;
     bool clock_off_reported_ = false;
     uint32_t undefined_reported_ = 0;
@@ -78,6 +82,7 @@ class Pio final : public Device {
         uint32_t mask;
     };
     std::vector<Subscription> listeners_;
+    uint32_t listened_ = 0; // the pins some listener has in its mask
 };
 
 } // namespace sim
