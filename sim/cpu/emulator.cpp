@@ -421,7 +421,7 @@ void Emulator::Impl::refuse_block(uint32_t address, const BlockCost* cost) {
 
 // The block before `address` has run: undo what a branch that fell through did not cost,
 // check the stack and the instruction set, and look for a poll.
-void Emulator::Impl::settle(uint32_t address) {
+inline void Emulator::Impl::settle(uint32_t address) {
     if (prev == nullptr) return;
     if (prev_untaken != 0 && address == prev_address + prev->size) cycles -= prev_untaken;
     // Only MSR changes the mode here: exceptions end the run rather than enter their modes.
