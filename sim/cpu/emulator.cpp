@@ -106,7 +106,8 @@ struct Emulator::Impl {
     Cycles slice_end = never;    // the earlier of the time limit and the next progress report
     uint64_t clock_hz = 0;       // master clock when the slice began
 
-    // The block that ran last, settled (corrections and checks) when the next one starts.
+    // The block that ran last, settled (corrections and checks) when the next one starts;
+    // set whenever `settled` is false.
     const CachedBlock* prev = nullptr;
     uint32_t prev_address = 0;
     uint32_t prev_untaken = 0; // cycles charged for the fall-through case of its last branch
@@ -157,8 +158,9 @@ struct Emulator::Impl {
     // (first sight of a block, faults, polls) are functions of their own, so that the common
     // path stays short.
     void on_block(uint32_t address, uint32_t size);
+    // cost: nullptr for a block outside the memories.
     [[gnu::cold, gnu::noinline]] void refuse_block(uint32_t address, const BlockCost* cost);
-    void settle(uint32_t address);
+    void settle(uint32_t address); // inline: part of on_block's common path
     [[gnu::cold, gnu::noinline]] void stack_overflow(uint32_t sp);
     [[gnu::cold, gnu::noinline]] void thumb_entered(uint32_t address);
     [[gnu::noinline]] void settle_reads(uint32_t address);
@@ -422,7 +424,6 @@ void Emulator::Impl::refuse_block(uint32_t address, const BlockCost* cost) {
 // The block before `address` has run: undo what a branch that fell through did not cost,
 // check the stack and the instruction set, and look for a poll.
 inline void Emulator::Impl::settle(uint32_t address) {
-    if (prev == nullptr) return;
     if (prev_untaken != 0 && address == prev_address + prev->size) cycles -= prev_untaken;
     // Only MSR changes the mode here: exceptions end the run rather than enter their modes.
     if (prev->cost.has_msr)
