@@ -1,7 +1,8 @@
-// Driver-internal: the panel's size and the controller registers through which the driver
-// reaches GRAM (window, address counter, GRAM data).
+// Driver-internal: the panel's size, the controller registers through which the driver
+// reaches GRAM (window, address counter, GRAM data), and the window set-up over them.
 #pragma once
 
+#include "lcd/lcd_bus_cycles.h"
 #include "lcd/tftlcd_functions.h"
 
 #include <stdint.h>
@@ -24,3 +25,16 @@ constexpr uint32_t TFTLCD_REG_WINDOW_FIRST_COLUMN = 0x50;
 constexpr uint32_t TFTLCD_REG_WINDOW_LAST_COLUMN = 0x51;
 constexpr uint32_t TFTLCD_REG_WINDOW_FIRST_ROW = 0x52;
 constexpr uint32_t TFTLCD_REG_WINDOW_LAST_ROW = 0x53;
+
+// Sets the window and the address counter, in the order the controller expects them. Inline
+// for the pixel write, which pays this for every glyph pixel.
+[[gnu::always_inline]] static inline void
+lcd_set_window(uint32_t first_column, uint32_t last_column, uint32_t counter_column,
+               uint32_t first_row, uint32_t last_row, uint32_t counter_row) {
+    lcd_bus_command(TFTLCD_REG_WINDOW_FIRST_COLUMN, first_column);
+    lcd_bus_command(TFTLCD_REG_WINDOW_LAST_COLUMN, last_column);
+    lcd_bus_command(TFTLCD_REG_COUNTER_COLUMN, counter_column);
+    lcd_bus_command(TFTLCD_REG_WINDOW_FIRST_ROW, first_row);
+    lcd_bus_command(TFTLCD_REG_WINDOW_LAST_ROW, last_row);
+    lcd_bus_command(TFTLCD_REG_COUNTER_ROW, counter_row);
+}

@@ -44,17 +44,11 @@ static_assert(sizeof(init_sequence) / sizeof(init_sequence[0]) == 55);
 
 constexpr uint32_t reset_pulse_ms = 50;
 
-// Sets the window and the address counter, in the order the controller expects them, and
-// opens GRAM access at the counter.
+// Sets the window and the address counter and opens GRAM access at the counter.
 [[gnu::always_inline]] inline void open_window(uint32_t first_column, uint32_t last_column,
                                                uint32_t counter_column, uint32_t first_row,
                                                uint32_t last_row, uint32_t counter_row) {
-    lcd_bus_command(TFTLCD_REG_WINDOW_FIRST_COLUMN, first_column);
-    lcd_bus_command(TFTLCD_REG_WINDOW_LAST_COLUMN, last_column);
-    lcd_bus_command(TFTLCD_REG_COUNTER_COLUMN, counter_column);
-    lcd_bus_command(TFTLCD_REG_WINDOW_FIRST_ROW, first_row);
-    lcd_bus_command(TFTLCD_REG_WINDOW_LAST_ROW, last_row);
-    lcd_bus_command(TFTLCD_REG_COUNTER_ROW, counter_row);
+    lcd_set_window(first_column, last_column, counter_column, first_row, last_row, counter_row);
     lcd_bus_index_write(TFTLCD_REG_GRAM_DATA);
 }
 

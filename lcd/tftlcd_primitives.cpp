@@ -137,12 +137,7 @@ void tftlcd_fill_pic(int a, int b, int N, const unsigned short* pointer) {
     if (b < 0) b = 0;
     if (a + DX > TFTLCD_WIDTH) a = TFTLCD_WIDTH - DX;
     if (b + DY > TFTLCD_HEIGHT) b = TFTLCD_HEIGHT - DY;
-    lcd_bus_command(TFTLCD_REG_WINDOW_FIRST_COLUMN, a);
-    lcd_bus_command(TFTLCD_REG_WINDOW_LAST_COLUMN, a + DX - 1);
-    lcd_bus_command(TFTLCD_REG_COUNTER_COLUMN, a);
-    lcd_bus_command(TFTLCD_REG_WINDOW_FIRST_ROW, b);
-    lcd_bus_command(TFTLCD_REG_WINDOW_LAST_ROW, b + DY - 1);
-    lcd_bus_command(TFTLCD_REG_COUNTER_ROW, b);
+    lcd_set_window(a, a + DX - 1, a, b, b + DY - 1, b);
 
     int source = 0; // index of the next sample in the pixel array
     int i = 0;
