@@ -1,4 +1,4 @@
-// Busy-wait delays: each unit counts from 0 up to crystal / divisor in an empty loop; no timer.
+// Busy-wait delays: each unit counts from 0 up to crystal / divisor in a loop; no timer.
 #include "board/delay.h"
 
 unsigned long x = 0;
