@@ -56,10 +56,9 @@ void send_raw(uint32_t base, int ch) {
 } // namespace
 
 void USART(unsigned long crstal, unsigned long Baud0, unsigned long Baud1) {
-    BARD_RATE0 =
-        static_cast<int>(baud_clock(static_cast<uint32_t>(crstal)) / static_cast<uint32_t>(Baud0));
-    BARD_RATE1 =
-        static_cast<int>(baud_clock(static_cast<uint32_t>(crstal)) / static_cast<uint32_t>(Baud1));
+    const uint32_t clock = baud_clock(static_cast<uint32_t>(crstal));
+    BARD_RATE0 = static_cast<int>(clock / static_cast<uint32_t>(Baud0));
+    BARD_RATE1 = static_cast<int>(clock / static_cast<uint32_t>(Baud1));
 }
 
 void usart0_init() {
