@@ -2,6 +2,7 @@
 #include "app/field_splitter.h"
 
 #include "app_state.h"
+#include "tests/unit/table_case.h"
 
 #include <string.h>
 
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "$GPVTG,123456789012345678901234567,T,,M,*00",
                                 Table::vtg,
                                 {"1234567890123456789", "T", "", "M"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 using SplitRows = AppTest;
 

@@ -2,6 +2,7 @@
 #include "app/sentence_batch.h"
 
 #include "app_state.h"
+#include "tests/unit/table_case.h"
 
 #include <stdio.h>
 
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"an_over_long_token_cut_at_199_with_its_rest_as_the_next_token",
                  x250 + " b c d e f\n",
                  {std::string(199, 'x'), std::string(51, 'x'), "b", "c", "d", "e", "f"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct ClassifyCase {
     const char* name;
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                      10,
                      10,
                      1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct ChecksumCase {
     const char* name;
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                      false},
         ChecksumCase{"not_hex", "$GPVTG,12.3,T,10.1,M,0.5,N,0.9,K,A*2G", false},
         ChecksumCase{"a_second_star", "$GPVTG,12.3,T,10.1,M,0.5,N,0*9,K,A*2F", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct PresenceCase {
     const char* name;
@@ -189,6 +190,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PresenceCase{"left_from_an_earlier_batch", 5, "$GPGSV,3,3,12*77", false},
                       PresenceCase{"damaged_in_this_batch", 5,
                                    "$GPRMC,215030.00,A,3412.5000,N,00905.2500,E*65", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 } // namespace

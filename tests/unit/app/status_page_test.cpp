@@ -7,6 +7,7 @@
 #include "app/value_decoding.h"
 #include "app_state.h"
 #include "recording_console.h"
+#include "tests/unit/table_case.h"
 
 #include <string.h>
 
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 ""},
                       ValueCase{"a_negative_latitude_minute", [] { Latitude_Mnt = -1.5f; },
                                 show_latitude_minute, "Latitude Minute : -1.5000"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(PageDrawing, AnEmptyLineOnAnUntouchedRowDrawsNothing) {
     show_rmc_mode();

@@ -3,6 +3,7 @@
 
 #include "app/field_splitter.h"
 #include "app_state.h"
+#include "tests/unit/table_case.h"
 
 #include <string.h>
 
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{"an_empty_field", "", "", 3, 30, 0},
         TimeCase{"pairs_beyond_the_end_of_a_short_row", "", "215", 0, 35, 0},
         TimeCase{"pairs_beyond_the_end_ignore_an_older_longer_field", "215030.00", "21", 0, 30, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct PositionCase {
     const char* name;
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PositionCase{"degrees_only", "", "34", "009", 34, 0.0f, 9, 0.0f},
                       PositionCase{"a_short_field_ignores_an_older_longer_one", "99999.9999", "4",
                                    "4", 4, 0.0f, 4, 0.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct RealCase {
     const char* name;
@@ -138,6 +139,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "$GPGGA,,,,,,1,05,1.0,-431.5,M,99999,M,,*00",
                  "$GPVTG,400.0,T,-3,M,-3,N,1234.5,K,A*00", -431.5f, 99999.0f, 1234.5f, -3.0f,
                  400.0f, -3.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 } // namespace

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "recording_bus.h"
-#include "table_case.h"
+#include "tests/unit/table_case.h"
 
 #include "board/AT91SAM7X256.h"
 #include "board/x-usart.h"

@@ -1,5 +1,6 @@
 // The port writes of the LCD bus cycles, store by store, on a recording bus.
 #include "recording_bus.h"
+#include "tests/unit/table_case.h"
 
 #include "board/AT91SAM7X256.h"
 #include "lcd/tftlcd_functions.h"
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(LcdBus, BusCycle,
                                                             tftlcd_read_rdr();
                                                         },
                                                         data_read(0x1234) + data_read(0x1234)}),
-                         [](const auto& info) { return info.param.name; });
+                         CaseName());
 
 TEST(LcdBusRead, ReturnsOnlyTheDataLinesOfPortB) {
     struct Case {

@@ -1,5 +1,5 @@
-// Rows of the board module's parameterised tests: each names its case in `name`, which becomes
-// the test's name and what GoogleTest prints for the row.
+// Rows of the unit tests' parameterised tests: each names its case in `name`, which becomes the
+// test's name in reports and in CTest.
 #pragma once
 
 #include <gtest/gtest.h>
