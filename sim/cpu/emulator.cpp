@@ -183,7 +183,12 @@ struct Emulator::Impl {
         std::string name = elf.describe(address);
         return name.empty() ? hex32(address) : hex32(address) + " (" + name + ")";
     }
-    const uint8_t* host_pointer(uint32_t address, size_t size) const;
+    // The bytes behind [address, address + size) in flash (either view) or RAM; nullptr when
+    // the range is not inside one of them.
+    uint8_t* host_pointer(uint32_t address, size_t size);
+    const uint8_t* host_pointer(uint32_t address, size_t size) const {
+        return const_cast<Impl*>(this)->host_pointer(address, size);
+    }
     std::string register_at(uint32_t address);
 };
 
@@ -204,24 +209,11 @@ Emulator::Impl::Impl(const ElfImage& image) : elf(image) {
 
 void Emulator::Impl::load(const ElfImage& image) {
     for (const ElfImage::Segment& s : image.segments()) {
-        const uint32_t a = s.load_address;
-        const auto n = static_cast<uint32_t>(s.bytes.size());
-        std::vector<uint8_t>* memory = nullptr;
-        uint32_t offset = 0;
-        if (a - mm::flash_base < mm::flash_size && n <= mm::flash_size - (a - mm::flash_base)) {
-            memory = &flash;
-            offset = a - mm::flash_base;
-        } else if (a < mm::flash_size && n <= mm::flash_size - a) {
-            memory = &flash;
-            offset = a;
-        } else if (a - mm::ram_base < mm::ram_size && n <= mm::ram_size - (a - mm::ram_base)) {
-            memory = &ram;
-            offset = a - mm::ram_base;
-        } else {
-            throw SimError("segment at " + hex32(a) + " (" + std::to_string(n) +
-                           " bytes) lies outside flash and RAM");
-        }
-        std::copy(s.bytes.begin(), s.bytes.end(), memory->begin() + offset);
+        uint8_t* memory = host_pointer(s.load_address, s.bytes.size());
+        if (memory == nullptr)
+            throw SimError("segment at " + hex32(s.load_address) + " (" +
+                           std::to_string(s.bytes.size()) + " bytes) lies outside flash and RAM");
+        std::copy(s.bytes.begin(), s.bytes.end(), memory);
     }
 }
 
@@ -348,7 +340,7 @@ void Emulator::Impl::add_hooks() {
           "exception hook");
 }
 
-const uint8_t* Emulator::Impl::host_pointer(uint32_t address, size_t size) const {
+uint8_t* Emulator::Impl::host_pointer(uint32_t address, size_t size) {
     if (address - mm::flash_base < mm::flash_size &&
         size <= mm::flash_base + mm::flash_size - address)
         return flash.data() + (address - mm::flash_base);
