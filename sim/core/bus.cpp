@@ -45,11 +45,9 @@ void Bus::attach(uint32_t base, uint32_t size, Device& device) {
     regions_.push_back({base, size, &device});
 }
 
-const Bus::Region* Bus::find(uint32_t addr) const {
-    for (const Region& r : regions_) {
-        if (addr - r.base < r.size) return &r;
-    }
-    return nullptr;
+std::string Bus::describe(uint32_t addr) const {
+    const Region* r = find(addr);
+    return r ? r->device->describe(addr - r->base) : hex32(addr);
 }
 
 const Bus::Region& Bus::region_for(uint32_t addr, const char* access) const {

@@ -6,6 +6,8 @@
 #include "device.h"
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace sim {
@@ -32,8 +34,17 @@ class Bus : public BusPort {
     void write32(uint32_t addr, uint32_t value) override;
 
     // The region holding addr, or nullptr.
-    const Region* find(uint32_t addr) const;
+    const Region* find(uint32_t addr) const { return find_in(regions_, addr); }
+    // The same among some of the regions (inline: the CPU's peripheral windows search theirs
+    // on every access).
+    static const Region* find_in(std::span<const Region> regions, uint32_t addr) {
+        for (const Region& r : regions)
+            if (addr - r.base < r.size) return &r;
+        return nullptr;
+    }
     const std::vector<Region>& regions() const { return regions_; }
+    // "USART0 US_CSR (0xFFFC0014)" for an address some device holds, else the address alone.
+    std::string describe(uint32_t addr) const;
 
   private:
     const Region& region_for(uint32_t addr, const char* access) const;

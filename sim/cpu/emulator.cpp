@@ -69,11 +69,7 @@ struct Emulator::Impl {
         uint32_t base;
         std::vector<Bus::Region> regions;
 
-        const Bus::Region* find(uint32_t address) const {
-            for (const Bus::Region& r : regions)
-                if (address - r.base < r.size) return &r;
-            return nullptr;
-        }
+        const Bus::Region* find(uint32_t address) const { return Bus::find_in(regions, address); }
     };
     struct CachedBlock {
         uint32_t size = 0; // 0: no entry
@@ -189,7 +185,6 @@ struct Emulator::Impl {
     const uint8_t* host_pointer(uint32_t address, size_t size) const {
         return const_cast<Impl*>(this)->host_pointer(address, size);
     }
-    std::string register_at(uint32_t address);
 };
 
 Emulator::Impl::Impl(const ElfImage& image) : elf(image) {
@@ -350,11 +345,6 @@ uint8_t* Emulator::Impl::host_pointer(uint32_t address, size_t size) {
     return nullptr;
 }
 
-std::string Emulator::Impl::register_at(uint32_t address) {
-    const Bus::Region* r = board.bus().find(address);
-    return r ? r->device->describe(address - r->base) : hex32(address);
-}
-
 // ---- engine callbacks ------------------------------------------------------------------
 
 const Emulator::Impl::CachedBlock& Emulator::Impl::cached(uint32_t address, uint32_t size) {
@@ -450,8 +440,9 @@ void Emulator::Impl::settle_reads(uint32_t address) {
         if (poll_skip) cycles = std::max(cycles, std::min(*next, limit_cycles));
         poll_count = 0;
     } else {
-        waits = "the firmware waits for ever: it polls " + register_at(poll_reads.back().address) +
-                " at PC " + describe(address) + " and no event is pending";
+        waits = "the firmware waits for ever: it polls " +
+                board.bus().describe(poll_reads.back().address) + " at PC " + describe(address) +
+                " and no event is pending";
         stop = true;
     }
 }
@@ -521,7 +512,7 @@ void Emulator::Impl::mmio_write(const Window& window, uint32_t offset, unsigned 
 }
 
 void Emulator::Impl::fail_access(uint32_t address, unsigned size, const char* access) {
-    fail(std::to_string(8 * size) + "-bit " + access + " of " + register_at(address) +
+    fail(std::to_string(8 * size) + "-bit " + access + " of " + board.bus().describe(address) +
          " (peripherals take 32-bit accesses only)");
 }
 

@@ -52,9 +52,8 @@ void HostBoard::write32(uint32_t addr, uint32_t value) {
 void HostBoard::skip_ahead(uint32_t addr, uint32_t value) {
     repeats_ = 0;
     auto waits_for_ever = [&](const char* because) {
-        const Bus::Region* r = board_.bus().find(addr);
-        return SimError("firmware waits for ever: " + r->device->describe(addr - r->base) +
-                        " stays " + hex32(value) + because);
+        return SimError("firmware waits for ever: " + board_.bus().describe(addr) + " stays " +
+                        hex32(value) + because);
     };
     auto next = board_.scheduler().next_due();
     if (!next) throw waits_for_ever(" and no event is due");
