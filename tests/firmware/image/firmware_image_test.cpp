@@ -17,15 +17,14 @@ class FirmwareImage : public ::testing::Test {
     static void SetUpTestSuite() { image = std::make_unique<ElfImage>(GPS_FIRMWARE_ELF); }
     static void TearDownTestSuite() { image.reset(); }
 
-    static uint32_t address_of(const std::string& name) {
+    static ElfSymbol symbol_of(const std::string& name) {
         auto sym = image->symbol(name);
         if (!sym) throw std::runtime_error("no symbol " + name + " in the firmware");
-        return sym->value;
+        return *sym;
     }
+    static uint32_t address_of(const std::string& name) { return symbol_of(name).value; }
     static std::vector<Instruction> code_of(const std::string& name) {
-        auto sym = image->symbol(name);
-        if (!sym) throw std::runtime_error("no symbol " + name + " in the firmware");
-        return disassemble(ARM_OBJDUMP, GPS_FIRMWARE_ELF, sym->name);
+        return disassemble(ARM_OBJDUMP, GPS_FIRMWARE_ELF, symbol_of(name).name);
     }
 
     static inline std::unique_ptr<ElfImage> image;
