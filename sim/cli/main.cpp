@@ -38,6 +38,13 @@ std::vector<uint8_t> read_input(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// "[    1.234567] ": the emulated time at the head of a log line.
+std::string log_stamp(double seconds) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%12.6f] ", seconds);
+    return stamp;
+}
+
 int fail(const std::string& reason) {
     std::cerr << program << ": " << reason << "\n";
     return 1;
@@ -51,9 +58,7 @@ int run(const Options& o) {
         log.open(*o.log);
         if (!log) throw sim::SimError(*o.log + ": cannot write the log");
         emu.board().set_log([&](std::string_view line) {
-            char stamp[32];
-            std::snprintf(stamp, sizeof stamp, "[%12.6f] ", emu.board().seconds());
-            log << stamp << line << "\n";
+            log << log_stamp(emu.board().seconds()) << line << "\n";
         });
     }
     if (o.nmea) emu.connect_nmea(read_input(*o.nmea), o.pace, o.repeat);
@@ -67,9 +72,7 @@ int run(const Options& o) {
     live.reset();
 
     if (log.is_open()) {
-        char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "[%12.6f] ", emu.seconds());
-        log << stamp << "end: " << result.reason << "\n";
+        log << log_stamp(emu.seconds()) << "end: " << result.reason << "\n";
         log << "USART0 transmitted: " << emu.board().usart0().transmitted() << "\n";
         log << "USART1 transmitted: " << emu.board().usart1().transmitted() << "\n";
     }
