@@ -25,7 +25,8 @@ class Scheduler {
     void cancel(EventId id);
     bool pending(EventId id) const;
 
-    // Inline, as advance_to: the CPU asks before every block and every peripheral access.
+    // Inline, as advance_to: the CPU asks this before every block, and brings time forward
+    // before every peripheral access.
     std::optional<Cycles> next_due() const {
         if (events_.empty()) return std::nullopt;
         return events_.front().when;
