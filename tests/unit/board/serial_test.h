@@ -2,7 +2,7 @@
 // recording bus behind the firmware's register seam.
 #pragma once
 
-#include "recording_bus.h"
+#include "tests/unit/support/recording_bus.h"
 #include "tests/unit/table_case.h"
 
 #include "board/AT91SAM7X256.h"

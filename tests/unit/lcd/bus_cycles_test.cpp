@@ -1,5 +1,5 @@
 // The port writes of the LCD bus cycles, store by store, on a recording bus.
-#include "recording_bus.h"
+#include "tests/unit/support/recording_bus.h"
 #include "tests/unit/table_case.h"
 
 #include "board/AT91SAM7X256.h"
@@ -50,7 +50,7 @@ TEST_P(BusCycle, IsExactlyThisSequenceOfPortAccesses) {
     bus.read_value = 0x1234;
     sim::FirmwareBusScope scope(bus);
     GetParam().run();
-    EXPECT_EQ(bus.accesses(), GetParam().expected);
+    EXPECT_EQ(bus.log(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(LcdBus, BusCycle,

@@ -1,8 +1,8 @@
 // Controller set-up and GRAM access on the virtual board's LCD controller: the start-up
 // sequence and its waits, the two paints, and clamped single-pixel writes and reads.
 #include "lcd_fixture.h"
-#include "recording_bus.h"
 #include "recording_delay.h"
+#include "tests/unit/support/recording_bus.h"
 
 #include "board/AT91SAM7X256.h"
 #include "lcd/tftlcd_functions.h"
@@ -63,7 +63,7 @@ TEST(TftlcdInit, SetsUpThePortsPulsesResetWritesThePowerUpSequenceAndPaintsWhite
     };
     std::vector<Wait> waits;
     on_delay_ms = [&](unsigned long ms) {
-        waits.push_back({ms, bus.accesses().size(), probe.cycles().size()});
+        waits.push_back({ms, bus.log().size(), probe.cycles().size()});
     };
     tftlcd_init();
     on_delay_ms = nullptr;
@@ -75,9 +75,8 @@ TEST(TftlcdInit, SetsUpThePortsPulsesResetWritesThePowerUpSequenceAndPaintsWhite
         write_of(PIOA_PUDR, 0x7C000000), write_of(PIOA_SODR, 0x54000000),
         write_of(PIOA_CODR, 0x20000000), write_of(PIOA_CODR, 0x04000000),
         write_of(PIOA_SODR, 0x04000000)};
-    ASSERT_GE(bus.accesses().size(), port_set_up.size());
-    EXPECT_EQ(std::vector<Access>(bus.accesses().begin(), bus.accesses().begin() + 11),
-              port_set_up);
+    ASSERT_GE(bus.log().size(), port_set_up.size());
+    EXPECT_EQ(std::vector<Access>(bus.log().begin(), bus.log().begin() + 11), port_set_up);
 
     // The reset pulse waits after the 10th and 11th port write; the power circuits after the
     // register writes number 4, 18, 20, 21 and 23 (two bus cycles each).

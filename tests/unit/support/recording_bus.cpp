@@ -1,4 +1,4 @@
-// The recording bus of the board module's host tests.
+// The recording bus of the firmware modules' host tests.
 #include "recording_bus.h"
 
 #include "board/AT91SAM7X256.h"
@@ -21,18 +21,27 @@ void RecordingBus::receive(uint32_t base, std::string_view bytes) {
     }
 }
 
-uint32_t RecordingBus::read32(uint32_t addr) {
+uint32_t RecordingBus::answer(uint32_t addr) {
+    if (behind_ != nullptr) return behind_->read32(addr);
     auto found = scripted_.find(addr);
-    if (found == scripted_.end() || found->second.empty())
-        throw sim::SimError("read of " + sim::hex32(addr) + " with no value scripted");
-    const uint32_t value = found->second.front();
-    found->second.pop_front();
+    if (found != scripted_.end() && !found->second.empty()) {
+        const uint32_t value = found->second.front();
+        found->second.pop_front();
+        return value;
+    }
+    if (read_value) return *read_value;
+    throw sim::SimError("read of " + sim::hex32(addr) + " with no value scripted");
+}
+
+uint32_t RecordingBus::read32(uint32_t addr) {
+    const uint32_t value = answer(addr);
     log_.push_back(read_of(addr, value));
     return value;
 }
 
 void RecordingBus::write32(uint32_t addr, uint32_t value) {
     log_.push_back(write_of(addr, value));
+    if (behind_ != nullptr) behind_->write32(addr, value);
 }
 
 std::vector<uint32_t> RecordingBus::values_written_to(uint32_t addr) const {
