@@ -102,13 +102,12 @@ struct Emulator::Impl {
     Cycles slice_end = never;    // the earlier of the time limit and the next progress report
     uint64_t clock_hz = 0;       // master clock when the slice began
 
-    // The block that ran last, settled (corrections and checks) when the next one starts;
-    // set whenever `settled` is false.
-    const CachedBlock* prev = nullptr;
-    uint32_t prev_address = 0;
+    // The block the engine entered last: running while its peripheral accesses happen (the PC
+    // their faults name), just run when the next block settles it (corrections and checks).
+    uint32_t last_block = 0;
+    const CachedBlock* prev = nullptr; // its cost; set whenever `settled` is false
     uint32_t prev_untaken = 0; // cycles charged for the fall-through case of its last branch
     bool settled = true;
-    uint32_t current_block = 0; // block being executed (the PC that MMIO faults name)
 
     // Poll detection.
     std::vector<PollRead> reads;      // MMIO reads since the current block began
@@ -287,7 +286,7 @@ void Emulator::Impl::add_hooks() {
                               impl->access_fault =
                                   "prefetch abort: PC " + hex32(a) +
                                   " outside flash and RAM, reached from the block at " +
-                                  impl->describe(impl->current_block);
+                                  impl->describe(impl->last_block);
                               break;
                           case UC_MEM_WRITE_UNMAPPED:
                               impl->access_fault =
@@ -383,8 +382,7 @@ void Emulator::Impl::on_block(uint32_t address, uint32_t size) {
     prev_untaken = block.cost.untaken_cycles + wait * block.cost.untaken_fetches;
     ++blocks;
     prev = &block;
-    prev_address = address;
-    current_block = address;
+    last_block = address;
     settled = false;
     reads.clear();
 }
@@ -406,7 +404,7 @@ void Emulator::Impl::refuse_block(uint32_t address, const BlockCost* cost) {
 // The block before `address` has run: undo what a branch that fell through did not cost,
 // check the stack and the instruction set, and look for a poll.
 inline void Emulator::Impl::settle(uint32_t address) {
-    if (prev_untaken != 0 && address == prev_address + prev->size) cycles -= prev_untaken;
+    if (prev_untaken != 0 && address == last_block + prev->size) cycles -= prev_untaken;
     // Only MSR changes the mode here: exceptions end the run rather than enter their modes.
     if (prev->cost.has_msr)
         user_mode = (reg(UC_ARM_REG_CPSR) & cpsr_mode_mask) == static_cast<uint32_t>(Mode::user);
@@ -424,12 +422,12 @@ inline void Emulator::Impl::settle(uint32_t address) {
 
 void Emulator::Impl::stack_overflow(uint32_t sp) {
     fail("stack overflow: SP " + hex32(sp) + " below Stack_Mem " + hex32(*stack_limit) +
-         " after the block at PC " + describe(prev_address));
+         " after the block at PC " + describe(last_block));
 }
 
 void Emulator::Impl::thumb_entered(uint32_t address) {
     fail("Thumb code (not supported by the virtual board) at PC " + describe(address) +
-         ", entered by the BX in the block at " + describe(prev_address));
+         ", entered by the BX in the block at " + describe(last_block));
 }
 
 // A block that read peripherals: a poll, once seen often enough, skips time to the next
@@ -451,7 +449,7 @@ void Emulator::Impl::settle_reads(uint32_t address) {
 // reads peripherals, and its reads, their values and the registers are the same as in the
 // iterations before.
 bool Emulator::Impl::detect_poll(uint32_t address) {
-    if (address != prev_address || prev->cost.has_store || reads.empty()) {
+    if (address != last_block || prev->cost.has_store || reads.empty()) {
         poll_count = 0;
         return false;
     }
@@ -524,7 +522,7 @@ void Emulator::Impl::after_access() {
 void Emulator::Impl::fail(const std::string& message) {
     if (!fault)
         fault = message.find(" at PC ") == std::string::npos
-                    ? message + " at PC " + describe(current_block)
+                    ? message + " at PC " + describe(last_block)
                     : message;
     stop = true;
 }
@@ -544,7 +542,7 @@ std::optional<std::string> Emulator::Impl::engine_error(uc_err err) {
     case UC_ERR_READ_UNMAPPED:
     case UC_ERR_WRITE_UNMAPPED:
     case UC_ERR_WRITE_PROT:
-        return access_fault.value_or(uc_strerror(err)) + " at PC " + describe(current_block);
+        return access_fault.value_or(uc_strerror(err)) + " at PC " + describe(last_block);
     case UC_ERR_FETCH_UNMAPPED:
     case UC_ERR_FETCH_PROT:
         return access_fault.value_or(uc_strerror(err));
