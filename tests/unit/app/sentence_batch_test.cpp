@@ -2,7 +2,7 @@
 #include "app/sentence_batch.h"
 
 #include "app_state.h"
-#include "tests/unit/table_case.h"
+#include "tests/unit/support/table_case.h"
 
 #include <stdio.h>
 

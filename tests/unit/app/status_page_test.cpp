@@ -7,7 +7,7 @@
 #include "app/value_decoding.h"
 #include "app_state.h"
 #include "recording_console.h"
-#include "tests/unit/table_case.h"
+#include "tests/unit/support/table_case.h"
 
 #include <string.h>
 

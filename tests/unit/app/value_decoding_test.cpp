@@ -3,7 +3,7 @@
 
 #include "app/field_splitter.h"
 #include "app_state.h"
-#include "tests/unit/table_case.h"
+#include "tests/unit/support/table_case.h"
 
 #include <string.h>
 

@@ -2,7 +2,7 @@
 // delays touch no register: no bus is attached, so any access would fail the test.
 #include "board/delay.h"
 
-#include "tests/unit/table_case.h"
+#include "tests/unit/support/table_case.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "tests/unit/support/recording_bus.h"
-#include "tests/unit/table_case.h"
+#include "tests/unit/support/table_case.h"
 
 #include "board/AT91SAM7X256.h"
 #include "board/x-usart.h"

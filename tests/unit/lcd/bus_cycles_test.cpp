@@ -1,6 +1,6 @@
 // The port writes of the LCD bus cycles, store by store, on a recording bus.
 #include "tests/unit/support/recording_bus.h"
-#include "tests/unit/table_case.h"
+#include "tests/unit/support/table_case.h"
 
 #include "board/AT91SAM7X256.h"
 #include "lcd/tftlcd_functions.h"
