@@ -105,8 +105,9 @@ struct Emulator::Impl {
     // The block the engine entered last: running while its peripheral accesses happen (the PC
     // their faults name), just run when the next block settles it (corrections and checks).
     uint32_t last_block = 0;
-    const CachedBlock* prev = nullptr; // its cost until it is settled, then nullptr
+    const CachedBlock* prev = nullptr; // its cost; set whenever `settled` is false
     uint32_t prev_untaken = 0; // cycles charged for the fall-through case of its last branch
+    bool settled = true;
 
     // Poll detection.
     std::vector<PollRead> reads;      // MMIO reads since the current block began
@@ -362,9 +363,9 @@ void Emulator::Impl::compute_cost(CachedBlock& entry, uint32_t address, uint32_t
 }
 
 void Emulator::Impl::on_block(uint32_t address, uint32_t size) {
-    if (!stop && prev != nullptr) {
+    if (!stop && !settled) {
+        settled = true;
         settle(address);
-        prev = nullptr;
     }
     if (!stop && breakpoint == address && resume_from_breakpoint != address) reached = stop = true;
     if (stop || cycles >= deadline()) {
@@ -382,6 +383,7 @@ void Emulator::Impl::on_block(uint32_t address, uint32_t size) {
     ++blocks;
     prev = &block;
     last_block = address;
+    settled = false;
     reads.clear();
 }
 
