@@ -44,11 +44,9 @@ class Pio final : public Device {
 
     // Levels of the 32 pins now (an undefined pin reads 0).
     uint32_t levels() const { return levels_; }
+    // For the peripherals whose pins these are.
     uint32_t psr() const { return psr_; }   // 1 = pin controlled by the PIO
-    uint32_t osr() const { return osr_; }   // 1 = output driver on
-    uint32_t odsr() const { return odsr_; } // output latches
     uint32_t absr() const { return absr_; } // 1 = peripheral B selected
-    uint32_t pusr() const { return pusr_; } // 1 = pull-up off
 
     // An outside device drives the pins in mask to `levels` and releases all others.
     void drive(uint32_t mask, uint32_t levels);
