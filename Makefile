@@ -35,8 +35,7 @@ run: host
 	@echo "screen written to build/screen.png"
 
 flash: firmware
-	openocd -f $(OPENOCD_INTERFACE) -f target/at91sam7x256.cfg \
-	  -c "program $(ELF) verify reset exit"
+	@scripts/flash $(ELF) $(OPENOCD_INTERFACE)
 
 bench: host
 	@cmake --build --preset host --target bench -j $(JOBS)
