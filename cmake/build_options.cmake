@@ -3,8 +3,8 @@
 # text that the image records about itself (gps_build_options).
 #
 # A build has its own options (GPS_TALKERS, LOCAL_TIME); the host build also has a second set
-# (OPTIONS_GPS_TALKERS, OPTIONS_LOCAL_TIME) for the application's unit tests that make test runs
-# again against the second firmware image. A new option adds its cache variables and one block
+# (OPTIONS_GPS_TALKERS, OPTIONS_LOCAL_TIME), that of the second firmware image that make test
+# covers, and a fixed third one, for the application's unit tests. A new option adds its cache variables and one block
 # in gps_option_definitions.
 
 set(GPS_TALKERS GP CACHE STRING
@@ -55,4 +55,9 @@ if(NOT GPS_TARGET_BUILD)
   set(OPTIONS_GPS_TALKERS any CACHE STRING "GPS_TALKERS of the second image that make test covers")
   set(OPTIONS_LOCAL_TIME -05:00 CACHE STRING "LOCAL_TIME of the second image that make test covers")
   gps_option_definitions(GPS_SECOND_OPTION_DEFINES OPTIONS_)
+  # A third set for the host's unit tests only: a negative offset with minutes (Newfoundland),
+  # the one kind of offset that borrows an hour, with GP talkers.
+  set(HALF_HOUR_WEST_GPS_TALKERS GP)
+  set(HALF_HOUR_WEST_LOCAL_TIME -03:30)
+  gps_option_definitions(GPS_HALF_HOUR_WEST_OPTION_DEFINES HALF_HOUR_WEST_)
 endif()

@@ -54,12 +54,11 @@ TEST_P(BuildOptionsRecord, NamesTheOptionsTheImageWasBuiltWith) {
     EXPECT_EQ(build_options(emu), GetParam().record);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Images, BuildOptionsRecord,
-    ::testing::Values(RecordCase{"default", system_test::firmware_elf(),
-                                 "talkers=GP local-time=+03:30"},
-                      RecordCase{"second", options_elf, OPTIONS_RECORD}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Images, BuildOptionsRecord,
+                         ::testing::Values(RecordCase{"default", system_test::firmware_elf(),
+                                                      "talkers=GP local-time=+03:30"},
+                                           RecordCase{"second", options_elf, OPTIONS_RECORD}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What a sample's last batch must show: the start of the raw RMC sentence as received, the
 // UTC time of its last epoch, and the rows that come from each of the three sentence types.
@@ -68,9 +67,9 @@ struct TalkerSample {
     const char* sample;
     const char* rmc_start; // text row 3, the first 29 cells
     int utc_hh, utc_mm, utc_ss;
-    const char* latitude;  // row 8, from RMC
-    const char* height;    // row 12, from GGA
-    const char* speed;     // row 15, from VTG
+    const char* latitude; // row 8, from RMC
+    const char* height;   // row 12, from GGA
+    const char* speed;    // row 15, from VTG
 };
 
 void PrintTo(const TalkerSample& s, std::ostream* out) {
@@ -105,7 +104,7 @@ TEST_P(TalkerSamples, ShowTheFixAtTheImagesLocalTime) {
     const std::vector<std::string> rows = emu().screen_text();
     const auto starts = [&](int row, const std::string& text) {
         EXPECT_EQ(rows[row].substr(0, text.size()), text) << "row " << row << "\n"
-                                                           << screen_dump(emu());
+                                                          << screen_dump(emu());
     };
     starts(3, s.rmc_start);
     starts(7, time);
@@ -116,16 +115,16 @@ TEST_P(TalkerSamples, ShowTheFixAtTheImagesLocalTime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Receivers, TalkerSamples,
-    ::testing::Values(
-        TalkerSample{"gn_only", "gn-only.nmea", "$GNRMC,050019.00,A,4042.8593,", 5, 0, 19,
-                     "Latitude Degree : N  40", "Height above Sea :    10.7",
-                     "Speed(km/h) :   35.5   K"},
-        TalkerSample{"mixed_gp_and_gn", "mixed-talkers.nmea", "$GPRMC,171424.00,A,4152.7293,",
-                     17, 14, 24, "Latitude Degree : N  41", "Height above Sea :   182.5",
-                     "Speed(km/h) :   36.3   K"},
-        TalkerSample{"talker_in", "talker-in.nmea", "$INRMC,000009.00,A,4438.9293,", 0, 0, 9,
-                     "Latitude Degree : N  44", "Height above Sea :     5.0",
-                     "Speed(km/h) :   36.3   K"}),
+    ::testing::Values(TalkerSample{"gn_only", "gn-only.nmea", "$GNRMC,050019.00,A,4042.8593,", 5, 0,
+                                   19, "Latitude Degree : N  40", "Height above Sea :    10.7",
+                                   "Speed(km/h) :   35.5   K"},
+                      TalkerSample{"mixed_gp_and_gn", "mixed-talkers.nmea",
+                                   "$GPRMC,171424.00,A,4152.7293,", 17, 14, 24,
+                                   "Latitude Degree : N  41", "Height above Sea :   182.5",
+                                   "Speed(km/h) :   36.3   K"},
+                      TalkerSample{"talker_in", "talker-in.nmea", "$INRMC,000009.00,A,4438.9293,",
+                                   0, 0, 9, "Latitude Degree : N  44", "Height above Sea :     5.0",
+                                   "Speed(km/h) :   36.3   K"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class DefaultImage : public FirmwareTest {};
