@@ -4,6 +4,10 @@
 # make firmware build gps-display.elf/.bin/.hex and print the size report
 # make flash    program the board through OpenOCD (OPENOCD_INTERFACE selects the probe)
 # make bench    build and run the benchmarks
+#
+# Firmware build options: make firmware GPS_TALKERS=any LOCAL_TIME=-05:00 (likewise run and
+# flash) builds build/arm with them. make test and make bench build build/arm with the defaults
+# and build/arm-options, the second image, with the options given (any and -05:00 unless told).
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
@@ -12,7 +16,15 @@ SIM := build/host/sim/gps-display-sim
 SAMPLE ?= data/sample-1hz.nmea
 OPENOCD_INTERFACE ?= interface/ftdi/olimex-arm-usb-ocd-h.cfg
 
-.PHONY: all deps firmware host test run flash bench clean
+# The second image's options are the ones on the command line, before the defaults below apply.
+given = $(filter command line environment,$(origin $(1)))
+SECOND_TALKERS := $(if $(call given,GPS_TALKERS),$(GPS_TALKERS),any)
+SECOND_LOCAL_TIME := $(if $(call given,LOCAL_TIME),$(LOCAL_TIME),-05:00)
+GPS_TALKERS ?= GP
+LOCAL_TIME ?= +03:30
+SECOND_OPTIONS := -DGPS_TALKERS=$(SECOND_TALKERS) -DLOCAL_TIME=$(SECOND_LOCAL_TIME)
+
+.PHONY: all deps firmware second-image host test run flash bench clean
 
 all: firmware host
 
@@ -20,14 +32,23 @@ deps:
 	@scripts/install-deps
 
 firmware: deps
-	@cmake --preset arm >/dev/null
+	@cmake --preset arm -DGPS_TALKERS=$(GPS_TALKERS) -DLOCAL_TIME=$(LOCAL_TIME) >/dev/null
 	@cmake --build --preset arm -j $(JOBS)
 
+second-image: deps
+	@cmake --preset arm-options $(SECOND_OPTIONS) >/dev/null
+	@cmake --build --preset arm-options -j $(JOBS)
+
 host: deps firmware
-	@cmake --preset host >/dev/null
+	@cmake --preset host -DOPTIONS_GPS_TALKERS=$(SECOND_TALKERS) \
+	  -DOPTIONS_LOCAL_TIME=$(SECOND_LOCAL_TIME) >/dev/null
 	@cmake --build --preset host -j $(JOBS)
 
-test: host
+# The tests and the benchmarks hold the default image to its own screens and sizes.
+test bench: override GPS_TALKERS := GP
+test bench: override LOCAL_TIME := +03:30
+
+test: host second-image
 	@ctest --preset host
 
 run: host
@@ -37,7 +58,7 @@ run: host
 flash: firmware
 	@scripts/flash $(ELF) $(OPENOCD_INTERFACE)
 
-bench: host
+bench: host second-image
 	@cmake --build --preset host --target bench -j $(JOBS)
 
 clean:

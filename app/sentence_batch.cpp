@@ -2,6 +2,7 @@
 #include "app/sentence_batch.h"
 
 #include "app/app_globals.h"
+#include "app/build_options.h"
 
 #include <string.h>
 
@@ -36,8 +37,21 @@ bool checksum_valid(const char* token) {
     return sum == static_cast<unsigned>(high * 16 + low);
 }
 
+// "$", the talker (two letters) and the type (three): with GPS_TALKERS_ANY the talker of `id`
+// stands for any two upper-case letters, as multi-constellation (GN, GL, GA, BD ...) and other
+// navigation equipment (IN ...) send the same sentences.
+static bool identifier_matches(const char* token, const char* id) {
+#if GPS_TALKERS_ANY
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    return token[0] == id[0] && upper(token[1]) && upper(token[2]) &&
+           strncmp(token + 3, id + 3, 3) == 0;
+#else
+    return strncmp(token, id, 6) == 0;
+#endif
+}
+
 bool is_sentence(const char* token, const char* id) {
-    return strncmp(token, id, 6) == 0 && checksum_valid(token);
+    return identifier_matches(token, id) && checksum_valid(token);
 }
 
 void classify_batch() {

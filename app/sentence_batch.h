@@ -1,5 +1,5 @@
 // The token batch read from the GPS receiver each pass and the classification that finds the
-// $GPGGA, $GPVTG and $GPRMC sentences in it.
+// $GPGGA, $GPVTG and $GPRMC sentences in it (or GGA, VTG, RMC of any talker, as built).
 #pragma once
 
 #include <stdio.h>
@@ -12,7 +12,8 @@ void read_batch(FILE* in);
 // equal to the XOR of the characters between '$' and '*'.
 bool checksum_valid(const char* token);
 
-// True when the token's first six characters are `id` and its checksum is valid.
+// True when the token's first six characters are `id` and its checksum is valid. Built with
+// GPS_TALKERS_ANY, the talker letters of `id` ("$GPRMC") match any two upper-case letters.
 bool is_sentence(const char* token, const char* id);
 
 // Notes in GGA, VTG and RMC the last position of each sentence type in the batch; a type not

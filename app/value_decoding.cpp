@@ -2,6 +2,7 @@
 #include "app/value_decoding.h"
 
 #include "app/app_globals.h"
+#include "app/build_options.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -28,15 +29,28 @@ void decode_time() {
     copy_piece(str_temp2, GPRMC[0], 4, 2);
     UTC_ss = atoi(str_temp2);
 
-    // Local time is UTC + 3 h 30 min.
-    if (UTC_mm + 30 > 59) {
-        UTC_mm -= 30;
-        UTC_hh += 4;
+    // Local time is UTC moved by the built offset, its hours and minutes of the same sign. A
+    // positive offset carries minutes past 59 into the next hour and wraps past midnight
+    // forward; a negative one borrows an hour for minutes below 0 and wraps back. Only the
+    // direction the offset moves in is tested, so fields out of range come out as they always
+    // have for the +3 h 30 min this display was first built for.
+    constexpr int offset_hh = GPS_LOCAL_TIME_MINUTES / 60;
+    constexpr int offset_mm = GPS_LOCAL_TIME_MINUTES % 60;
+    UTC_mm += offset_mm;
+    UTC_hh += offset_hh;
+    if constexpr (GPS_LOCAL_TIME_MINUTES >= 0) {
+        if (UTC_mm > 59) {
+            UTC_mm -= 60;
+            ++UTC_hh;
+        }
+        if (UTC_hh >= 24) UTC_hh -= 24;
     } else {
-        UTC_mm += 30;
-        UTC_hh += 3;
+        if (UTC_mm < 0) {
+            UTC_mm += 60;
+            --UTC_hh;
+        }
+        if (UTC_hh < 0) UTC_hh += 24;
     }
-    if (UTC_hh >= 24) UTC_hh -= 24;
 }
 
 void decode_latitude() {

@@ -2,7 +2,8 @@
 // fields give 0; nothing is range-checked.
 #pragma once
 
-// Local time of day from GPRMC row 0 (hhmmss, decimals ignored), moved by +3 h 30 min.
+// Local time of day from GPRMC row 0 (hhmmss, decimals ignored), moved by the offset the
+// firmware was built with (LOCAL_TIME, +3 h 30 min by default).
 void decode_time();
 // Latitude_Deg and Latitude_Mnt from GPRMC row 2 (ddmm.mmmm).
 void decode_latitude();

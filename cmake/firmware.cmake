@@ -14,7 +14,10 @@ target_link_options(gps-display.elf PRIVATE
     -Wl,--cref
     # The firmware scans nothing but "%s" tokens: picolibc's integer-only scanf does that in
     # a third of the flash of the double-precision one (printf stays double precision).
-    -Wl,--defsym=vfscanf=__i_vfscanf)
+    -Wl,--defsym=vfscanf=__i_vfscanf
+    # Nothing in the firmware reads the build options' record; this keeps it from the section
+    # garbage collection for the tools that read it from the image.
+    -Wl,--require-defined=gps_build_options)
 set_target_properties(gps-display.elf PROPERTIES LINK_DEPENDS ${GPS_LINKER_SCRIPT})
 
 add_custom_command(TARGET gps-display.elf POST_BUILD

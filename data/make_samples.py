@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the NMEA samples of data/: a 1 Hz receiver with a fix, a receiver without a fix,
-and a noisy line with corrupted sentences. Run from anywhere; it rewrites the three files."""
+a noisy line with corrupted sentences, and receivers whose talker is not GP ($GN only, mixed
+$GP/$GN, $IN). Run from anywhere; it rewrites every sample."""
 
 import math
 from functools import reduce
@@ -161,7 +162,70 @@ def sample_noisy():
     write("noisy.nmea", lines)
 
 
+# --- Receivers with other talkers: multi-constellation ($GN), mixed $GP/$GN, inertial ($IN) ---
+# Each epoch is one of Track's, its sentences re-addressed; every checksum is computed again.
+
+def retalk(text: str, talker: str) -> str:
+    """The same sentence from another talker: the two letters after '$' replaced."""
+    return sentence(talker + text[3:text.index("*")])
+
+
+def west(text: str) -> str:
+    """The sentence with its longitude (and an RMC's variation) turned west, for the Americas:
+    Track's positions and variations count east, so a west variation arrives negative."""
+    fields = text[1:text.index("*")].split(",")
+    if fields[0].endswith("GGA"):
+        fields[5] = "W"
+    elif fields[0].endswith("RMC"):
+        fields[6] = "W"
+        fields[10], fields[11] = fields[10].lstrip("-"), "W"
+    return sentence(",".join(fields))
+
+
+def talker_epoch(track, seconds: int, date: str, talkers):
+    """Track's epoch west of Greenwich, each sentence from the talker at its place in `talkers`
+    (GGA, GSA, three GSV, RMC, VTG)."""
+    return [retalk(west(s), t) for s, t in zip(track.epoch(seconds, date), talkers)]
+
+
+def sample_gn_only():
+    # A multi-constellation module near New York: combined-solution GN sentences only, GPS and
+    # GLONASS satellites in view; across local midnight at -05:00 (05:00 UTC).
+    track = Track(40 * 60 + 42.8, 74 * 60 + 0.4, 10.2, -32.9, -12.9)
+    lines = []
+    for n in range(40):
+        track.step(n)
+        lines += talker_epoch(track, 4 * 3600 + 59 * 60 + 40 + n, "241226",
+                              ["GN", "GN", "GP", "GL", "GL", "GN", "GN"])
+    write("gn-only.nmea", lines)
+
+
+def sample_mixed_talkers():
+    # A receiver that sends the fix as GN and the GPS-only sentences as GP, near Chicago.
+    track = Track(41 * 60 + 52.7, 87 * 60 + 37.8, 181.6, -33.7, -3.4)
+    lines = []
+    for n in range(20):
+        track.step(n)
+        lines += talker_epoch(track, 17 * 3600 + 14 * 60 + 5 + n, "241226",
+                              ["GN", "GN", "GP", "GP", "GP", "GP", "GN"])
+    write("mixed-talkers.nmea", lines)
+
+
+def sample_talker_in():
+    # An integrated navigation system (talker IN) on a ship off Halifax, before UTC midnight.
+    track = Track(44 * 60 + 38.9, 63 * 60 + 34.2, 4.1, -21.4, -16.8)
+    lines = []
+    for n in range(20):
+        track.step(n)
+        lines += talker_epoch(track, 23 * 3600 + 59 * 60 + 50 + n, "241226",
+                              ["IN", "IN", "GP", "GP", "GP", "IN", "IN"])
+    write("talker-in.nmea", lines)
+
+
 if __name__ == "__main__":
     sample_1hz()
     sample_no_fix()
     sample_noisy()
+    sample_gn_only()
+    sample_mixed_talkers()
+    sample_talker_in()

@@ -1,0 +1,63 @@
+# Build options of the firmware: cache variables with today's behaviour as default, checked when
+# the build is configured and turned here, and only here, into compile definitions and into the
+# text that the image records about itself (gps_build_options).
+#
+# A build has its own options (GPS_TALKERS, LOCAL_TIME); the host build also has a second set
+# (OPTIONS_GPS_TALKERS, OPTIONS_LOCAL_TIME), that of the second firmware image that make test
+# covers, and a fixed third one, for the application's unit tests. A new option adds its cache variables and one block
+# in gps_option_definitions.
+
+set(GPS_TALKERS GP CACHE STRING
+    "Talker of the GGA, RMC and VTG sentences: GP, or any (any two upper-case letters)")
+set_property(CACHE GPS_TALKERS PROPERTY STRINGS GP any)
+set(LOCAL_TIME +03:30 CACHE STRING
+    "Offset of the shown time from UTC, +HH:MM or -HH:MM from -12:00 to +14:00")
+
+# gps_option_definitions(OUT PREFIX): checks ${PREFIX}GPS_TALKERS and ${PREFIX}LOCAL_TIME and sets
+# OUT to their compile definitions; a malformed value stops the configure step.
+function(gps_option_definitions out prefix)
+  set(definitions)
+  set(record)
+
+  set(talkers ${${prefix}GPS_TALKERS})
+  if(talkers STREQUAL "GP")
+    list(APPEND definitions GPS_TALKERS_ANY=0)
+  elseif(talkers STREQUAL "any")
+    list(APPEND definitions GPS_TALKERS_ANY=1)
+  else()
+    message(FATAL_ERROR "${prefix}GPS_TALKERS is '${talkers}': it must be GP or any")
+  endif()
+  list(APPEND record "talkers=${talkers}")
+
+  set(local_time ${${prefix}LOCAL_TIME})
+  set(accepted "+HH:MM or -HH:MM, whole minutes from -12:00 to +14:00, e.g. +03:30, -05:00")
+  if(NOT local_time MATCHES "^([+-])([0-9][0-9]):([0-5][0-9])$")
+    message(FATAL_ERROR "${prefix}LOCAL_TIME is '${local_time}': it must be ${accepted}")
+  endif()
+  math(EXPR minutes "${CMAKE_MATCH_2} * 60 + ${CMAKE_MATCH_3}")
+  if(CMAKE_MATCH_1 STREQUAL "-")
+    math(EXPR minutes "-${minutes}")
+  endif()
+  if(minutes LESS -720 OR minutes GREATER 840)
+    message(FATAL_ERROR "${prefix}LOCAL_TIME is '${local_time}': it must be ${accepted}")
+  endif()
+  list(APPEND definitions GPS_LOCAL_TIME_MINUTES=${minutes})
+  list(APPEND record "local-time=${local_time}")
+
+  list(JOIN record " " record)
+  list(APPEND definitions "GPS_BUILD_OPTIONS=\"${record}\"")
+  set(${out} ${definitions} PARENT_SCOPE)
+endfunction()
+
+gps_option_definitions(GPS_OPTION_DEFINES "")
+
+if(NOT GPS_TARGET_BUILD)
+  set(OPTIONS_GPS_TALKERS any CACHE STRING "GPS_TALKERS of the second image that make test covers")
+  set(OPTIONS_LOCAL_TIME -05:00 CACHE STRING "LOCAL_TIME of the second image that make test covers")
+  gps_option_definitions(GPS_SECOND_OPTION_DEFINES OPTIONS_)
+  # A third set for the host's unit tests only: a negative offset with minutes (Newfoundland),
+  # the one kind of offset that borrows an hour, with GP talkers.
+  set(HALF_HOUR_WEST_GPS_TALKERS GP)
+  set(HALF_HOUR_WEST_LOCAL_TIME -03:30)
+  gps_option_definitions(GPS_HALF_HOUR_WEST_OPTION_DEFINES HALF_HOUR_WEST_)
+endif()
