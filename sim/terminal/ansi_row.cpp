@@ -24,7 +24,9 @@ std::string colours(uint16_t foreground, uint16_t background) {
     return sgr;
 }
 
-char printable(char c) { return c >= 0x20 && c <= 0x7E ? c : '?'; }
+char printable(char c) {
+    return c >= 0x20 && c <= 0x7E ? c : '?';
+}
 
 } // namespace
 

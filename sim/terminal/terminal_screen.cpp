@@ -68,14 +68,14 @@ void TerminalScreen::update(double emulated_seconds) {
     const double wall = std::chrono::duration<double>(now - start_).count();
     std::string frame = drawn_ ? restore_cursor : reserve_lines(rows.size());
     frame += status_line(emulated_seconds, wall) + erase_to_line_end;
-    for (const auto& row : rows) frame += "\n" + ansi_row(row) + erase_to_line_end;
+    for (const auto& row : rows)
+        frame += "\n" + ansi_row(row) + erase_to_line_end;
     // Rows that an earlier, taller grid left below are cleared too.
     frame += "\033[J";
     put(frame);
     shown_ = now;
     drawn_ = true;
 }
-
 
 void TerminalScreen::put(const std::string& text) {
     for (size_t done = 0; done < text.size();) {

@@ -37,9 +37,15 @@ std::string window_title(double emulated_seconds, double wall_seconds) {
     return title;
 }
 
-void ScreenWindow::SdlDeleter::operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
-void ScreenWindow::SdlDeleter::operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-void ScreenWindow::SdlDeleter::operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+void ScreenWindow::SdlDeleter::operator()(SDL_Window* w) const {
+    SDL_DestroyWindow(w);
+}
+void ScreenWindow::SdlDeleter::operator()(SDL_Renderer* r) const {
+    SDL_DestroyRenderer(r);
+}
+void ScreenWindow::SdlDeleter::operator()(SDL_Texture* t) const {
+    SDL_DestroyTexture(t);
+}
 
 ScreenWindow::VideoSubsystem::VideoSubsystem() {
     // Ctrl-C belongs to the run loop, which ends the run cleanly; SDL would turn it into a
@@ -49,7 +55,9 @@ ScreenWindow::VideoSubsystem::VideoSubsystem() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw sdl_error("cannot open a window");
 }
 
-ScreenWindow::VideoSubsystem::~VideoSubsystem() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+ScreenWindow::VideoSubsystem::~VideoSubsystem() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
 
 ScreenWindow::ScreenWindow(int scale, FrameProvider provider)
     : scale_(checked_scale(scale)), provider_(std::move(provider)), frame_(width * height),
@@ -92,7 +100,8 @@ void ScreenWindow::handle_events() {
 }
 
 void ScreenWindow::present() {
-    for (size_t i = 0; i < frame_.size(); ++i) pixels_[i] = xrgb8888_from_rgb565(frame_[i]);
+    for (size_t i = 0; i < frame_.size(); ++i)
+        pixels_[i] = xrgb8888_from_rgb565(frame_[i]);
     SDL_UpdateTexture(texture_.get(), nullptr, pixels_.data(), width * sizeof(uint32_t));
     SDL_RenderClear(renderer_.get());
     SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);

@@ -19,7 +19,8 @@ sim::TextGrid grid(std::vector<std::string> lines, uint16_t fg, uint16_t bg) {
     for (size_t r = 0; r < lines.size(); ++r) {
         lines[r].resize(30, ' ');
         std::vector<sim::TextCell> row;
-        for (char c : lines[r]) row.push_back({c, r == 8 ? cyan : fg, bg});
+        for (char c : lines[r])
+            row.push_back({c, r == 8 ? cyan : fg, bg});
         g.push_back(row);
     }
     return g;

@@ -22,7 +22,8 @@ std::string output_of(const std::string& command) {
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return out;
     char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
     ::pclose(pipe);
     return out;
 }
@@ -30,7 +31,8 @@ std::string output_of(const std::string& command) {
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
     return lines;
 }
 
@@ -81,7 +83,8 @@ TEST_P(TmuxPane, ShowsTheStatusLineAndTheLastScreensRowsInPlace) {
     EXPECT_EQ(pane[top + 1], " 0: 0:29");
     EXPECT_EQ(pane[top + 9], "Latitude Degree : N  35");
     EXPECT_EQ(pane[top + 20], "last row ?") << "a code that is not ASCII shows as '?'";
-    for (size_t i = top + 21; i < pane.size(); ++i) EXPECT_EQ(pane[i], "") << "line " << i;
+    for (size_t i = top + 21; i < pane.size(); ++i)
+        EXPECT_EQ(pane[i], "") << "line " << i;
     EXPECT_EQ(capture().find("old"), std::string::npos) << "the first screen was not overdrawn";
 }
 
@@ -102,7 +105,8 @@ TEST_P(TmuxPane, ErasesItselfAtTheEndEvenAfterTheUserTyped) {
     const size_t top = GetParam().status_line;
     ASSERT_GT(pane.size(), top);
     EXPECT_EQ(pane[top], "ended");
-    for (size_t i = top + 1; i < pane.size(); ++i) EXPECT_EQ(pane[i], "") << "line " << i;
+    for (size_t i = top + 1; i < pane.size(); ++i)
+        EXPECT_EQ(pane[i], "") << "line " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Panes, TmuxPane,
@@ -117,9 +121,9 @@ TEST(TerminalScreen, RefusesAPipeWithAMessageForTheUser) {
         TerminalScreen view(fds[1], [] { return TextGrid{}; });
         ADD_FAILURE() << "a pipe was taken for a terminal";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "--live needs a terminal, and descriptor " +
-                                             std::to_string(fds[1]) +
-                                             " is not one (use --text or --png for a file or a pipe)");
+        EXPECT_EQ(std::string(e.what()),
+                  "--live needs a terminal, and descriptor " + std::to_string(fds[1]) +
+                      " is not one (use --text or --png for a file or a pipe)");
     }
     ::close(fds[0]);
     ::close(fds[1]);
@@ -133,15 +137,18 @@ TEST(TerminalScreen, RefusesATerminalTooSmallForTheRows) {
         TerminalScreen view(slave, [] { return TextGrid{}; });
         ADD_FAILURE() << "10 rows taken for enough";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "--live needs a terminal of at least 30 x 21, this one is 80 x 10");
+        EXPECT_EQ(std::string(e.what()),
+                  "--live needs a terminal of at least 30 x 21, this one is 80 x 10");
     }
     ::close(master);
     ::close(slave);
 }
 
 TEST(AnsiRow, ChangesColourOnlyWhereTheColoursChange) {
-    const std::vector<TextCell> row{{'A', 0xF800, 0x0000}, {'B', 0xF800, 0x0000},
-                                    {'C', 0x8410, 0x0000}, {'\x7f', 0x8410, 0xFFFF}};
+    const std::vector<TextCell> row{{'A', 0xF800, 0x0000},
+                                    {'B', 0xF800, 0x0000},
+                                    {'C', 0x8410, 0x0000},
+                                    {'\x7f', 0x8410, 0xFFFF}};
     EXPECT_EQ(ansi_row(row), "\033[38;2;255;0;0;48;2;0;0;0mAB"
                              "\033[38;2;132;130;132;48;2;0;0;0mC"
                              "\033[38;2;132;130;132;48;2;255;255;255m?\033[0m");

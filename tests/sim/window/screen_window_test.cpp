@@ -21,7 +21,8 @@ constexpr int W = ScreenWindow::width, H = ScreenWindow::height;
 // colour-widening mistake anywhere shows.
 std::vector<uint16_t> known_frame() {
     std::vector<uint16_t> f(W * H);
-    for (size_t i = 0; i < f.size(); ++i) f[i] = static_cast<uint16_t>(i * 40503u);
+    for (size_t i = 0; i < f.size(); ++i)
+        f[i] = static_cast<uint16_t>(i * 40503u);
     return f;
 }
 

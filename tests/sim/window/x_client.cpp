@@ -10,7 +10,9 @@ namespace {
 
 using Connection = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
 
-Connection connect() { return Connection(XOpenDisplay(nullptr), XCloseDisplay); }
+Connection connect() {
+    return Connection(XOpenDisplay(nullptr), XCloseDisplay);
+}
 
 std::string name_of(Display* d, Window w) {
     char* name = nullptr;
