@@ -24,7 +24,7 @@ struct Case {
 
 class CompareText : public ::testing::TestWithParam<Case> {};
 
-TEST_P(CompareText, JudgesTheRowsAsAPersonReadingTheScreenWould) {
+TEST_P(CompareText, JudgesRowsAsAPersonReadingTheScreen) {
     const auto shown = screen({" 0: 0:29", "", "Latitude Degree : N  35"});
     const TextComparison c = compare_text(GetParam().expected, shown);
     EXPECT_EQ(c.same, GetParam().same);

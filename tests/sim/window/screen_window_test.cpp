@@ -70,7 +70,7 @@ class WindowOnXvfb : public ::testing::TestWithParam<int> {
     XvfbDisplay xvfb_;
 };
 
-TEST_P(WindowOnXvfb, ShowsTheFrameScaledPixelForPixelWithTheEmulatedTimeInItsTitle) {
+TEST_P(WindowOnXvfb, ShowsTheFrameScaledPixelForPixelAndTheTimeInItsTitle) {
     const int scale = GetParam();
     const std::vector<uint16_t> frame = known_frame();
     int provided = 0;
