@@ -19,7 +19,9 @@ constexpr const char* save_cursor = "\0337";
 constexpr const char* restore_cursor = "\0338";
 
 std::string descriptor_name(int fd) {
-    return fd == STDOUT_FILENO ? "standard output" : "descriptor " + std::to_string(fd);
+    if (fd == STDOUT_FILENO) return "standard output";
+    if (fd == STDERR_FILENO) return "standard error";
+    return "descriptor " + std::to_string(fd);
 }
 
 void check_terminal(int fd) {

@@ -114,17 +114,28 @@ INSTANTIATE_TEST_SUITE_P(Panes, TmuxPane,
                                            Start{"full_pane", "seq 40; ", 30 - 21}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TerminalScreen, RefusesAPipeWithAMessageForTheUser) {
+TEST(TerminalScreen, RefusesAPipeWithAMessageNamingTheStream) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    try {
-        TerminalScreen view(fds[1], [] { return TextGrid{}; });
-        ADD_FAILURE() << "a pipe was taken for a terminal";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "--live needs a terminal, and descriptor " + std::to_string(fds[1]) +
-                      " is not one (use --text or --png for a file or a pipe)");
+    const int saved_stderr = ::dup(STDERR_FILENO);
+    ::dup2(fds[1], STDERR_FILENO); // as in "gps-display-sim ... --live 2>log"
+    struct Case {
+        int fd;
+        std::string stream;
+    };
+    for (const Case& c : {Case{fds[1], "descriptor " + std::to_string(fds[1])},
+                          Case{STDERR_FILENO, "standard error"}}) {
+        try {
+            TerminalScreen view(c.fd, [] { return TextGrid{}; });
+            ADD_FAILURE() << "a pipe was taken for a terminal";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "--live needs a terminal, and " + c.stream +
+                                                 " is not one (use --text or --png for a file "
+                                                 "or a pipe)");
+        }
     }
+    ::dup2(saved_stderr, STDERR_FILENO);
+    ::close(saved_stderr);
     ::close(fds[0]);
     ::close(fds[1]);
 }
