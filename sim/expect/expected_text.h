@@ -1,0 +1,24 @@
+// Checking the screen's text rows against a file of the rows a script expects, with a
+// side-by-side listing of both for the person reading a failed CI log.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct TextComparison {
+    bool same;
+    // Empty when same; otherwise a header and one line per row: a '*' on rows that differ,
+    // the row number, the expected row and the shown one side by side.
+    std::string side_by_side;
+};
+
+// Rows are compared without trailing spaces (an editor may strip them) or a CR at the end
+// (a file written on Windows); a missing row is an empty one.
+TextComparison compare_text(const std::vector<std::string>& expected,
+                            const std::vector<std::string>& shown);
+// The rows of a file, one per line; std::runtime_error naming the file when it cannot be read.
+std::vector<std::string> read_expected_text(const std::string& path);
+
+} // namespace sim
