@@ -12,7 +12,7 @@ SIM := build/host/sim/gps-display-sim
 SAMPLE ?= data/sample-1hz.nmea
 OPENOCD_INTERFACE ?= interface/ftdi/olimex-arm-usb-ocd-h.cfg
 
-.PHONY: all deps firmware host test run flash bench clean
+.PHONY: all deps firmware reference-image host test run flash bench clean
 
 all: firmware host
 
@@ -23,11 +23,17 @@ firmware: deps
 	@cmake --preset arm >/dev/null
 	@cmake --build --preset arm -j $(JOBS)
 
+# The firmware with every glyph drawn pixel by pixel: the frames the tests and benchmarks
+# compare the default image with.
+reference-image: deps
+	@cmake --preset arm-pixel-glyphs >/dev/null
+	@cmake --build --preset arm-pixel-glyphs -j $(JOBS)
+
 host: deps firmware
 	@cmake --preset host >/dev/null
 	@cmake --build --preset host -j $(JOBS)
 
-test: host
+test: host reference-image
 	@ctest --preset host
 
 run: host
@@ -38,7 +44,7 @@ flash: firmware
 	openocd -f $(OPENOCD_INTERFACE) -f target/at91sam7x256.cfg \
 	  -c "program $(ELF) verify reset exit"
 
-bench: host
+bench: host reference-image
 	@cmake --build --preset host --target bench -j $(JOBS)
 
 clean:
