@@ -19,11 +19,14 @@ constexpr unsigned rightmost_bit = 0x01;
 // A pixel is one write cycle: CS falls, the data lines change if this pixel's colour is not
 // the one they hold, CS rises and the controller latches the word and steps its counter
 // (WR rests low). The output-write mask lets a single store to ODSR put a whole word on the
-// data lines. Changing the lines inside the cycle keeps CS low for at least two instructions
-// and the word set up for a whole store before the rising edge.
+// data lines. Changing the lines inside the cycle keeps CS low for the two conditional
+// stores, their tests and the rising store (at least 6 cycles, 125 ns at 47.9232 MHz) and
+// sets the word up a whole store before the rising edge. CS stays high for at least the one
+// store that lowers it again: 3 to 4 cycles on the peripheral bus, 62 to 83 ns, above the
+// controller's 50 ns; a cycle is at least 8 cycles, 167 ns.
 template <unsigned first_bit, int columns>
-[[gnu::noinline]] void stream_cell(const unsigned char* glyph, uint32_t forground_color,
-                                   uint32_t background_color) {
+[[gnu::always_inline]] inline void stream_rows(const unsigned char* glyph, uint32_t forground_color,
+                                               uint32_t background_color) {
     reg_write(PIOB_OWER, TFTLCD_DATA_MASK);
     reg_write(PIOB_ODSR, background_color);
     unsigned lines_hold_forground = 0; // as the glyph bit of the last pixel sent
@@ -47,6 +50,19 @@ template <unsigned first_bit, int columns>
     }
 }
 
+// A whole cell. It runs from RAM: from flash each instruction fetch of the loop would pay a
+// wait state at this clock.
+[[gnu::noinline, gnu::section(".ramfunc")]] void
+stream_cell(const unsigned char* glyph, uint32_t forground_color, uint32_t background_color) {
+    stream_rows<leftmost_bit, TFTLCD_CELL_WIDTH>(glyph, forground_color, background_color);
+}
+
+// The glyph's rightmost column alone.
+[[gnu::noinline]] void stream_last_column(const unsigned char* glyph, uint32_t forground_color,
+                                          uint32_t background_color) {
+    stream_rows<rightmost_bit, 1>(glyph, forground_color, background_color);
+}
+
 } // namespace
 
 bool lcd_cell_streams(int column, int row) {
@@ -60,12 +76,12 @@ void lcd_draw_glyph_streamed(const unsigned char* glyph, int column, int row, in
     if (column < cell_columns) {
         const int left = TFTLCD_CELL_WIDTH * column;
         lcd_open_window(left, left + TFTLCD_CELL_WIDTH - 1, left, top, bottom, top);
-        stream_cell<leftmost_bit, TFTLCD_CELL_WIDTH>(glyph, forground_color, background_color);
+        stream_cell(glyph, forground_color, background_color);
     } else {
         // Past the right edge every glyph column clamps onto the last pixel column, each one
         // over the one before: only the glyph's rightmost column stays there.
         constexpr int last = TFTLCD_WIDTH - 1;
         lcd_open_window(last, last, last, top, bottom, top);
-        stream_cell<rightmost_bit, 1>(glyph, forground_color, background_color);
+        stream_last_column(glyph, forground_color, background_color);
     }
 }

@@ -41,8 +41,7 @@ class GlyphStream : public LcdOnBoard {
 
     // Prints `text` from (column, row) over the pattern through the console, and where each
     // character's cell was.
-    std::vector<Position> print(const std::string& text, Position from, uint16_t fg,
-                                uint16_t bg) {
+    std::vector<Position> print(const std::string& text, Position from, uint16_t fg, uint16_t bg) {
         paint_pattern();
         x_text = from.column; // rows past 15 and negative columns are out of tftlcd_gotoxy's reach
         y_text = from.row;
@@ -55,12 +54,12 @@ class GlyphStream : public LcdOnBoard {
     }
 
     // The same glyphs in the same cells, every one drawn pixel by pixel.
-    void print_by_pixels(const std::string& text, const std::vector<Position>& cells,
-                         uint16_t fg, uint16_t bg) {
+    void print_by_pixels(const std::string& text, const std::vector<Position>& cells, uint16_t fg,
+                         uint16_t bg) {
         paint_pattern();
         for (size_t i = 0; i < text.size(); i++)
-            lcd_draw_glyph_by_pixels(lcd_glyph_of(text[i]), 8 * cells[i].column,
-                                     16 * cells[i].row, fg, bg, 0);
+            lcd_draw_glyph_by_pixels(lcd_glyph_of(text[i]), 8 * cells[i].column, 16 * cells[i].row,
+                                     fg, bg, 0);
     }
 };
 
