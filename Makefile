@@ -24,7 +24,7 @@ GPS_TALKERS ?= GP
 LOCAL_TIME ?= +03:30
 SECOND_OPTIONS := -DGPS_TALKERS=$(SECOND_TALKERS) -DLOCAL_TIME=$(SECOND_LOCAL_TIME)
 
-.PHONY: all deps firmware second-image host test run flash bench clean
+.PHONY: all deps firmware second-image reference-image host test run flash bench clean
 
 all: firmware host
 
@@ -39,6 +39,12 @@ second-image: deps
 	@cmake --preset arm-options $(SECOND_OPTIONS) >/dev/null
 	@cmake --build --preset arm-options -j $(JOBS)
 
+# The firmware with every glyph drawn pixel by pixel: the frames the tests and benchmarks
+# compare the default image with.
+reference-image: deps
+	@cmake --preset arm-pixel-glyphs >/dev/null
+	@cmake --build --preset arm-pixel-glyphs -j $(JOBS)
+
 host: deps firmware
 	@cmake --preset host -DOPTIONS_GPS_TALKERS=$(SECOND_TALKERS) \
 	  -DOPTIONS_LOCAL_TIME=$(SECOND_LOCAL_TIME) >/dev/null
@@ -48,7 +54,7 @@ host: deps firmware
 test bench: override GPS_TALKERS := GP
 test bench: override LOCAL_TIME := +03:30
 
-test: host second-image
+test: host second-image reference-image
 	@ctest --preset host
 
 run: host
@@ -58,7 +64,7 @@ run: host
 flash: firmware
 	@scripts/flash $(ELF) $(OPENOCD_INTERFACE)
 
-bench: host second-image
+bench: host second-image reference-image
 	@cmake --build --preset host --target bench -j $(JOBS)
 
 clean:

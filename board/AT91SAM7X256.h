@@ -91,6 +91,7 @@ constexpr uint32_t PIOB_ODSR = PIOB_BASE + PIO_ODSR;
 constexpr uint32_t PIOB_PDSR = PIOB_BASE + PIO_PDSR;
 constexpr uint32_t PIOB_PUDR = PIOB_BASE + PIO_PUDR;
 constexpr uint32_t PIOB_PUER = PIOB_BASE + PIO_PUER;
+constexpr uint32_t PIOB_OWER = PIOB_BASE + PIO_OWER;
 
 // ---- PMC and CKGR: power management and clock generator, 0xFFFFFC00 ----
 constexpr uint32_t PMC_BASE = 0xFFFFFC00;

@@ -69,6 +69,8 @@ SECTIONS
        that .tdata follows .data without a gap in flash and in RAM alike. */
     .data : ALIGN(8) {
         __data_start = .;
+        /* Code in .ramfunc runs from RAM, where a fetch pays no flash wait state. */
+        *(.ramfunc .ramfunc.*)
         *(.data .data.* .gnu.linkonce.d.*)
         . = ALIGN(8);
     } >ram AT>flash :ram_init

@@ -12,9 +12,15 @@ set(GPS_TALKERS GP CACHE STRING
 set_property(CACHE GPS_TALKERS PROPERTY STRINGS GP any)
 set(LOCAL_TIME +03:30 CACHE STRING
     "Offset of the shown time from UTC, +HH:MM or -HH:MM from -12:00 to +14:00")
+# How the console draws an opaque glyph: stream (one GRAM window per cell) or pixel (one window
+# per pixel: the reference image that the streamed frames are compared with).
+set(TFTLCD_GLYPHS stream CACHE STRING "Opaque glyphs: stream (one GRAM window per cell) or pixel")
+set_property(CACHE TFTLCD_GLYPHS PROPERTY STRINGS stream pixel)
 
-# gps_option_definitions(OUT PREFIX): checks ${PREFIX}GPS_TALKERS and ${PREFIX}LOCAL_TIME and sets
-# OUT to their compile definitions; a malformed value stops the configure step.
+# gps_option_definitions(OUT PREFIX): checks ${PREFIX}GPS_TALKERS, ${PREFIX}LOCAL_TIME and
+# ${PREFIX}TFTLCD_GLYPHS (stream when unset) and sets OUT to their compile definitions; a
+# malformed value stops the configure step. The record names the glyph path only when it is
+# not the default.
 function(gps_option_definitions out prefix)
   set(definitions)
   set(record)
@@ -43,6 +49,15 @@ function(gps_option_definitions out prefix)
   endif()
   list(APPEND definitions GPS_LOCAL_TIME_MINUTES=${minutes})
   list(APPEND record "local-time=${local_time}")
+
+  set(glyphs ${${prefix}TFTLCD_GLYPHS})
+  if(glyphs STREQUAL "" OR glyphs STREQUAL "stream")
+  elseif(glyphs STREQUAL "pixel")
+    list(APPEND definitions TFTLCD_PIXEL_GLYPHS=1)
+    list(APPEND record "glyphs=pixel")
+  else()
+    message(FATAL_ERROR "${prefix}TFTLCD_GLYPHS is '${glyphs}': it must be stream or pixel")
+  endif()
 
   list(JOIN record " " record)
   list(APPEND definitions "GPS_BUILD_OPTIONS=\"${record}\"")

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the NMEA samples of data/: a 1 Hz receiver with a fix, a receiver without a fix,
-a noisy line with corrupted sentences, and receivers whose talker is not GP ($GN only, mixed
-$GP/$GN, $IN). Run from anywhere; it rewrites every sample."""
+a noisy line with corrupted sentences, receivers whose talker is not GP ($GN only, mixed
+$GP/$GN, $IN), a 1 Hz receiver with ten sentences an epoch and a 2 Hz receiver with three.
+Run from anywhere; it rewrites every sample."""
 
 import math
 from functools import reduce
@@ -221,6 +222,80 @@ def sample_talker_in():
                               ["IN", "IN", "GP", "GP", "GP", "IN", "IN"])
     write("talker-in.nmea", lines)
 
+# ---- Receivers that fill the line differently: ten sentences a second, and two epochs a second ----
+
+# Four more satellites in view, so that the sky takes four $GPGSV sentences.
+WIDE_SKY = SKY + [(6, 41, 64, 39), (9, 25, 286, 33), (17, 62, 141, 46), (26, 11, 203, 27)]
+
+
+def utc_hundredths(hundredths: int) -> str:
+    seconds = hundredths // 100 % 86400
+    return f"{seconds // 3600:02d}{seconds // 60 % 60:02d}{seconds % 60:02d}.{hundredths % 100:02d}"
+
+
+def gsv_pages(sky):
+    """$GPGSV sentences of four satellites each (NMEA 4.10, signal 1 = L1 C/A)."""
+    pages = (len(sky) + 3) // 4
+    out = []
+    for page in range(pages):
+        fields = [f"GPGSV,{pages},{page + 1},{len(sky):02d}"]
+        for prn, elevation, azimuth, ratio in sky[page * 4:page * 4 + 4]:
+            fields.append(f"{prn:02d},{elevation:02d},{azimuth:03d},{ratio:02d}")
+        out.append(sentence(",".join(fields) + ",1"))
+    return out
+
+
+def ten_sentence_epoch(track: Track, seconds: int, date: str):
+    """GGA, GSA, four GSV, GLL, RMC, VTG and ZDA of one second with a 3D fix."""
+    gga, gsa, _, _, _, rmc, vtg = track.epoch(seconds, date)
+    t = utc(seconds)
+    day, month, year = date[0:2], date[2:4], "20" + date[4:6]
+    return [
+        gga, gsa, *gsv_pages(WIDE_SKY),
+        sentence(f"GPGLL,{latitude(track.lat)},N,{longitude(track.lon)},E,{t},A,A"),
+        rmc, vtg,
+        sentence(f"GPZDA,{t},{day},{month},{year},00,00"),
+    ]
+
+
+def sample_ten_sentences():
+    # North out of Tabriz for a minute; the receiver sends about 65 % of each second at 9600 baud.
+    track = Track(38 * 60 + 4.6, 46 * 60 + 17.9, 1352.8, -12.6, 5.4)
+    lines = []
+    for n in range(60):
+        track.step(n)
+        lines += ten_sentence_epoch(track, 7 * 3600 + 45 * 60 + n, "221226")
+    write("ten-sentences-1hz.nmea", lines)
+
+
+def fast_epoch(track: Track, lat: float, lon: float, hundredths: int):
+    """GGA, RMC and VTG of a receiver that sends nothing else, at (lat, lon)."""
+    t = utc_hundredths(hundredths)
+    knots = track.kmh * KNOTS_PER_KMH
+    return [
+        sentence(f"GPGGA,{t},{latitude(lat)},N,{longitude(lon)},E,1,08,1.1,"
+                 f"{track.height:.1f},M,{track.geoid:.1f},M,,"),
+        sentence(f"GPRMC,{t},A,{latitude(lat)},N,{longitude(lon)},E,{knots:.3f},"
+                 f"{track.course:.2f},221226,{track.variation:.1f},E,A,V"),
+        sentence(f"GPVTG,{track.course:.2f},T,{track.course - track.variation:.2f},M,"
+                 f"{knots:.3f},N,{track.kmh:.3f},K,A"),
+    ]
+
+
+def sample_2hz():
+    # Around Shiraz for thirty seconds, a fix every half second; the half-second fixes lie
+    # halfway between the whole-second ones.
+    track = Track(29 * 60 + 36.7, 52 * 60 + 32.1, 1486.5, -23.9, 2.6)
+    start = 100 * (15 * 3600 + 10 * 60 + 40)
+    track.step(0)
+    lines = []
+    for n in range(30):
+        lat, lon = track.lat, track.lon
+        lines += fast_epoch(track, lat, lon, start + 100 * n)
+        track.step(n + 1)
+        lines += fast_epoch(track, (lat + track.lat) / 2, (lon + track.lon) / 2,
+                            start + 100 * n + 50)
+    write("sample-2hz.nmea", lines)
 
 if __name__ == "__main__":
     sample_1hz()
@@ -229,3 +304,5 @@ if __name__ == "__main__":
     sample_gn_only()
     sample_mixed_talkers()
     sample_talker_in()
+    sample_ten_sentences()
+    sample_2hz()

@@ -38,3 +38,7 @@ lcd_set_window(uint32_t first_column, uint32_t last_column, uint32_t counter_col
     lcd_bus_command(TFTLCD_REG_WINDOW_LAST_ROW, last_row);
     lcd_bus_command(TFTLCD_REG_COUNTER_ROW, counter_row);
 }
+
+// The same set-up, out of line, followed by the index write that opens GRAM at the counter.
+void lcd_open_window(uint32_t first_column, uint32_t last_column, uint32_t counter_column,
+                     uint32_t first_row, uint32_t last_row, uint32_t counter_row);

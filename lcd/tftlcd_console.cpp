@@ -1,13 +1,12 @@
-// Text console: a cell cursor over 8 x 16 pixel cells and glyphs of font8x16 drawn pixel by
-// pixel, opaque or over what is already on the screen.
+// Text console: a cell cursor over 8 x 16 pixel cells; each character's glyph goes into the
+// cell at the cursor, streamed when it is opaque and on the screen, else pixel by pixel.
 #include "lcd/tftlcd_functions.h"
+#include "lcd/tftlcd_glyph.h"
 
 int x_text = 0;
 int y_text = 0;
 
 namespace {
-constexpr int cell_width = 8;
-constexpr int cell_height = 16;
 // The cursor arithmetic works on rows of 41 cells and 16 rows. Cells past column 29 lie
 // beyond the screen's right edge and land on its last column; rows 16 to 19 are reached
 // only by placing the cursor there.
@@ -16,16 +15,12 @@ constexpr int last_row = 15;
 // Placing the cursor reduces a column by 40 cells per row, one fewer than printing fills.
 constexpr int cells_per_row_in_gotoxy = 40;
 
-constexpr unsigned first_code = 0x20;
-constexpr unsigned last_code = 0x80;
-constexpr int blank_glyph = 96;
-
-// Codes without a glyph of their own show the blank one and still take their cell.
-const unsigned char* glyph_of(char character) {
-    const unsigned code = static_cast<unsigned char>(character);
-    if (code < first_code || code > last_code) return font8x16[blank_glyph];
-    return font8x16[code - first_code];
-}
+// The pixel-by-pixel glyph alone is the reference image of the console.
+#ifdef TFTLCD_PIXEL_GLYPHS
+constexpr bool stream_glyphs = false;
+#else
+constexpr bool stream_glyphs = true;
+#endif
 } // namespace
 
 void tftlcd_gotoxy(int x, int y) {
@@ -39,22 +34,12 @@ void tftlcd_gotoxy(int x, int y) {
 
 void tftlcd_putchar(char character, int forground_color, int background_color,
                     int transparent_mode) {
-    const unsigned char* const glyph = glyph_of(character);
-    const int left = cell_width * x_text;
-    const int top = cell_height * y_text;
-    for (int length_counter = 0; length_counter < cell_height; length_counter++) {
-        const unsigned char character_segment_data = glyph[length_counter];
-        for (int width_counter = 0; width_counter < cell_width; width_counter++) {
-            const int x = left + width_counter;
-            const int y = top + length_counter;
-            if (character_segment_data & (0x80 >> width_counter))
-                tftlcd_write_pixel(x, y, forground_color);
-            else if (transparent_mode == 0)
-                tftlcd_write_pixel(x, y, background_color);
-            else
-                tftlcd_write_pixel(x, y, tftlcd_read_pixel(x, y));
-        }
-    }
+    const unsigned char* const glyph = lcd_glyph_of(character);
+    if (stream_glyphs && transparent_mode == 0 && lcd_cell_streams(x_text, y_text))
+        lcd_draw_glyph_streamed(glyph, x_text, y_text, forground_color, background_color);
+    else
+        lcd_draw_glyph_by_pixels(glyph, TFTLCD_CELL_WIDTH * x_text, TFTLCD_CELL_HEIGHT * y_text,
+                                 forground_color, background_color, transparent_mode);
     x_text = x_text + 1;
     if (x_text > last_column) {
         x_text = 0;

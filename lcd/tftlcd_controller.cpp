@@ -52,14 +52,6 @@ constexpr uint32_t reset_pulse_ms = 50;
     lcd_bus_index_write(TFTLCD_REG_GRAM_DATA);
 }
 
-// The set-ups that run once per fill or per pixel read are not worth their inlined size in
-// flash; only the pixel write, which the console pays for every glyph pixel, inlines the window.
-[[gnu::noinline]] void set_window(uint32_t first_column, uint32_t last_column,
-                                  uint32_t counter_column, uint32_t first_row, uint32_t last_row,
-                                  uint32_t counter_row) {
-    open_window(first_column, last_column, counter_column, first_row, last_row, counter_row);
-}
-
 // Pixel coordinates off the screen land on its nearest edge pixel.
 [[gnu::always_inline]] inline void clamp_to_screen(int& x, int& y) {
     if (x < 0) x = 0;
@@ -76,6 +68,13 @@ void fill_window(int total, int color) {
 }
 
 } // namespace
+
+// The set-ups that run once per fill, glyph or pixel read are not worth their inlined size in
+// flash; only the pixel write, which pays a window for every pixel, inlines it.
+void lcd_open_window(uint32_t first_column, uint32_t last_column, uint32_t counter_column,
+                     uint32_t first_row, uint32_t last_row, uint32_t counter_row) {
+    open_window(first_column, last_column, counter_column, first_row, last_row, counter_row);
+}
 
 void tftlcd_init() {
     reg_write(PMC_PCER, (1u << ID_PIOA) | (1u << ID_PIOB));
@@ -103,17 +102,17 @@ void tftlcd_init() {
 // The counter starts on the window's last row: the first screen row written is row 319, then
 // the counter wraps to row 0. Every pixel is still written once.
 void tftlcd_clear() {
-    set_window(0, TFTLCD_WIDTH - 1, 0, 0, TFTLCD_HEIGHT - 1, TFTLCD_HEIGHT - 1);
+    lcd_open_window(0, TFTLCD_WIDTH - 1, 0, 0, TFTLCD_HEIGHT - 1, TFTLCD_HEIGHT - 1);
     fill_window(TFTLCD_WIDTH * TFTLCD_HEIGHT, white);
 }
 
 void tftlcd_fill(int color) {
-    set_window(0, fill_width - 1, 0, 0, fill_height - 1, 0);
+    lcd_open_window(0, fill_width - 1, 0, 0, fill_height - 1, 0);
     fill_window(fill_width * fill_height, color);
 }
 
 void init_lcd_for_picture() {
-    set_window(0, TFTLCD_WIDTH - 1, 0, 0, TFTLCD_HEIGHT - 1, 0);
+    lcd_open_window(0, TFTLCD_WIDTH - 1, 0, 0, TFTLCD_HEIGHT - 1, 0);
 }
 
 void tftlcd_write_pixel(int x, int y, int color) {
@@ -125,7 +124,7 @@ void tftlcd_write_pixel(int x, int y, int color) {
 // The first read after selecting GRAM returns the controller's dummy word, not the pixel.
 int tftlcd_read_pixel(int x, int y) {
     clamp_to_screen(x, y);
-    set_window(x, x, x, y, y, y);
+    lcd_open_window(x, x, x, y, y, y);
     lcd_bus_data_read();
     return static_cast<int>(lcd_bus_data_read());
 }

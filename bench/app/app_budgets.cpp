@@ -52,9 +52,9 @@ void image_budgets() {
     // order from the start of RAM up to Stack_Top.
     const auto stack_top = image.symbol("Stack_Top");
     if (!stack_top) throw std::runtime_error(elf_path + " has no Stack_Top");
-    report("flash: code, constants, initial data", double(flash), "bytes", "<= 24576");
+    report("flash: code, constants, initial data", double(flash), "bytes", "<= 28672");
     report("RAM: data, zero-initialised data, stacks", double(stack_top->address - ram_base),
-           "bytes", "<= 3792");
+           "bytes", "<= 4096");
 }
 
 // The start-up clears the stack region before main runs, so the lowest word that is no longer
@@ -107,7 +107,7 @@ void pass_budgets() {
                 static_cast<unsigned long long>(passes));
     report("page redraw: cycles per pass", per_pass, "cycles");
     report("page redraw: floor, 2 cycles per pin-changing port store", floor, "cycles");
-    report("page redraw: cycles over floor", per_pass / floor, "x", "<= 2");
+    report("page redraw: cycles over floor", per_pass / floor, "x", "<= 1.5");
 
     uint32_t deepest = user_stack_high_water(emu);
     for (const char* name : {"no-fix.nmea", "noisy.nmea"}) {

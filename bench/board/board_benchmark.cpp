@@ -67,30 +67,35 @@ void receiver_speed(const std::string& elf, const std::string& sample, uint64_t 
     if (r.faulted()) std::printf("  (run ended: %s)\n", r.reason.c_str());
 }
 
-// Returns the port stores of one page (0 when the firmware draws none).
-uint64_t page_figures(const std::string& elf, const std::string& sample, double write_cost) {
+// One pixel: from the entry of tftlcd_write_pixel to its return, when the firmware draws one
+// that way (the console streams its opaque glyphs without it).
+void pixel_figure(const std::string& elf, const std::string& sample) {
     sim::Emulator emu(elf);
     emu.connect_nmea(file_bytes(sample), sim::Pace::poll);
-
-    // One pixel: from the entry of tftlcd_write_pixel to its return.
     if (emu.run_to(write_pixel, 10).end != sim::RunResult::End::reached) {
-        std::printf("  the firmware never draws a pixel\n");
-        return 0;
+        std::printf("  the firmware never draws a pixel through tftlcd_write_pixel\n");
+        return;
     }
-    uint64_t cycles = emu.cycles(), writes = emu.peripheral_writes();
+    const uint64_t cycles = emu.cycles(), writes = emu.peripheral_writes();
     emu.run_to_address(emu.reg(sim::Reg::lr), 1);
     const uint64_t pixel_stores = emu.peripheral_writes() - writes;
     row("firmware cycles of one tftlcd_write_pixel", "floor",
         format("%.0f cycles, floor %.0f (", static_cast<double>(emu.cycles() - cycles),
                static_cast<double>(pixel_stores * cycles_per_port_store)) +
             std::to_string(pixel_stores) + " port stores)");
+}
+
+// Returns the port stores of one page.
+uint64_t page_figures(const std::string& elf, const std::string& sample, double write_cost) {
+    pixel_figure(elf, sample);
+    sim::Emulator emu(elf);
+    emu.connect_nmea(file_bytes(sample), sim::Pace::poll);
 
     // One page: the second pass's thirteen lines (the first draws over a white screen).
     for (int pass = 0; pass < 2; ++pass)
         emu.run_to(first_line, 60);
     const auto start = Clock::now();
-    cycles = emu.cycles();
-    writes = emu.peripheral_writes();
+    const uint64_t cycles = emu.cycles(), writes = emu.peripheral_writes();
     emu.run_to(last_line, 60);
     emu.run_to_address(emu.reg(sim::Reg::lr), 60);
     const double wall = seconds_since(start);

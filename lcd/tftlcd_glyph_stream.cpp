@@ -1,0 +1,87 @@
+// The opaque glyph streamed through one GRAM window: the window set to the cell once, then
+// one write cycle per pixel while the controller's address counter steps along the window.
+#include "lcd/lcd_bus_cycles.h"
+#include "lcd/lcd_controller_registers.h"
+#include "lcd/tftlcd_glyph.h"
+
+#include <stdint.h>
+
+namespace {
+
+constexpr int cell_columns = TFTLCD_WIDTH / TFTLCD_CELL_WIDTH; // cells wholly on the screen
+constexpr int cell_rows = TFTLCD_HEIGHT / TFTLCD_CELL_HEIGHT;
+
+// Glyph bits of a cell's pixel columns: bit 7 is the leftmost, bit 0 the rightmost.
+constexpr unsigned leftmost_bit = 0x80;
+constexpr unsigned rightmost_bit = 0x01;
+
+// Sends `columns` pixels of each glyph row, from `first_bit` rightwards, into the open window.
+// A pixel is one write cycle: CS falls, the data lines change if this pixel's colour is not
+// the one they hold, CS rises and the controller latches the word and steps its counter
+// (WR rests low). The output-write mask lets a single store to ODSR put a whole word on the
+// data lines. Changing the lines inside the cycle keeps CS low for the two conditional
+// stores, their tests and the rising store (at least 6 cycles, 125 ns at 47.9232 MHz) and
+// sets the word up a whole store before the rising edge. CS stays high for at least the one
+// store that lowers it again: 3 to 4 cycles on the peripheral bus, 62 to 83 ns, above the
+// controller's 50 ns; a cycle is at least 8 cycles, 167 ns.
+template <unsigned first_bit, int columns>
+[[gnu::always_inline]] inline void stream_rows(const unsigned char* glyph, uint32_t forground_color,
+                                               uint32_t background_color) {
+    reg_write(PIOB_OWER, TFTLCD_DATA_MASK);
+    reg_write(PIOB_ODSR, background_color);
+    unsigned lines_hold_forground = 0; // as the glyph bit of the last pixel sent
+    for (int row = 0; row < TFTLCD_CELL_HEIGHT; row++) {
+        const unsigned bits = glyph[row];
+        // Each pixel's predecessor in the stream, at the pixel's own bit: its left neighbour,
+        // and for the row's first pixel the last pixel sent.
+        const unsigned before =
+            (columns > 1 ? bits >> 1 : 0u) | (lines_hold_forground ? first_bit : 0u);
+        const unsigned to_forground = bits & ~before;
+        const unsigned to_background = before & ~bits;
+#pragma GCC unroll 8
+        for (int k = 0; k < columns; k++) {
+            const unsigned bit = first_bit >> k;
+            reg_write(PIOA_CODR, TFTLCD_CS_MASK);
+            if (to_forground & bit) reg_write(PIOB_ODSR, forground_color);
+            if (to_background & bit) reg_write(PIOB_ODSR, background_color);
+            reg_write(PIOA_SODR, TFTLCD_CS_MASK);
+        }
+        lines_hold_forground = bits & rightmost_bit;
+    }
+}
+
+// A whole cell. It runs from RAM: from flash each instruction fetch of the loop would pay a
+// wait state at this clock.
+[[gnu::noinline, gnu::section(".ramfunc")]] void
+stream_cell(const unsigned char* glyph, uint32_t forground_color, uint32_t background_color) {
+    stream_rows<leftmost_bit, TFTLCD_CELL_WIDTH>(glyph, forground_color, background_color);
+}
+
+// The glyph's rightmost column alone.
+[[gnu::noinline]] void stream_last_column(const unsigned char* glyph, uint32_t forground_color,
+                                          uint32_t background_color) {
+    stream_rows<rightmost_bit, 1>(glyph, forground_color, background_color);
+}
+
+} // namespace
+
+bool lcd_cell_streams(int column, int row) {
+    return column >= 0 && row >= 0 && row < cell_rows;
+}
+
+void lcd_draw_glyph_streamed(const unsigned char* glyph, int column, int row, int forground_color,
+                             int background_color) {
+    const int top = TFTLCD_CELL_HEIGHT * row;
+    const int bottom = top + TFTLCD_CELL_HEIGHT - 1;
+    if (column < cell_columns) {
+        const int left = TFTLCD_CELL_WIDTH * column;
+        lcd_open_window(left, left + TFTLCD_CELL_WIDTH - 1, left, top, bottom, top);
+        stream_cell(glyph, forground_color, background_color);
+    } else {
+        // Past the right edge every glyph column clamps onto the last pixel column, each one
+        // over the one before: only the glyph's rightmost column stays there.
+        constexpr int last = TFTLCD_WIDTH - 1;
+        lcd_open_window(last, last, last, top, bottom, top);
+        stream_last_column(glyph, forground_color, background_color);
+    }
+}
