@@ -14,7 +14,8 @@ namespace sim::gdb {
 namespace {
 
 // Runs gdb-multiarch with these commands after `target remote`; returns what it printed.
-std::string run_gdb(uint16_t port, const std::string& commands) {
+// `launcher` goes in front of the command line.
+std::string run_gdb(uint16_t port, const std::string& commands, const std::string& launcher = "") {
     char path[] = "/tmp/gdb-commands-XXXXXX";
     const int fd = mkstemp(path);
     {
@@ -22,7 +23,7 @@ std::string run_gdb(uint16_t port, const std::string& commands) {
         file << "set pagination off\nset confirm off\ntarget remote 127.0.0.1:" << port << '\n'
              << commands;
     }
-    FILE* pipe = popen((std::string("gdb-multiarch --batch -nx -x ") + path + " 2>&1").c_str(), "r");
+    FILE* pipe = popen((launcher + "gdb-multiarch --batch -nx -x " + path + " 2>&1").c_str(), "r");
     std::string output;
     std::array<char, 4096> buffer;
     size_t n;
@@ -98,6 +99,19 @@ detach
     EXPECT_EQ(board.cycles(), 9u);
     EXPECT_TRUE(has(out, "\n9 cycles, 0.000009 s emulated\n")) << out;
     EXPECT_TRUE(has(served.log(), "detached, the run goes on")) << served.log();
+}
+
+TEST(GdbSession, CtrlCStopsARunningTarget) {
+    TinyArm board(counter_program);
+    ServedTarget served(board);
+    // SIGINT to GDB half a second into the continue, as Ctrl-C at its prompt sends it.
+    const std::string out = run_gdb(served.port(), R"(continue
+print $r0 > 1000
+detach
+)", "timeout -s INT 0.5 ");
+    EXPECT_EQ(served.end(), SessionEnd::detached) << out;
+    EXPECT_TRUE(has(out, "received signal SIGINT")) << out;
+    EXPECT_TRUE(has(out, "\\$1 = 1\n")) << out;
 }
 
 TEST(GdbSession, MonitorResetHaltReturnsToTheResetVector) {
