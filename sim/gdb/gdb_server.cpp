@@ -138,31 +138,47 @@ void Session::dispatch(std::string_view packet) {
     if (packet.empty()) return send("");
     const std::string_view args = packet.substr(1);
     switch (packet[0]) {
-    case '?': return send(last_stop_);
-    case 'g': return send(read_registers());
-    case 'G': return send(write_registers(args));
-    case 'p': return send(read_register(args));
-    case 'P': return send(write_register(args));
-    case 'm': return send(read_memory(args));
-    case 'M': return send(write_memory(args, false));
-    case 'X': return send(write_memory(args, true));
-    case 'c': return continue_at(args, false);
-    case 's': return continue_at(args, true);
+    case '?':
+        return send(last_stop_);
+    case 'g':
+        return send(read_registers());
+    case 'G':
+        return send(write_registers(args));
+    case 'p':
+        return send(read_register(args));
+    case 'P':
+        return send(write_register(args));
+    case 'm':
+        return send(read_memory(args));
+    case 'M':
+        return send(write_memory(args, false));
+    case 'X':
+        return send(write_memory(args, true));
+    case 'c':
+        return continue_at(args, false);
+    case 's':
+        return continue_at(args, true);
     case 'C': // continue or step with a signal: the board has none to deliver, so it is dropped
     case 'S': {
         const auto semicolon = args.find(';');
         return continue_at(semicolon == std::string_view::npos ? "" : args.substr(semicolon + 1),
                            packet[0] == 'S');
     }
-    case 'Z': return send(stop_point(true, args));
-    case 'z': return send(stop_point(false, args));
+    case 'Z':
+        return send(stop_point(true, args));
+    case 'z':
+        return send(stop_point(false, args));
     case 'D':
         send("OK");
         end_ = SessionEnd::detached;
         return;
-    case 'k': end_ = SessionEnd::killed; return; // no reply to k
-    case 'H': return send("OK");                 // one thread only
-    case 'q': return send(query(packet));
+    case 'k':
+        end_ = SessionEnd::killed;
+        return; // no reply to k
+    case 'H':
+        return send("OK"); // one thread only
+    case 'q':
+        return send(query(packet));
     case 'Q':
         if (packet == "QStartNoAckMode") {
             send("OK"); // still acknowledged; the next packets are not
@@ -179,13 +195,15 @@ void Session::dispatch(std::string_view packet) {
             return;
         }
         return send("");
-    default: return send(""); // not supported
+    default:
+        return send(""); // not supported
     }
 }
 
 std::string Session::read_registers() {
     std::string hex;
-    for (int n = 0; n < DebugTarget::register_count; ++n) hex += le32_hex(target_.read_register(n));
+    for (int n = 0; n < DebugTarget::register_count; ++n)
+        hex += le32_hex(target_.read_register(n));
     return hex;
 }
 
@@ -197,7 +215,8 @@ std::string Session::write_registers(std::string_view hex) {
         if (!value) return "E01";
         values.push_back(*value);
     }
-    for (int n = 0; n < DebugTarget::register_count; ++n) target_.write_register(n, values[n]);
+    for (int n = 0; n < DebugTarget::register_count; ++n)
+        target_.write_register(n, values[n]);
     return "OK";
 }
 
@@ -265,7 +284,8 @@ std::string Session::stop_point(bool insert, std::string_view args) {
         done = insert ? points_.add_watch(watch) : points_.remove_watch(watch);
         break;
     }
-    default: return ""; // not supported
+    default:
+        return ""; // not supported
     }
     return done ? "OK" : "E02";
 }
@@ -299,8 +319,7 @@ std::string Session::monitor(std::string_view hex_command) {
         target_.reset_halt();
         last_stop_ = "S05";
         char line[96];
-        std::snprintf(line, sizeof line, "reset, halted at pc 0x%08x\n",
-                      target_.read_register(15));
+        std::snprintf(line, sizeof line, "reset, halted at pc 0x%08x\n", target_.read_register(15));
         text = line;
     } else if (command == "cycles") {
         char line[96];
@@ -332,8 +351,9 @@ void Session::continue_at(std::string_view address, bool step) {
 }
 
 void Session::run_target(bool step) {
-    const StopReason stop = step ? target_.step(points_)
-                                 : target_.resume(points_, [this] { return interrupt_requested(); });
+    const StopReason stop = step
+                                ? target_.step(points_)
+                                : target_.resume(points_, [this] { return interrupt_requested(); });
     if (peer_gone_) return;
     if (stop.kind == StopKind::fault) send("O" + to_hex(stop.message + "\n"));
     last_stop_ = stop_reply(stop);
@@ -343,15 +363,19 @@ void Session::run_target(bool step) {
 std::string Session::stop_reply(const StopReason& stop) {
     switch (stop.kind) {
     case StopKind::breakpoint:
-    case StopKind::step: return "T" + hex2(sigtrap);
+    case StopKind::step:
+        return "T" + hex2(sigtrap);
     case StopKind::watchpoint: {
         constexpr const char* names[] = {"watch", "rwatch", "awatch"};
         return "T" + hex2(sigtrap) + names[static_cast<int>(stop.access)] + ":" +
                hex_number(stop.address) + ";";
     }
-    case StopKind::interrupted: return "T" + hex2(sigint);
-    case StopKind::exited: return "W" + hex2(static_cast<unsigned>(stop.exit_code));
-    case StopKind::fault: return "T" + hex2(sigsegv);
+    case StopKind::interrupted:
+        return "T" + hex2(sigint);
+    case StopKind::exited:
+        return "W" + hex2(static_cast<unsigned>(stop.exit_code));
+    case StopKind::fault:
+        return "T" + hex2(sigsegv);
     }
     return "T" + hex2(sigtrap);
 }
@@ -387,8 +411,12 @@ SessionEnd GdbServer::serve(DebugTarget& target, std::ostream& log) {
     log << "gdb: debugger connected" << std::endl;
     const SessionEnd end = Session(connection, target).run();
     switch (end) {
-    case SessionEnd::detached: log << "gdb: debugger detached, the run goes on" << std::endl; break;
-    case SessionEnd::killed: log << "gdb: the debugger ended the run" << std::endl; break;
+    case SessionEnd::detached:
+        log << "gdb: debugger detached, the run goes on" << std::endl;
+        break;
+    case SessionEnd::killed:
+        log << "gdb: the debugger ended the run" << std::endl;
+        break;
     case SessionEnd::disconnected:
         log << "gdb: connection to the debugger lost, the run ends" << std::endl;
         break;

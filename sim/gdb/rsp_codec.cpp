@@ -64,7 +64,8 @@ std::optional<uint32_t> parse_number(std::string_view hex) {
 
 uint8_t checksum(std::string_view payload) {
     uint8_t sum = 0;
-    for (char c : payload) sum += static_cast<uint8_t>(c);
+    for (char c : payload)
+        sum += static_cast<uint8_t>(c);
     return sum;
 }
 

@@ -48,11 +48,9 @@ std::optional<uint32_t> StopPoints::first_breakpoint_in(uint32_t begin, uint32_t
     return first;
 }
 
-std::optional<Watch> StopPoints::watch_hit(uint32_t address, uint32_t length,
-                                           bool is_write) const {
+std::optional<Watch> StopPoints::watch_hit(uint32_t address, uint32_t length, bool is_write) const {
     for (const Watch& w : watches_) {
-        const bool kind_matches =
-            w.kind == Access::access || (w.kind == Access::write) == is_write;
+        const bool kind_matches = w.kind == Access::access || (w.kind == Access::write) == is_write;
         // Overlap of [address, address+length) and [w.address, w.address+w.length), in 64 bits
         // so a range at the top of the address space does not wrap.
         const uint64_t a = address, w0 = w.address;

@@ -27,14 +27,16 @@ uint32_t width_mask(unsigned width) {
 
 VcdWriter::VcdWriter(std::ostream& out, std::string scope, TimeWindow window)
     : out_(out), scope_(std::move(scope)), window_(window) {
-    if (window_.to < window_.from) throw std::invalid_argument("trace window ends before it starts");
+    if (window_.to < window_.from)
+        throw std::invalid_argument("trace window ends before it starts");
 }
 
 VcdWriter::SignalId VcdWriter::add_signal(const std::string& name, unsigned width,
                                           uint32_t initial) {
     if (started_) throw std::logic_error("signal " + name + " registered after the trace began");
     if (width == 0 || width > 32) throw std::invalid_argument("signal " + name + ": width 1 to 32");
-    signals_.push_back({name, identifier_code(signals_.size()), width, initial & width_mask(width)});
+    signals_.push_back(
+        {name, identifier_code(signals_.size()), width, initial & width_mask(width)});
     return signals_.size() - 1;
 }
 
@@ -69,7 +71,8 @@ void VcdWriter::start_dump() {
     }
     out_ << "$upscope $end\n$enddefinitions $end\n";
     out_ << '#' << window_.from << "\n$dumpvars\n";
-    for (const Signal& s : signals_) write_value(s);
+    for (const Signal& s : signals_)
+        write_value(s);
     out_ << "$end\n";
     last_stamp_ = window_.from;
 }
@@ -88,8 +91,10 @@ void VcdWriter::write_value(const Signal& s) {
     // Binary without leading zeros, as VCD writers conventionally emit it.
     out_ << 'b';
     int top = s.width - 1;
-    while (top > 0 && ((s.value >> top) & 1) == 0) --top;
-    for (int bit = top; bit >= 0; --bit) out_ << (((s.value >> bit) & 1) ? '1' : '0');
+    while (top > 0 && ((s.value >> top) & 1) == 0)
+        --top;
+    for (int bit = top; bit >= 0; --bit)
+        out_ << (((s.value >> bit) & 1) ? '1' : '0');
     out_ << ' ' << s.code << '\n';
 }
 

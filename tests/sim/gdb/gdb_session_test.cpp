@@ -108,7 +108,8 @@ TEST(GdbSession, CtrlCStopsARunningTarget) {
     const std::string out = run_gdb(served.port(), R"(continue
 print $r0 > 1000
 detach
-)", "timeout -s INT 0.5 ");
+)",
+                                    "timeout -s INT 0.5 ");
     EXPECT_EQ(served.end(), SessionEnd::detached) << out;
     EXPECT_TRUE(has(out, "received signal SIGINT")) << out;
     EXPECT_TRUE(has(out, "\\$1 = 1\n")) << out;

@@ -1,8 +1,8 @@
 // The server's packets as bytes on a loopback socket: replies to malformed and unsupported
 // packets, checksum errors, binary writes, Ctrl-C, the end of a run, no-ack mode, and a
 // debugger that goes away.
-#include "sim/gdb/rsp_codec.h"
 #include "served_target.h"
+#include "sim/gdb/rsp_codec.h"
 #include "tiny_arm.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +100,8 @@ TEST(RawProtocol, MalformedAndUnsupportedPacketsGetRepliesAndTheSessionGoesOn) {
     TinyArm board(counter_program);
     ServedTarget served(board);
     RawClient gdb(served.port());
-    for (const Exchange& e : exchanges) EXPECT_EQ(gdb.exchange(e.request), e.reply) << e.request;
+    for (const Exchange& e : exchanges)
+        EXPECT_EQ(gdb.exchange(e.request), e.reply) << e.request;
     EXPECT_TRUE(gdb.exchange("qSupported:swbreak+").starts_with("PacketSize=4000;"));
     EXPECT_EQ(gdb.exchange("g").size(), 17u * 8);
     gdb.send_bytes("$g#00"); // wrong checksum
@@ -137,7 +138,8 @@ TEST_P(RawProtocolRunEnd, ContinueReportsHowTheRunStopped) {
     ServedTarget served(board);
     RawClient gdb(served.port());
     gdb.send_bytes(frame("vCont;c"));
-    for (const std::string& expected : GetParam().replies) EXPECT_EQ(gdb.reply(), expected);
+    for (const std::string& expected : GetParam().replies)
+        EXPECT_EQ(gdb.reply(), expected);
     EXPECT_EQ(gdb.exchange("D"), "OK");
     served.end();
 }

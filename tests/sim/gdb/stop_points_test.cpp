@@ -26,15 +26,17 @@ TEST_P(WatchHit, MatchesOverlappingAccessesOfItsKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Accesses, WatchHit,
-    testing::Values(WatchCase{"store_on_write_watch", {0x200000, 4, Access::write}, 0x200000, 4, true, true},
-                    WatchCase{"load_on_write_watch", {0x200000, 4, Access::write}, 0x200000, 4, false, false},
-                    WatchCase{"load_on_read_watch", {0x200000, 4, Access::read}, 0x200000, 4, false, true},
-                    WatchCase{"store_on_read_watch", {0x200000, 4, Access::read}, 0x200000, 4, true, false},
-                    WatchCase{"either_on_access_watch", {0x200000, 4, Access::access}, 0x200000, 1, false, true},
-                    WatchCase{"byte_inside_word", {0x200000, 4, Access::write}, 0x200003, 1, true, true},
-                    WatchCase{"word_just_below", {0x200004, 4, Access::write}, 0x200000, 4, true, false},
-                    WatchCase{"word_just_above", {0x200000, 4, Access::write}, 0x200004, 4, true, false},
-                    WatchCase{"top_of_memory", {0xFFFFFFFC, 4, Access::write}, 0xFFFFFFFE, 2, true, true}),
+    testing::Values(
+        WatchCase{"store_on_write_watch", {0x200000, 4, Access::write}, 0x200000, 4, true, true},
+        WatchCase{"load_on_write_watch", {0x200000, 4, Access::write}, 0x200000, 4, false, false},
+        WatchCase{"load_on_read_watch", {0x200000, 4, Access::read}, 0x200000, 4, false, true},
+        WatchCase{"store_on_read_watch", {0x200000, 4, Access::read}, 0x200000, 4, true, false},
+        WatchCase{
+            "either_on_access_watch", {0x200000, 4, Access::access}, 0x200000, 1, false, true},
+        WatchCase{"byte_inside_word", {0x200000, 4, Access::write}, 0x200003, 1, true, true},
+        WatchCase{"word_just_below", {0x200004, 4, Access::write}, 0x200000, 4, true, false},
+        WatchCase{"word_just_above", {0x200000, 4, Access::write}, 0x200004, 4, true, false},
+        WatchCase{"top_of_memory", {0xFFFFFFFC, 4, Access::write}, 0xFFFFFFFE, 2, true, true}),
     [](const auto& info) { return info.param.name; });
 
 TEST(StopPoints, FindsTheFirstBreakpointInABlockAndForgetsRemovedOnes) {
@@ -51,7 +53,8 @@ TEST(StopPoints, FindsTheFirstBreakpointInABlockAndForgetsRemovedOnes) {
 
 TEST(StopPoints, RefusesMoreThanItsCapacity) {
     StopPoints points;
-    for (uint32_t i = 0; i < StopPoints::capacity; ++i) ASSERT_TRUE(points.add_breakpoint(4 * i));
+    for (uint32_t i = 0; i < StopPoints::capacity; ++i)
+        ASSERT_TRUE(points.add_breakpoint(4 * i));
     EXPECT_FALSE(points.add_breakpoint(0x100000));
     EXPECT_TRUE(points.add_breakpoint(0)); // one already there is no new entry
 }

@@ -71,16 +71,18 @@ std::optional<StopReason> TinyArm::execute(const StopPoints& points) {
     uint32_t insn;
     if (!read_memory(pc, std::span(reinterpret_cast<uint8_t*>(&insn), 4)))
         return StopReason::fault(fault_text("prefetch abort:", pc, pc));
-    if (insn >> 28 != 0xE)
-        return StopReason::fault(fault_text("condition not AL:", insn, pc));
+    if (insn >> 28 != 0xE) return StopReason::fault(fault_text("condition not AL:", insn, pc));
     ++cycles_;
     const unsigned rd = (insn >> 12) & 15, rn = (insn >> 16) & 15;
     if ((insn & 0x0E000000) == 0x02000000) { // data processing, immediate operand
         const uint32_t imm = rotate_right(insn & 0xFF, 2 * ((insn >> 8) & 15));
         const unsigned opcode = (insn >> 21) & 15;
-        if (opcode == 0xD) registers_[rd] = imm;                       // MOV
-        else if (opcode == 0x4) registers_[rd] = registers_[rn] + imm; // ADD
-        else return StopReason::fault(fault_text("undefined:", insn, pc));
+        if (opcode == 0xD)
+            registers_[rd] = imm; // MOV
+        else if (opcode == 0x4)
+            registers_[rd] = registers_[rn] + imm; // ADD
+        else
+            return StopReason::fault(fault_text("undefined:", insn, pc));
         pc += 4;
         return std::nullopt;
     }
@@ -88,10 +90,11 @@ std::optional<StopReason> TinyArm::execute(const StopPoints& points) {
         const bool load = (insn >> 20) & 1, up = (insn >> 23) & 1;
         const uint32_t address = registers_[rn] + (up ? (insn & 0xFFF) : -(insn & 0xFFF));
         uint8_t* word = bytes_at(address, 4);
-        if (word == nullptr)
-            return StopReason::fault(fault_text("data abort at", address, pc));
-        if (load) std::memcpy(&registers_[rd], word, 4);
-        else std::memcpy(word, &registers_[rd], 4);
+        if (word == nullptr) return StopReason::fault(fault_text("data abort at", address, pc));
+        if (load)
+            std::memcpy(&registers_[rd], word, 4);
+        else
+            std::memcpy(word, &registers_[rd], 4);
         pc += 4;
         if (const auto hit = points.watch_hit(address, 4, !load))
             return StopReason::watchpoint(*hit);

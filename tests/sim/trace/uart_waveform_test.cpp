@@ -23,23 +23,22 @@ TEST_P(UartCharacterEdges, FallAtTheStartBitAndOnlyChangesAfter) {
     EXPECT_EQ(uart_character_edges(c.character, 1000, mck, 9600), c.edges);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Characters, UartCharacterEdges,
-    testing::Values(
-        // All ones: the start bit is the only low bit.
-        EdgeCase{"all_ones", 0xFF, {{1000, false}, {1000 + bit, true}}},
-        // All zeros: low from the start bit to the stop bit.
-        EdgeCase{"all_zeros", 0x00, {{1000, false}, {1000 + 9 * bit, true}}},
-        // '$' = 0x24: bits LSB first 0,0,1,0,0,1,0,0.
-        EdgeCase{"dollar",
-                 '$',
-                 {{1000, false},
-                  {1000 + 3 * bit, true},
-                  {1000 + 4 * bit, false},
-                  {1000 + 6 * bit, true},
-                  {1000 + 7 * bit, false},
-                  {1000 + 9 * bit, true}}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Characters, UartCharacterEdges,
+                         testing::Values(
+                             // All ones: the start bit is the only low bit.
+                             EdgeCase{"all_ones", 0xFF, {{1000, false}, {1000 + bit, true}}},
+                             // All zeros: low from the start bit to the stop bit.
+                             EdgeCase{"all_zeros", 0x00, {{1000, false}, {1000 + 9 * bit, true}}},
+                             // '$' = 0x24: bits LSB first 0,0,1,0,0,1,0,0.
+                             EdgeCase{"dollar",
+                                      '$',
+                                      {{1000, false},
+                                       {1000 + 3 * bit, true},
+                                       {1000 + 4 * bit, false},
+                                       {1000 + 6 * bit, true},
+                                       {1000 + 7 * bit, false},
+                                       {1000 + 9 * bit, true}}}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(UartBitTime, RoundsEachBoundaryOnItsOwnInNanoseconds) {
     // 1e9 / 9600 = 104166.67 ns: boundaries stay within half a nanosecond of the ideal.

@@ -24,7 +24,8 @@ std::string run(const std::string& command) {
     if (pipe == nullptr) return "cannot run " + command;
     std::array<char, 4096> buffer;
     size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), n);
     pclose(pipe);
     return output;
 }
