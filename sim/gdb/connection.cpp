@@ -71,6 +71,11 @@ Listener::Listener(uint16_t port) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
     port_ = ntohs(address.sin_port);
 }
 
+bool Listener::pending(int timeout_ms) const {
+    pollfd p{socket_.fd(), POLLIN, 0};
+    return ::poll(&p, 1, timeout_ms) > 0;
+}
+
 Connection Listener::accept() {
     int fd;
     do {

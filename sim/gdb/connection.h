@@ -39,6 +39,8 @@ class Listener {
     // Listens on 127.0.0.1:port; port 0 takes any free port. Throws std::runtime_error.
     explicit Listener(uint16_t port);
     uint16_t port() const { return port_; }
+    // True when a connection waits to be accepted (within `timeout_ms`; 0: just look).
+    bool pending(int timeout_ms) const;
     Connection accept();
 
   private:

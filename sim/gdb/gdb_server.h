@@ -23,8 +23,13 @@ class GdbServer {
     explicit GdbServer(uint16_t port);
     uint16_t port() const { return listener_.port(); }
 
+    // For a run that does not wait for the debugger: true when one is connecting, so that the
+    // run loop can halt at the end of a slice and call serve(). One poll(), no waiting.
+    bool debugger_waiting() const { return listener_.pending(0); }
+
     // Waits for the debugger and serves it; the target stays halted except while the debugger
     // continues or steps it. Messages for the user (connected, connection lost) go to `log`.
+    // After a detach it may be called again for the next debugger.
     SessionEnd serve(DebugTarget& target, std::ostream& log);
 
   private:

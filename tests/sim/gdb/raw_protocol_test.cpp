@@ -182,6 +182,29 @@ TEST(RawProtocol, NoAckModeDropsTheAcknowledgements) {
     EXPECT_EQ(served.end(), SessionEnd::killed);
 }
 
+TEST(RawProtocol, ServerSeesADebuggerWaitingWithoutBlockingAndServesTwoInTurn) {
+    TinyArm board(counter_program);
+    GdbServer server(0);
+    EXPECT_FALSE(server.debugger_waiting());
+    std::ostringstream log;
+    for (const SessionEnd expected : {SessionEnd::detached, SessionEnd::killed}) {
+        RawClient gdb(server.port());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!server.debugger_waiting() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(server.debugger_waiting());
+        std::thread client([&] {
+            gdb.exchange("qAttached");
+            if (expected == SessionEnd::detached)
+                gdb.exchange("D");
+            else
+                gdb.send_bytes(frame("k"));
+        });
+        EXPECT_EQ(server.serve(board, log), expected);
+        client.join();
+    }
+}
+
 class RawProtocolDrop : public testing::TestWithParam<bool> {};
 
 TEST_P(RawProtocolDrop, DroppedConnectionEndsTheSessionWithAMessage) {
