@@ -5,6 +5,7 @@
 #include "sim/gdb/rsp_codec.h"
 #include "sim/gdb/target_description.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>

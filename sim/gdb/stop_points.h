@@ -27,9 +27,9 @@ class StopPoints {
     bool add_watch(const Watch& watch);
     bool remove_watch(const Watch& watch);
 
+    // For a run loop's fast path: nothing to look for at all, or no memory access to check.
     bool empty() const { return breakpoints_.empty() && watches_.empty(); }
     bool has_watches() const { return !watches_.empty(); }
-    const std::vector<uint32_t>& breakpoints() const { return breakpoints_; }
 
     bool breakpoint_at(uint32_t pc) const;
     // The first breakpoint in [begin, end), for a run loop that sees whole blocks.

@@ -49,6 +49,10 @@ TEST(StopPoints, FindsTheFirstBreakpointInABlockAndForgetsRemovedOnes) {
     EXPECT_TRUE(points.remove_breakpoint(0x100008));
     EXPECT_FALSE(points.remove_breakpoint(0x100008));
     EXPECT_EQ(points.first_breakpoint_in(0x100004, 0x100014), 0x100010u);
+    EXPECT_FALSE(points.has_watches());
+    EXPECT_TRUE(points.remove_breakpoint(0x100010));
+    EXPECT_TRUE(points.remove_breakpoint(0x100020));
+    EXPECT_TRUE(points.empty());
 }
 
 TEST(StopPoints, RefusesMoreThanItsCapacity) {
