@@ -125,15 +125,19 @@ TEST(RawProtocol, CtrlCInterruptsARunningTarget) {
     EXPECT_EQ(served.end(), SessionEnd::killed);
 }
 
-struct RunEnd {
+struct RunEndCase {
     const char* name;
     std::vector<uint32_t> program;
     std::vector<std::string> replies;
 };
 
-class RawProtocolRunEnd : public testing::TestWithParam<RunEnd> {};
+void PrintTo(const RunEndCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
-TEST_P(RawProtocolRunEnd, ContinueReportsHowTheRunStopped) {
+class RunEnd : public testing::TestWithParam<RunEndCase> {};
+
+TEST_P(RunEnd, ContinueReportsHowItStopped) {
     TinyArm board(GetParam().program);
     ServedTarget served(board);
     RawClient gdb(served.port());
@@ -145,14 +149,14 @@ TEST_P(RawProtocolRunEnd, ContinueReportsHowTheRunStopped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Programs, RawProtocolRunEnd,
+    Programs, RunEnd,
     testing::Values(
         // mov r0, #3; swi 0
-        RunEnd{"exit_code", {0xE3A00003, 0xEF000000}, {"W03"}},
+        RunEndCase{"exit_code", {0xE3A00003, 0xEF000000}, {"W03"}},
         // mov r1, #0x400000; str r0, [r1]: the reason as console output, then SIGSEGV
-        RunEnd{"fault",
-               {0xE3A01501, 0xE5810000},
-               {"O" + to_hex("data abort at 0x00400000 at PC 0x00100004\n"), "T0b"}}),
+        RunEndCase{"fault",
+                   {0xE3A01501, 0xE5810000},
+                   {"O" + to_hex("data abort at 0x00400000 at PC 0x00100004\n"), "T0b"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RawProtocol, WatchpointStopNamesTheWatchedAddress) {
@@ -205,9 +209,9 @@ TEST(RawProtocol, ServerSeesADebuggerWaitingWithoutBlockingAndServesTwoInTurn) {
     }
 }
 
-class RawProtocolDrop : public testing::TestWithParam<bool> {};
+class Drop : public testing::TestWithParam<bool> {};
 
-TEST_P(RawProtocolDrop, DroppedConnectionEndsTheSessionWithAMessage) {
+TEST_P(Drop, EndsTheSessionWithAMessage) {
     const bool while_running = GetParam();
     TinyArm board(counter_program);
     ServedTarget served(board);
@@ -219,7 +223,7 @@ TEST_P(RawProtocolDrop, DroppedConnectionEndsTheSessionWithAMessage) {
     EXPECT_NE(served.log().find("connection to the debugger lost"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(States, RawProtocolDrop, testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(Connection, Drop, testing::Bool(),
                          [](const auto& info) { return info.param ? "running" : "halted"; });
 
 } // namespace

@@ -15,9 +15,13 @@ struct WatchCase {
     bool hits;
 };
 
-class WatchHit : public testing::TestWithParam<WatchCase> {};
+void PrintTo(const WatchCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
-TEST_P(WatchHit, MatchesOverlappingAccessesOfItsKind) {
+class Watch : public testing::TestWithParam<WatchCase> {};
+
+TEST_P(Watch, HitsOverlapsOfItsKind) {
     const WatchCase& c = GetParam();
     StopPoints points;
     ASSERT_TRUE(points.add_watch(c.watch));
@@ -25,17 +29,16 @@ TEST_P(WatchHit, MatchesOverlappingAccessesOfItsKind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Accesses, WatchHit,
+    Access, Watch,
     testing::Values(
-        WatchCase{"store_on_write_watch", {0x200000, 4, Access::write}, 0x200000, 4, true, true},
-        WatchCase{"load_on_write_watch", {0x200000, 4, Access::write}, 0x200000, 4, false, false},
-        WatchCase{"load_on_read_watch", {0x200000, 4, Access::read}, 0x200000, 4, false, true},
-        WatchCase{"store_on_read_watch", {0x200000, 4, Access::read}, 0x200000, 4, true, false},
-        WatchCase{
-            "either_on_access_watch", {0x200000, 4, Access::access}, 0x200000, 1, false, true},
-        WatchCase{"byte_inside_word", {0x200000, 4, Access::write}, 0x200003, 1, true, true},
-        WatchCase{"word_just_below", {0x200004, 4, Access::write}, 0x200000, 4, true, false},
-        WatchCase{"word_just_above", {0x200000, 4, Access::write}, 0x200004, 4, true, false},
+        WatchCase{"store_write", {0x200000, 4, Access::write}, 0x200000, 4, true, true},
+        WatchCase{"load_write", {0x200000, 4, Access::write}, 0x200000, 4, false, false},
+        WatchCase{"load_read", {0x200000, 4, Access::read}, 0x200000, 4, false, true},
+        WatchCase{"store_read", {0x200000, 4, Access::read}, 0x200000, 4, true, false},
+        WatchCase{"any_access", {0x200000, 4, Access::access}, 0x200000, 1, false, true},
+        WatchCase{"byte_in_word", {0x200000, 4, Access::write}, 0x200003, 1, true, true},
+        WatchCase{"word_below", {0x200004, 4, Access::write}, 0x200000, 4, true, false},
+        WatchCase{"word_above", {0x200000, 4, Access::write}, 0x200004, 4, true, false},
         WatchCase{"top_of_memory", {0xFFFFFFFC, 4, Access::write}, 0xFFFFFFFE, 2, true, true}),
     [](const auto& info) { return info.param.name; });
 

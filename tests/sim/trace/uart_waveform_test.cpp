@@ -16,14 +16,18 @@ struct EdgeCase {
     std::vector<LineEdge> edges;
 };
 
-class UartCharacterEdges : public testing::TestWithParam<EdgeCase> {};
+void PrintTo(const EdgeCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
-TEST_P(UartCharacterEdges, FallAtTheStartBitAndOnlyChangesAfter) {
+class UartEdges : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(UartEdges, FallAtStartThenOnlyChange) {
     const EdgeCase& c = GetParam();
     EXPECT_EQ(uart_character_edges(c.character, 1000, mck, 9600), c.edges);
 }
 
-INSTANTIATE_TEST_SUITE_P(Characters, UartCharacterEdges,
+INSTANTIATE_TEST_SUITE_P(Byte, UartEdges,
                          testing::Values(
                              // All ones: the start bit is the only low bit.
                              EdgeCase{"all_ones", 0xFF, {{1000, false}, {1000 + bit, true}}},
