@@ -25,8 +25,8 @@ uint32_t width_mask(unsigned width) {
 
 } // namespace
 
-VcdWriter::VcdWriter(std::ostream& out, std::string scope, TimeWindow window)
-    : out_(out), scope_(std::move(scope)), window_(window) {
+VcdWriter::VcdWriter(std::ostream& out, std::string scope, TimeWindow window, BusStyle buses)
+    : out_(out), scope_(std::move(scope)), window_(window), buses_(buses) {
     if (window_.to < window_.from)
         throw std::invalid_argument("trace window ends before it starts");
 }
@@ -35,9 +35,19 @@ VcdWriter::SignalId VcdWriter::add_signal(const std::string& name, unsigned widt
                                           uint32_t initial) {
     if (started_) throw std::logic_error("signal " + name + " registered after the trace began");
     if (width == 0 || width > 32) throw std::invalid_argument("signal " + name + ": width 1 to 32");
-    signals_.push_back(
-        {name, identifier_code(signals_.size()), width, initial & width_mask(width)});
+    initial &= width_mask(width);
+    signals_.push_back({wires_.size(), width, initial});
+    if (width == 1 || buses_ == BusStyle::vector) {
+        add_wire(name, width, initial);
+    } else {
+        for (unsigned bit = 0; bit < width; ++bit)
+            add_wire(name + std::to_string(bit), 1, (initial >> bit) & 1);
+    }
     return signals_.size() - 1;
+}
+
+void VcdWriter::add_wire(const std::string& name, unsigned width, uint32_t initial) {
+    wires_.push_back({name, identifier_code(wires_.size()), width, initial});
 }
 
 void VcdWriter::change(SignalId id, Nanoseconds time, uint32_t value) {
@@ -46,11 +56,20 @@ void VcdWriter::change(SignalId id, Nanoseconds time, uint32_t value) {
     Signal& signal = signals_.at(id);
     value &= width_mask(signal.width);
     if (value == signal.value || time > window_.to) return;
-    if (time >= window_.from) start_dump(); // with the levels from before this change
+    const bool inside = time >= window_.from;
+    if (inside) {
+        start_dump(); // with the levels from before this change
+        stamp(time);
+    }
+    const bool one_wire = signal.width == 1 || buses_ == BusStyle::vector;
+    const uint32_t changed = signal.value ^ value;
     signal.value = value;
-    if (time < window_.from) return;
-    stamp(time);
-    write_value(signal);
+    for (unsigned bit = 0; bit < (one_wire ? 1 : signal.width); ++bit) {
+        if (!one_wire && ((changed >> bit) & 1) == 0) continue;
+        Wire& wire = wires_[signal.first + bit];
+        wire.value = one_wire ? value : (value >> bit) & 1;
+        if (inside) write_value(wire);
+    }
 }
 
 void VcdWriter::finish(Nanoseconds time) {
@@ -64,15 +83,15 @@ void VcdWriter::start_dump() {
     started_ = true;
     out_ << "$version gps-display-sim $end\n$timescale 1 ns $end\n";
     out_ << "$scope module " << scope_ << " $end\n";
-    for (const Signal& s : signals_) {
-        out_ << "$var wire " << s.width << ' ' << s.code << ' ' << s.name;
-        if (s.width > 1) out_ << " [" << s.width - 1 << ":0]";
+    for (const Wire& w : wires_) {
+        out_ << "$var wire " << w.width << ' ' << w.code << ' ' << w.name;
+        if (w.width > 1) out_ << " [" << w.width - 1 << ":0]";
         out_ << " $end\n";
     }
     out_ << "$upscope $end\n$enddefinitions $end\n";
     out_ << '#' << window_.from << "\n$dumpvars\n";
-    for (const Signal& s : signals_)
-        write_value(s);
+    for (const Wire& w : wires_)
+        write_value(w);
     out_ << "$end\n";
     last_stamp_ = window_.from;
 }
@@ -83,19 +102,19 @@ void VcdWriter::stamp(Nanoseconds time) {
     last_stamp_ = time;
 }
 
-void VcdWriter::write_value(const Signal& s) {
-    if (s.width == 1) {
-        out_ << (s.value ? '1' : '0') << s.code << '\n';
+void VcdWriter::write_value(const Wire& w) {
+    if (w.width == 1) {
+        out_ << (w.value ? '1' : '0') << w.code << '\n';
         return;
     }
     // Binary without leading zeros, as VCD writers conventionally emit it.
     out_ << 'b';
-    int top = s.width - 1;
-    while (top > 0 && ((s.value >> top) & 1) == 0)
+    int top = w.width - 1;
+    while (top > 0 && ((w.value >> top) & 1) == 0)
         --top;
     for (int bit = top; bit >= 0; --bit)
-        out_ << (((s.value >> bit) & 1) ? '1' : '0');
-    out_ << ' ' << s.code << '\n';
+        out_ << (((w.value >> bit) & 1) ? '1' : '0');
+    out_ << ' ' << w.code << '\n';
 }
 
 } // namespace sim::trace

@@ -19,11 +19,17 @@ struct TimeWindow {
     Nanoseconds to = std::numeric_limits<Nanoseconds>::max();
 };
 
+// How a signal wider than one bit is written. GTKWave shows a vector as one bus; sigrok's VCD
+// reader (libsigrok 0.5) takes only one-bit wires and stops reading at the first vector value,
+// so a trace meant for its decoders writes a bus "D" as the wires D0, D1, ...
+enum class BusStyle { vector, wires };
+
 class VcdWriter {
   public:
     using SignalId = std::size_t;
 
-    VcdWriter(std::ostream& out, std::string scope, TimeWindow window = {});
+    VcdWriter(std::ostream& out, std::string scope, TimeWindow window = {},
+              BusStyle buses = BusStyle::vector);
     VcdWriter(const VcdWriter&) = delete;
     VcdWriter& operator=(const VcdWriter&) = delete;
 
@@ -40,20 +46,30 @@ class VcdWriter {
     void finish(Nanoseconds time);
 
   private:
-    struct Signal {
+    // A variable of the file, with its identifier code.
+    struct Wire {
         std::string name;
         std::string code;
         unsigned width;
         uint32_t value;
     };
+    // A signal as callers see it: one vector wire, or `width` one-bit wires from `first`.
+    struct Signal {
+        std::size_t first;
+        unsigned width;
+        uint32_t value;
+    };
 
+    void add_wire(const std::string& name, unsigned width, uint32_t initial);
     void start_dump();
     void stamp(Nanoseconds time);
-    void write_value(const Signal& signal);
+    void write_value(const Wire& wire);
 
     std::ostream& out_;
     std::string scope_;
     TimeWindow window_;
+    BusStyle buses_;
+    std::vector<Wire> wires_;
     std::vector<Signal> signals_;
     bool started_ = false;
     Nanoseconds last_stamp_ = 0;

@@ -1,5 +1,6 @@
 // Value change dumps checked with the tools people open them with: sigrok-cli decodes a
-// synthesised RXD0 line back to its bytes, and GTKWave's converters keep a 16-bit bus whole.
+// synthesised RXD0 line back to its bytes and a bus written as wires back to its words, and
+// GTKWave's converters keep a bus written as a vector one 16-bit signal.
 #include "sim/trace/uart_waveform.h"
 #include "sim/trace/vcd_writer.h"
 
@@ -87,6 +88,57 @@ TEST(VcdTrace, WindowKeepsOnlyTheChangesInsideIt) {
     const auto starts = write_serial_trace(path, nmea);
     write_serial_trace(path, nmea, {starts[1] - 500'000, starts[2] - 500'000});
     EXPECT_EQ(sigrok_rx_bytes(path), nmea[1]);
+}
+
+TEST(VcdTrace, SigrokReadsABusWrittenAsWiresBesideTheSerialLine) {
+    const std::string path = trace_dir + "/bus-wires.vcd";
+    const std::vector<uint16_t> words = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0000, 0xA5C3};
+    {
+        std::ofstream file(path);
+        VcdWriter vcd(file, "board", {}, BusStyle::wires);
+        const auto rxd = vcd.add_signal("RXD0", 1, 1);
+        const auto wr = vcd.add_signal("WR", 1, 1);
+        const auto d = vcd.add_signal("D", 16, 0);
+        // Bus cycles every 100 us while the sentence goes out: data, then a WR pulse.
+        Nanoseconds t = 1'000'000;
+        Nanoseconds cycle = t;
+        size_t next_word = 0;
+        for (unsigned char c : nmea[1]) {
+            for (const LineEdge& e : uart_character_edges(c, t, ns_per_second, baud)) {
+                for (; cycle < e.time && next_word < words.size(); cycle += 100'000) {
+                    vcd.change(d, cycle, words[next_word++]);
+                    vcd.change(wr, cycle + 100, 0);
+                    vcd.change(wr, cycle + 200, 1);
+                }
+                vcd.change(rxd, e.time, e.level);
+            }
+            t = uart_bit_time(t, uart_frame_bits, ns_per_second, baud);
+        }
+        // The decoder closes a word at the next clock edge: one more pulse ends the last.
+        vcd.change(wr, t + 100, 0);
+        vcd.change(wr, t + 200, 1);
+        vcd.finish(t + 1'000'000);
+    }
+    EXPECT_EQ(sigrok_rx_bytes(path), nmea[1]);
+    // sigrok's parallel decoder latches the bus on each rising WR edge; it takes eight data
+    // lines, so each half of the bus is decoded on its own.
+    for (int half : {0, 8}) {
+        std::string channels, expected;
+        for (int bit = 0; bit < 8; ++bit)
+            channels += ":d" + std::to_string(bit) + "=D" + std::to_string(half + bit);
+        for (uint16_t word : words) {
+            char item[24];
+            std::snprintf(item, sizeof item, "parallel-1: %02x\n", (word >> half) & 0xFF);
+            expected += item;
+        }
+        // Only the decoder's lines: sigrok-cli 0.7.2 may abort in Python's clean-up after them.
+        std::istringstream out(run("sigrok-cli -I vcd:downsample=100 -i " + path +
+                                   " -P parallel:clk=WR" + channels + " -A parallel=items"));
+        std::string items;
+        for (std::string line; std::getline(out, line);)
+            if (line.starts_with("parallel-1: ")) items += line + "\n";
+        EXPECT_EQ(items, expected) << "bits " << half << " and up";
+    }
 }
 
 TEST(VcdTrace, SixteenBitBusStaysOneVectorInGtkwave) {
