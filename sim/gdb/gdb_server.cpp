@@ -16,8 +16,6 @@
 namespace sim::gdb {
 namespace {
 
-// Largest packet we take, announced in qSupported (hex).
-constexpr size_t packet_size = 0x4000;
 constexpr std::string_view supported =
     "PacketSize=4000;qXfer:features:read+;QStartNoAckMode+;vContSupported+";
 // Most memory bytes in one m reply: two hex digits each, and room for the framing.

@@ -104,8 +104,13 @@ std::optional<Incoming> take_incoming(std::string& buffer) {
         // '+' acks and anything else outside a packet are dropped.
     }
     const auto hash = buffer.find('#');
-    if (hash == std::string::npos || buffer.size() < hash + 3) return std::nullopt;
-    std::string payload = buffer.substr(1, hash - 1);
+    if (hash == std::string::npos) {
+        if (buffer.size() > packet_size) buffer.clear();
+        return std::nullopt;
+    }
+    if (buffer.size() < hash + 3) return std::nullopt;
+    const auto start = buffer.rfind('$', hash);
+    std::string payload = buffer.substr(start + 1, hash - start - 1);
     const auto sent = from_hex(std::string_view(buffer).substr(hash + 1, 2));
     buffer.erase(0, hash + 3);
     if (!sent || (*sent)[0] != checksum(payload)) return Incoming{Incoming::Kind::bad_checksum, {}};

@@ -2,6 +2,7 @@
 // '}' escapes, and splitting a received byte stream into packets, acks and interrupts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,6 +11,9 @@
 #include <vector>
 
 namespace sim::gdb {
+
+// Largest packet the server takes (announced in qSupported as hex 4000).
+constexpr std::size_t packet_size = 0x4000;
 
 std::string to_hex(std::span<const uint8_t> bytes);
 std::string to_hex(std::string_view text);
@@ -33,7 +37,9 @@ struct Incoming {
 };
 
 // Takes the first complete item off the front of `buffer`; acks and stray bytes are dropped.
-// Nothing when the buffer holds only part of a packet.
+// Nothing when the buffer holds only part of a packet. A '$' starts the packet over (it never
+// occurs unescaped inside one), and a packet that grows past packet_size without its end is
+// dropped.
 std::optional<Incoming> take_incoming(std::string& buffer);
 
 } // namespace sim::gdb

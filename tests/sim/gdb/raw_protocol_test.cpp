@@ -107,6 +107,10 @@ TEST(RawProtocol, MalformedAndUnsupportedPacketsGetRepliesAndTheSessionGoesOn) {
     gdb.send_bytes("$g#00"); // wrong checksum
     EXPECT_EQ(gdb.reply(), "-");
     EXPECT_EQ(gdb.exchange("qAttached"), "1");
+    gdb.send_bytes("$m100000,4"); // cut off: the next '$' starts over
+    EXPECT_EQ(gdb.exchange("qAttached"), "1");
+    gdb.send_bytes("$" + std::string(packet_size + 1, 'm')); // endless: dropped
+    EXPECT_EQ(gdb.exchange("qAttached"), "1");
     EXPECT_EQ(gdb.exchange("D"), "OK");
     EXPECT_EQ(served.end(), SessionEnd::detached);
 }
