@@ -10,7 +10,7 @@ namespace sim::web {
 
 class DriverLease {
   public:
-    // A new watcher's token: 128 random bits in hex, never handed out twice.
+    // A new watcher's token: 128 random bits in hex, unlike any other watcher's.
     std::string join();
     // The watcher's page has gone; when it drove, control is free for the next claim.
     void leave(const std::string& token);

@@ -10,9 +10,17 @@
   const controls = ['pause', 'resume', 'pace', 'speed-choice', 'sample', 'play-sample', 'nmea',
                     'send-nmea'].map($);
   // What tests and measurements read: the frame version on the canvas and, per drawn frame,
-  // the server's hand-over and send times (server clock, us) and the page's draw time (ms).
+  // the server's hand-over and send times (server clock, us), the page's draw time (ms) and
+  // from them the latency from hand-over to canvas (ms), through the clock offset measured at
+  // connection (server clock minus page clock, ms, within half a round trip).
   const view = window.gpsView = { token: '', drives: false, drawnVersion: 0, statusFrameVersion: 0,
-                                  paused: false, draws: [] };
+                                  paused: false, pace: '', clockOffsetMs: NaN, draws: [] };
+
+  async function measureClockOffset() {
+    const before = performance.now();
+    const { nowUs } = await (await fetch('/api/clock')).json();
+    view.clockOffsetMs = nowUs / 1000 - (before + performance.now()) / 2;
+  }
 
   for (let i = 3; i < image.data.length; i += 4) image.data[i] = 255;
   ctx.putImageData(image, 0, 0);
@@ -57,6 +65,7 @@
     events.addEventListener('hello', (e) => {
       const m = JSON.parse(e.data);
       view.token = m.token;
+      measureClockOffset();
       fillSelect($('sample'), m.samples);
       fillSelect($('pace'), m.paces);
       $('connection').textContent = 'connected';
@@ -69,8 +78,9 @@
       const m = JSON.parse(e.data);
       drawRuns(m.runs);
       view.drawnVersion = m.version;
-      view.draws.push({ version: m.version, publishedUs: m.publishedUs, sentUs: m.sentUs,
-                        drawnMs: performance.now() });
+      const drawnMs = performance.now();
+      view.draws.push({ version: m.version, publishedUs: m.publishedUs, sentUs: m.sentUs, drawnMs,
+                        latencyMs: drawnMs + view.clockOffsetMs - m.publishedUs / 1000 });
       if (view.draws.length > 1000) view.draws.shift();
     });
     events.addEventListener('status', (e) => {
@@ -80,7 +90,8 @@
       $('emulated-time').textContent = `${m.emulatedSeconds.toFixed(3)} s${m.paused ? ' (paused)' : ''}`;
       $('speed').textContent = `${m.speed.toFixed(2)}× (asked: ${m.targetSpeed === 0 ? 'as fast as it can' : m.targetSpeed + '×'})`;
       $('cycles').textContent = m.cycles.toLocaleString('en');
-      if (m.pace) $('pace').value = m.pace;
+      // Follow the run's pace only when it changes, not while someone picks a new one.
+      if (m.pace !== view.pace) $('pace').value = view.pace = m.pace;
     });
     events.addEventListener('text', (e) => {
       $('text-rows').textContent = JSON.parse(e.data).rows.join('\n');

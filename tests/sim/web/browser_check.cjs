@@ -3,7 +3,10 @@
 'use strict';
 const puppeteer = require('puppeteer-core');
 
-const [scenario, url] = process.argv.slice(2);
+const fs = require('fs');
+const path = require('path');
+
+const [scenario, url, downloads] = process.argv.slice(2);
 const out = (key, value) => process.stdout.write(`${key} ${value}\n`);
 const CONTROLS = ['pause', 'resume', 'pace', 'speed-choice', 'sample', 'play-sample', 'nmea',
                   'send-nmea'];
@@ -14,6 +17,38 @@ async function open(browser) {
   return page;
 }
 const waitDriving = (page) => page.waitForFunction(() => window.gpsView.drives);
+
+// Presses Enter on the element with `id`, reached with the Tab key alone.
+async function press(page, id, key = 'Enter') {
+  await tabTo(page, id);
+  await page.keyboard.press(key);
+}
+
+// Saves the frame with the page's button into `downloads` and tells whether the file decodes
+// to the canvas's pixels.
+async function savePng(page) {
+  const dir = fs.mkdtempSync(path.join(downloads, 'gps-web-'));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+  await press(page, 'save-png');
+  const file = path.join(dir, 'gps-display.png');
+  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+  const png = fs.readFileSync(file).toString('base64');
+  fs.rmSync(dir, { recursive: true });
+  return page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const copy = document.createElement('canvas');
+    copy.width = img.width; copy.height = img.height;
+    const cctx = copy.getContext('2d');
+    cctx.drawImage(img, 0, 0);
+    const screen = document.getElementById('screen');
+    const a = cctx.getImageData(0, 0, copy.width, copy.height).data;
+    const b = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+    return { size: `${img.width}x${img.height}`, same: a.length === b.length && a.every((v, i) => v === b[i]) };
+  }, png);
+}
 
 // Moves the focus with the Tab key alone until the element with `id` has it.
 async function tabTo(page, id) {
@@ -29,7 +64,7 @@ const scenarios = {
   async paused(browser) {
     const page = await open(browser);
     await waitDriving(page);
-    await page.waitForFunction(() => window.gpsView.drawnVersion > 3);
+    await page.waitForFunction(() => window.gpsView.draws.filter((d) => d.latencyMs >= -50).length > 3);
     await tabTo(page, 'pause');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => window.gpsView.paused &&
@@ -43,11 +78,38 @@ const scenarios = {
       return hex;
     });
     out('version', await page.evaluate(() => window.gpsView.drawnVersion));
+    // Frames drawn after the clock offset was known carry a latency; it can only be a number.
+    out('latencies-measured', await page.evaluate(() => {
+      const timed = window.gpsView.draws.filter((d) => !Number.isNaN(d.latencyMs));
+      return timed.length > 0 && timed.every((d) => Number.isFinite(d.latencyMs) && d.latencyMs > -50)
+        ? 'yes' : 'no';
+    }));
     out('rgb', rgb);
     for (const row of (await page.$eval('#text-rows', (e) => e.textContent)).split('\n'))
       out('row', JSON.stringify(row));
     out('css-rendering', await page.$eval('#screen', (e) => getComputedStyle(e).imageRendering));
     out('css-size', await page.$eval('#screen', (e) => `${e.clientWidth}x${e.clientHeight}`));
+    const png = await savePng(page);
+    out('png-size', png.size);
+    out('png-equals-canvas', png.same ? 'yes' : 'no');
+  },
+
+  // Every control from the keyboard: pace and speed one step down their lists, the second
+  // sample played, pause and resume; the run's pace shown once it has changed.
+  async controls(browser) {
+    const page = await open(browser);
+    await waitDriving(page);
+    await page.waitForFunction(() => document.getElementById('sample').options.length === 2);
+    await press(page, 'pace', 'ArrowDown');
+    await page.waitForFunction(() => window.gpsView.pace === 'line');
+    await press(page, 'speed-choice', 'ArrowDown');
+    await press(page, 'sample', 'ArrowDown');
+    await press(page, 'play-sample');
+    await press(page, 'pause');
+    await page.waitForFunction(() => window.gpsView.paused);
+    await press(page, 'resume');
+    await page.waitForFunction(() => !window.gpsView.paused);
+    out('pace-shown', await page.$eval('#pace', (e) => e.value));
   },
 
   // Paste three sentences with the keyboard and send them; report the reply and the log.

@@ -17,7 +17,7 @@ using Report = std::multimap<std::string, std::string>;
 Report run_browser(const std::string& scenario, const ServedBoard& served) {
     const CommandResult result =
         run_command("NODE_PATH=" WEB_NODE_MODULES " node " WEB_BROWSER_SCRIPT " " + scenario + " " +
-                    served.url);
+                    served.url + " " + ::testing::TempDir());
     EXPECT_EQ(result.exit_status, 0) << "browser script " << scenario << " failed";
     Report report;
     std::istringstream lines(result.out);
@@ -67,6 +67,22 @@ TEST(Browser, PausedPageShowsTheRunsFrameAndTextRows) {
     EXPECT_EQ(rows, want_rows);
     EXPECT_EQ(value(report, "css-rendering"), "pixelated");
     EXPECT_EQ(value(report, "css-size"), "480x640");
+    EXPECT_EQ(value(report, "png-size"), "240x320");
+    EXPECT_EQ(value(report, "png-equals-canvas"), "yes");
+    EXPECT_EQ(value(report, "latencies-measured"), "yes");
+}
+
+TEST(Browser, EveryControlWorksFromTheKeyboard) {
+    ServedBoard served;
+    const Report report = run_browser("controls", served);
+    EXPECT_EQ(value(report, "pace-shown"), "line");
+    const auto commands = served.board.commands();
+    ASSERT_EQ(commands.size(), 5u);
+    EXPECT_EQ(std::get<SetPace>(commands[0]).name, "line");
+    EXPECT_EQ(std::get<SetSpeed>(commands[1]).speed, 2.0);
+    EXPECT_EQ(std::get<PlaySample>(commands[2]).name, "sample-5hz");
+    EXPECT_TRUE(std::holds_alternative<Pause>(commands[3]));
+    EXPECT_TRUE(std::holds_alternative<Resume>(commands[4]));
 }
 
 TEST(Browser, SentencesPastedWithTheKeyboardArriveAtTheRun) {

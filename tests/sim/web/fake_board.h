@@ -55,6 +55,10 @@ class FakeBoard {
         }
         if (std::holds_alternative<Pause>(command)) paused_ = true;
         if (std::holds_alternative<Resume>(command)) paused_ = false;
+        if (const auto* pace = std::get_if<SetPace>(&command)) {
+            std::lock_guard lock(mutex_);
+            pace_ = pace->name;
+        }
         if (const auto* nmea = std::get_if<SendNmea>(&command)) {
             std::size_t pos = 0;
             for (std::size_t end; (end = nmea->bytes.find("\r\n", pos)) != std::string::npos;
@@ -83,7 +87,8 @@ class FakeBoard {
     }
 
     void publish_status() {
-        session_.publish_status({steps_ * 0.01, steps_ * 479232, 1.0, 1.0, "receiver", paused_});
+        std::lock_guard lock(mutex_);
+        session_.publish_status({steps_ * 0.01, steps_ * 479232, 1.0, 1.0, pace_, paused_});
     }
 
     WebSession& session_;
@@ -91,6 +96,7 @@ class FakeBoard {
     std::vector<std::uint16_t> frame_ = std::vector<std::uint16_t>(kScreenPixels, 0);
     std::array<std::string, kTextRows> text_;
     std::vector<Command> commands_;
+    std::string pace_ = "receiver";
     std::uint64_t steps_ = 0;
     std::atomic<bool> paused_{false};
     std::atomic<bool> stop_{false};

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <optional>
 
 namespace sim::web::test {
@@ -25,9 +26,10 @@ std::string drive(const ServedBoard& served, const DriverStream& stream) {
                      "-H 'X-Driver-Token: TOKEN' --data-binary '' URL/api/control");
 }
 
-// A request body in a file of its own, for curl's --data-binary @FILE.
+// A request body in a file of its own, for curl's --data-binary @FILE; named after this
+// process too, since CTest runs the cases side by side.
 std::string body_file(const std::string& name, const std::string& body) {
-    const std::string path = ::testing::TempDir() + "/web-" + name;
+    const std::string path = ::testing::TempDir() + "/web-" + std::to_string(getpid()) + "-" + name;
     std::ofstream(path, std::ios::binary) << body;
     return path;
 }
@@ -47,9 +49,13 @@ struct BadRequest {
     const char* status;
 };
 
-class HttpErrors : public ::testing::TestWithParam<BadRequest> {};
+void PrintTo(const BadRequest& bad, std::ostream* os) {
+    *os << bad.what;
+}
 
-TEST_P(HttpErrors, BadRequestGetsItsErrorChangesNothingAndTheServerGoesOn) {
+class Refused : public ::testing::TestWithParam<BadRequest> {};
+
+TEST_P(Refused, RequestGetsItsErrorAndChangesNothing) {
     ServedBoard served;
     DriverStream driver(served.port);
     ASSERT_EQ(drive(served, driver), "200");
@@ -74,14 +80,14 @@ TEST_P(HttpErrors, BadRequestGetsItsErrorChangesNothingAndTheServerGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Web, HttpErrors,
+    Http, Refused,
     ::testing::Values(BadRequest{"unknown_page", "/no/such/page", {}, "404"},
                       BadRequest{"unknown_request", "/api/reboot", "x", "404"},
                       BadRequest{"body_over_64_KB", "/api/nmea", over_64k(), "413"},
                       BadRequest{"tab_in_NMEA", "/api/nmea", "$GPGGA,1\t2", "400"},
-                      BadRequest{"line_not_a_sentence", "/api/nmea", "$GPGGA,1\nhello", "400"},
+                      BadRequest{"not_a_sentence", "/api/nmea", "$GPGGA,1\nhello", "400"},
                       BadRequest{"no_NMEA", "/api/nmea", "", "400"},
-                      BadRequest{"speed_not_a_number", "/api/speed", "fast", "400"},
+                      BadRequest{"speed_not_number", "/api/speed", "fast", "400"},
                       BadRequest{"negative_speed", "/api/speed", "-1", "400"},
                       BadRequest{"unknown_sample", "/api/sample", "nope", "400"},
                       BadRequest{"unknown_pace", "/api/pace", "warp", "400"}),
@@ -101,6 +107,26 @@ TEST(HttpErrors, PageThatDoesNotDriveIsRefusedAndTheDriverIsNot) {
     EXPECT_EQ(status_of(served, driver.token(),
                         "-H 'X-Driver-Token: TOKEN' --data-binary '' URL/api/pause"),
               "200");
+}
+
+TEST(HttpErrors, PagesBeyondTheLimitAreTurnedAwayUntilOneLeaves) {
+    ServedBoard served;
+    std::vector<std::unique_ptr<DriverStream>> pages;
+    for (int i = 0; i < WebServer::kMaxWatchers; ++i)
+        pages.push_back(std::make_unique<DriverStream>(served.port));
+    EXPECT_EQ(status_of(served, "", "-m 5 URL/events"), "503");
+    EXPECT_EQ(status_of(served, "", "URL/"), "200");
+
+    pages.pop_back(); // a page closed: its stream ends at the next write
+    std::unique_ptr<DriverStream> late;
+    for (int i = 0; i < 50 && !late; ++i) {
+        try {
+            late = std::make_unique<DriverStream>(served.port);
+        } catch (const std::runtime_error&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    EXPECT_TRUE(late) << "no room for a new page after one left";
 }
 
 } // namespace
