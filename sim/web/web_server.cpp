@@ -66,6 +66,13 @@ struct WebServer::Impl {
 };
 
 void WebServer::Impl::routes() {
+    // httplib's default is SO_REUSEPORT, which lets a second virtual board listen on the same
+    // port and take some of the first one's pages. SO_REUSEADDR alone only allows a restart
+    // while the last run's connections linger.
+    http.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     http.set_payload_max_length(kMaxUploadBytes);
     http.set_keep_alive_timeout(1);
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {

@@ -14,7 +14,7 @@
   // from them the latency from hand-over to canvas (ms), through the clock offset measured at
   // connection (server clock minus page clock, ms, within half a round trip).
   const view = window.gpsView = { token: '', drives: false, drawnVersion: 0, statusFrameVersion: 0,
-                                  paused: false, pace: '', clockOffsetMs: NaN, draws: [] };
+                                  paused: false, pace: '', targetSpeed: NaN, clockOffsetMs: NaN, draws: [] };
 
   async function measureClockOffset() {
     const before = performance.now();
@@ -92,6 +92,7 @@
       $('cycles').textContent = m.cycles.toLocaleString('en');
       // Follow the run's pace only when it changes, not while someone picks a new one.
       if (m.pace !== view.pace) $('pace').value = view.pace = m.pace;
+      if (m.targetSpeed !== view.targetSpeed) $('speed-choice').value = view.targetSpeed = m.targetSpeed;
     });
     events.addEventListener('text', (e) => {
       $('text-rows').textContent = JSON.parse(e.data).rows.join('\n');

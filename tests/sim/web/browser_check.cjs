@@ -110,6 +110,7 @@ const scenarios = {
     await press(page, 'resume');
     await page.waitForFunction(() => !window.gpsView.paused);
     out('pace-shown', await page.$eval('#pace', (e) => e.value));
+    out('speed-shown', await page.$eval('#speed', (e) => e.textContent));
   },
 
   // Paste three sentences with the keyboard and send them; report the reply and the log.

@@ -76,6 +76,7 @@ TEST(Browser, EveryControlWorksFromTheKeyboard) {
     ServedBoard served;
     const Report report = run_browser("controls", served);
     EXPECT_EQ(value(report, "pace-shown"), "line");
+    EXPECT_EQ(value(report, "speed-shown"), "1.00× (asked: 2×)");
     const auto commands = served.board.commands();
     ASSERT_EQ(commands.size(), 5u);
     EXPECT_EQ(std::get<SetPace>(commands[0]).name, "line");

@@ -59,6 +59,7 @@ class FakeBoard {
             std::lock_guard lock(mutex_);
             pace_ = pace->name;
         }
+        if (const auto* speed = std::get_if<SetSpeed>(&command)) target_speed_ = speed->speed;
         if (const auto* nmea = std::get_if<SendNmea>(&command)) {
             std::size_t pos = 0;
             for (std::size_t end; (end = nmea->bytes.find("\r\n", pos)) != std::string::npos;
@@ -88,7 +89,8 @@ class FakeBoard {
 
     void publish_status() {
         std::lock_guard lock(mutex_);
-        session_.publish_status({steps_ * 0.01, steps_ * 479232, 1.0, 1.0, pace_, paused_});
+        session_.publish_status(
+            {steps_ * 0.01, steps_ * 479232, 1.0, target_speed_, pace_, paused_});
     }
 
     WebSession& session_;
@@ -98,6 +100,7 @@ class FakeBoard {
     std::vector<Command> commands_;
     std::string pace_ = "receiver";
     std::uint64_t steps_ = 0;
+    std::atomic<double> target_speed_{1.0};
     std::atomic<bool> paused_{false};
     std::atomic<bool> stop_{false};
     std::thread loop_;

@@ -109,6 +109,19 @@ TEST(HttpErrors, PageThatDoesNotDriveIsRefusedAndTheDriverIsNot) {
               "200");
 }
 
+TEST(HttpErrors, ServerThatCannotListenSaysWhere) {
+    ServedBoard served;
+    WebSession other;
+    WebServer second(other);
+    try {
+        second.start("127.0.0.1", served.port);
+        ADD_FAILURE() << "two servers listen on port " << served.port;
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "cannot listen on 127.0.0.1:" + std::to_string(served.port));
+    }
+}
+
 TEST(HttpErrors, PagesBeyondTheLimitAreTurnedAwayUntilOneLeaves) {
     ServedBoard served;
     std::vector<std::unique_ptr<DriverStream>> pages;
