@@ -64,6 +64,15 @@ struct FrameUpdate {
     std::vector<RowRun> runs;                        // empty when nothing changed
 };
 
+// The run loop owns the machine and is the only thread that touches it. Between slices it
+// hands over what changed and applies what the driving page asked for:
+//
+//     for (const Command& c : session.take_commands(paused ? 50ms : 0ms)) apply(c);
+//     if (!paused) run_slice();
+//     session.publish_frame(gram);  session.publish_status(figures);
+//     session.publish_text(rows);   session.append_log(line) for each new event;
+//
+// The server's threads only read the copies kept here and queue commands; every call locks.
 class WebSession {
   public:
     using Clock = std::chrono::steady_clock;
