@@ -35,6 +35,7 @@ void reply(httplib::Response& res, int status, const std::string& text) {
 // What one page's stream has already sent.
 struct StreamState {
     std::string token;
+    bool greeted = false;
     std::uint64_t change = 0;
     std::uint64_t frame_version = 0;
     std::size_t log_next = 0;
@@ -184,8 +185,8 @@ void WebServer::Impl::open_stream(httplib::Response& res) {
 }
 
 std::string WebServer::Impl::stream_step(StreamState& state) {
-    if (state.change == 0) {
-        state.change = session.wait_for_change(0, Clock::now());
+    if (!state.greeted) {
+        state.greeted = true;
         return hello_event(state.token, session.samples(), session.paces());
     }
     std::this_thread::sleep_until(state.next_frame);
@@ -234,6 +235,7 @@ WebServer::~WebServer() {
 }
 
 int WebServer::start(const std::string& address, int port) {
+    if (impl_->listener.joinable()) throw std::logic_error("the web server is already listening");
     const int bound = port == 0 ? impl_->http.bind_to_any_port(address)
                                 : (impl_->http.bind_to_port(address, port) ? port : -1);
     if (bound <= 0)
