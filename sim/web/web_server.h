@@ -1,0 +1,33 @@
+// The virtual board's HTTP server: the page, its live event stream and the driver's requests,
+// over a WebSession that the run loop feeds.
+#pragma once
+
+#include "sim/web/web_session.h"
+
+#include <memory>
+#include <string>
+
+namespace sim::web {
+
+class WebServer {
+  public:
+    explicit WebServer(WebSession& session);
+    ~WebServer(); // stops the server
+    WebServer(const WebServer&) = delete;
+    WebServer& operator=(const WebServer&) = delete;
+
+    // Listens on address:port (port 0: any free port) from a thread of its own and returns
+    // the port. Throws std::runtime_error naming the address when it cannot bind.
+    int start(const std::string& address, int port);
+    // Ends every page's stream and the listener; returns when its threads have ended.
+    void stop();
+
+    // Pages that may watch at once; each holds one of the server's worker threads.
+    static constexpr int kMaxWatchers = 6;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace sim::web

@@ -1,0 +1,91 @@
+// Checks the server applies before anything reaches the run: NMEA uploads, listening
+// addresses, and who may drive.
+#include "sim/web/driver_lease.h"
+#include "sim/web/loopback.h"
+#include "sim/web/nmea_upload.h"
+#include "sim/web/page_events.h"
+
+#include <gtest/gtest.h>
+
+namespace sim::web {
+namespace {
+
+struct UploadCase {
+    std::string text;
+    std::string bytes_or_error; // the bytes for USART0, or the start of the reason
+    bool accepted;
+};
+
+TEST(NmeaUpload, AcceptsWholeSentencesAndRefusesAnythingElseSayingWhere) {
+    const UploadCase cases[] = {
+        {"$GPGGA,1*00", "$GPGGA,1*00\r\n", true},
+        {"$GPGGA,1\n\n$GPVTG,2\r\n", "$GPGGA,1\r\n$GPVTG,2\r\n", true},
+        {"$GPGGA,1\r$GPVTG,2\r\r\n", "$GPGGA,1\r\n$GPVTG,2\r\n", true},
+        {"!AIVDM,1", "!AIVDM,1\r\n", true},
+        {"", "no sentence", false},
+        {"\r\n\n", "no sentence", false},
+        {"$GPGGA,1\nGPVTG,2", "line 2: a sentence starts with", false},
+        {"$GPGGA,1\n$GPGGA,\t2", "line 2: byte 0x09 is not printable", false},
+        {"$GPGGA,\xC3\xA9", "line 1: byte 0xC3 is not printable", false},
+        {"$GPGGA," + std::string(80, '1'), "line 1: longer than 80", false},
+        {std::string(kMaxUploadBytes + 1, '$'), "more than 64 KB", false},
+    };
+    for (const UploadCase& c : cases) {
+        const auto result = check_nmea_upload(c.text);
+        if (c.accepted) {
+            ASSERT_TRUE(std::holds_alternative<std::string>(result)) << json_string(c.text);
+            EXPECT_EQ(std::get<std::string>(result), c.bytes_or_error);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<UploadError>(result)) << json_string(c.text);
+            EXPECT_EQ(std::get<UploadError>(result).reason.rfind(c.bytes_or_error, 0), 0u)
+                << std::get<UploadError>(result).reason;
+        }
+    }
+}
+
+TEST(Loopback, OnlyAddressesOfThisMachineCount) {
+    const std::pair<const char*, bool> cases[] = {
+        {"127.0.0.1", true},
+        {"127.1.2.3", true},
+        {"localhost", true},
+        {"::1", true},
+        {"::ffff:127.0.0.1", true},
+        {"0.0.0.0", false},
+        {"::", false},
+        {"192.168.1.20", false},
+        {"128.0.0.1", false},
+        {"::ffff:10.0.0.1", false},
+        {"example.org", false},
+        {"", false},
+    };
+    for (const auto& [address, loopback] : cases)
+        EXPECT_EQ(is_loopback_address(address), loopback) << address;
+}
+
+TEST(DriverLease, FirstWatcherToClaimDrivesUntilItLeaves) {
+    DriverLease lease;
+    const std::string first = lease.join(), second = lease.join();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.size(), 32u);
+    EXPECT_FALSE(lease.claim("not a token"));
+    EXPECT_FALSE(lease.has_driver());
+    EXPECT_TRUE(lease.claim(second));
+    EXPECT_TRUE(lease.claim(second));
+    EXPECT_FALSE(lease.claim(first));
+    EXPECT_TRUE(lease.drives(second));
+    EXPECT_FALSE(lease.drives(first));
+    lease.leave(first); // a watcher leaving changes nothing
+    EXPECT_TRUE(lease.drives(second));
+    lease.leave(second);
+    EXPECT_FALSE(lease.has_driver());
+    EXPECT_FALSE(lease.claim(second)); // gone for good
+    const std::string third = lease.join();
+    EXPECT_TRUE(lease.claim(third));
+}
+
+TEST(PageEvents, JsonStringsEscapeQuotesBackslashesAndControlCharacters) {
+    EXPECT_EQ(json_string("a\"b\\c\nd\te\x01"), "\"a\\\"b\\\\c\\nd\\te\\u0001\"");
+}
+
+} // namespace
+} // namespace sim::web
