@@ -1,6 +1,6 @@
 # The firmware image for the board: gps-display.elf linked from the firmware modules with our
-# start-up and linker script, its .map, the .bin and .hex for flashing, and a size report after
-# every link.
+# start-up and linker script, its .map, the .bin and .hex for flashing, and a size report on
+# every build.
 set(GPS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/board/SAM7.ld)
 
 add_executable(gps-display.elf
@@ -25,6 +25,12 @@ add_custom_command(TARGET gps-display.elf POST_BUILD
             $<TARGET_FILE_DIR:gps-display.elf>/gps-display.bin
     COMMAND ${CMAKE_OBJCOPY} -O ihex $<TARGET_FILE:gps-display.elf>
             $<TARGET_FILE_DIR:gps-display.elf>/gps-display.hex
-    COMMAND ${CMAKE_SOURCE_DIR}/scripts/size-report $<TARGET_FILE:gps-display.elf>
     BYPRODUCTS gps-display.bin gps-display.hex gps-display.map
+    VERBATIM)
+
+# The size report on every build, not only after a link: it reads the ELF, which is cheap, so a
+# build with nothing to do still shows the figures.
+add_custom_target(size-report ALL
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/size-report $<TARGET_FILE:gps-display.elf>
+    DEPENDS gps-display.elf
     VERBATIM)
