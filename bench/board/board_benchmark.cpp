@@ -2,7 +2,7 @@
 // per wall-clock second with a 1 Hz receiver, host time of one status page against its floor of
 // peripheral writes, and the firmware's cycles per pixel and per page against its floor of port
 // stores at 2 cycles each. Prints; never fails on a figure.
-#include "sim/cpu/emulator.h"
+#include "sim/machine/machine.h"
 
 #include <chrono>
 #include <cstdio>
@@ -45,14 +45,14 @@ std::string format(const char* f, double a, double b = 0) {
 
 // Host seconds of one peripheral write, from a program that does little else.
 double peripheral_write_cost(const std::string& program) {
-    sim::Emulator emu(program);
+    sim::Machine emu(program);
     const auto start = Clock::now();
     emu.run_to("done", 1000);
     return seconds_since(start) / static_cast<double>(emu.peripheral_writes());
 }
 
 void receiver_speed(const std::string& elf, const std::string& sample, uint64_t page_stores) {
-    sim::Emulator emu(elf);
+    sim::Machine emu(elf);
     emu.connect_nmea(file_bytes(sample), sim::Pace::receiver);
     constexpr double boot_s = 3, measured_s = 20;
     emu.run_for(boot_s); // start-up and splash: the status page is up
@@ -69,7 +69,7 @@ void receiver_speed(const std::string& elf, const std::string& sample, uint64_t 
 
 // Returns the port stores of one page (0 when the firmware draws none).
 uint64_t page_figures(const std::string& elf, const std::string& sample, double write_cost) {
-    sim::Emulator emu(elf);
+    sim::Machine emu(elf);
     emu.connect_nmea(file_bytes(sample), sim::Pace::poll);
 
     // One pixel: from the entry of tftlcd_write_pixel to its return.

@@ -1,7 +1,7 @@
 // gps-display-sim: runs a firmware ELF on the virtual board, optionally fed with NMEA, and shows
 // what the LCD ends up showing (text, PNG), with an event log and a live view of the run.
 #include "sim/cli/live_view.h"
-#include "sim/cpu/emulator.h"
+#include "sim/machine/machine.h"
 #include "sim/screen/png_writer.h"
 
 #include <CLI/CLI.hpp>
@@ -51,14 +51,14 @@ int fail(const std::string& reason) {
 }
 
 int run(const Options& o) {
-    sim::Emulator emu(o.elf);
+    sim::Machine emu(o.elf);
 
     std::ofstream log;
     if (o.log) {
         log.open(*o.log);
         if (!log) throw sim::SimError(*o.log + ": cannot write the log");
-        emu.board().set_log([&](std::string_view line) {
-            log << log_stamp(emu.board().seconds()) << line << "\n";
+        emu.board().set_log([&](const sim::Event& e) {
+            log << log_stamp(e.time) << sim::to_text(e) << "\n";
         });
     }
     if (o.nmea) emu.connect_nmea(read_input(*o.nmea), o.pace, o.repeat);

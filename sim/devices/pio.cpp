@@ -3,7 +3,7 @@
 // filter and interrupt registers without acting on them (no input-change interrupts).
 #include "pio.h"
 
-#include "sim/core/board.h"
+#include <string>
 
 namespace sim {
 
@@ -22,7 +22,7 @@ constexpr RegisterName names[] = {
 };
 } // namespace
 
-Pio::Pio(Board& board, const char* name) : board_(board), name_(name) {
+Pio::Pio(DeviceContext& context, const char* name) : context_(context), name_(name) {
     update();
 }
 
@@ -43,8 +43,7 @@ uint32_t Pio::read(uint32_t offset) {
     case PIO_PDSR:
         if (clock_) return levels_;
         if (!clock_off_reported_) {
-            board_.log(std::string(name_) + ": PIO_PDSR read with the peripheral clock off; "
-                                            "the pins are not sampled");
+            context_.log(name_, EventWhat::pins_not_sampled);
             clock_off_reported_ = true;
         }
         return pdsr_;
@@ -213,8 +212,7 @@ void Pio::notify(uint32_t changed, uint32_t levels) {
 void Pio::report_undefined(uint32_t pins) {
     for (unsigned pin = 0; pin < 32; ++pin) {
         if ((pins >> pin) & 1u)
-            board_.log(std::string(name_) + ": pin " + std::to_string(pin) +
-                       " is not driven and has no pull-up; it reads 0");
+            context_.log(name_, EventWhat::pin_undefined, pin);
     }
     undefined_reported_ |= pins;
 }

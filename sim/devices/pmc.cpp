@@ -8,7 +8,7 @@
 // change is off by the change.
 #include "pmc.h"
 
-#include "sim/core/board.h"
+#include <string>
 
 namespace sim {
 
@@ -45,7 +45,7 @@ const char* source_name(uint32_t css) {
 }
 } // namespace
 
-Pmc::Pmc(Board& board) : board_(board) {}
+Pmc::Pmc(DeviceContext& context) : context_(context) {}
 
 const char* Pmc::register_name(uint32_t offset) const {
     return find_register_name(names, offset);
@@ -125,7 +125,7 @@ uint32_t Pmc::read(uint32_t offset) {
 }
 
 void Pmc::write(uint32_t offset, uint32_t value) {
-    Scheduler& sched = board_.scheduler();
+    Scheduler& sched = context_.scheduler();
     switch (offset) {
     case PMC_SCER:
         scsr_ |= value & scsr_bits;
@@ -149,9 +149,9 @@ void Pmc::write(uint32_t offset, uint32_t value) {
         } else if (!was_on) {
             uint32_t oscount = (value >> mor_oscount_shift) & 0xFF;
             mosc_event_ =
-                sched.at(board_.slow_clock_cycles(uint64_t{oscount} * 8) + sched.now(), [this] {
+                sched.at(context_.clock().slow_clock_cycles(uint64_t{oscount} * 8) + sched.now(), [this] {
                     moscs_ = true;
-                    board_.log("PMC: main oscillator stable");
+                    context_.log(name(), EventWhat::oscillator_stable);
                     retry_switch();
                 });
         }
@@ -163,11 +163,11 @@ void Pmc::write(uint32_t offset, uint32_t value) {
         sched.cancel(pll_event_);
         // DIV or MUL 0 switches the PLL off.
         if ((value & 0xFF) == 0 || ((value >> pllr_mul_shift) & 0x7FF) == 0) break;
-        if (!moscs_) board_.log("PMC: PLL started while the main oscillator is not stable");
+        if (!moscs_) context_.log(name(), EventWhat::pll_without_oscillator);
         uint32_t pllcount = (value >> pllr_pllcount_shift) & 0x3F;
-        pll_event_ = sched.at(sched.now() + board_.slow_clock_cycles(pllcount), [this] {
+        pll_event_ = sched.at(sched.now() + context_.clock().slow_clock_cycles(pllcount), [this] {
             lock_ = true;
-            board_.log("PMC: PLL locked at " + std::to_string(pll_hz()) + " Hz");
+            context_.log(name(), EventWhat::pll_locked, pll_hz());
             retry_switch();
         });
         break;
@@ -199,21 +199,19 @@ void Pmc::write(uint32_t offset, uint32_t value) {
 void Pmc::set_peripheral_clocks(uint32_t pcsr) {
     if (pcsr == pcsr_) return;
     pcsr_ = pcsr;
-    board_.peripheral_clocks_changed();
+    for (const auto& subscriber : peripheral_clock_subscribers_) subscriber(pcsr_);
 }
 
 void Pmc::schedule_switch() {
-    Scheduler& sched = board_.scheduler();
+    Scheduler& sched = context_.scheduler();
     sched.cancel(mck_event_);
     if (!source_running(source_of(mckr_))) {
-        board_.log(std::string("PMC: master clock switched to the ") +
-                   source_name(mckr_ & mckr_css_mask) +
-                   ", which is not running; MCKRDY waits for it");
+        context_.log(name(), EventWhat::master_clock_waits, 0, source_name(mckr_ & mckr_css_mask));
         switch_waiting_ = true;
         return;
     }
     switch_waiting_ = false;
-    mck_event_ = sched.at(sched.now() + board_.slow_clock_cycles(mck_switch_slow_cycles),
+    mck_event_ = sched.at(sched.now() + context_.clock().slow_clock_cycles(mck_switch_slow_cycles),
                           [this] { finish_switch(); });
 }
 
@@ -226,9 +224,8 @@ void Pmc::finish_switch() {
     uint64_t hz = source_hz(source_of(mckr_)) >> ((mckr_ & mckr_pres_mask) >> mckr_pres_shift);
     if (hz == mck_hz_) return;
     mck_hz_ = hz;
-    board_.master_clock_changed();
-    board_.log("PMC: master clock " + std::to_string(hz) + " Hz from the " +
-               source_name(mckr_ & mckr_css_mask));
+    for (const auto& subscriber : master_clock_subscribers_) subscriber(hz);
+    context_.log(name(), EventWhat::master_clock_changed, hz, source_name(mckr_ & mckr_css_mask));
 }
 
 } // namespace sim

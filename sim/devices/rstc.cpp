@@ -3,7 +3,7 @@
 // carried out on a running emulation, so it halts the board with that reason.
 #include "rstc.h"
 
-#include "sim/core/board.h"
+#include <string>
 
 namespace sim {
 
@@ -37,14 +37,13 @@ void Rstc::write(uint32_t offset, uint32_t value) {
     case RSTC_CR:
     case RSTC_MR:
         if ((value & key_mask) != key) {
-            board_.log(std::string("RSTC: ") + register_name(offset) +
-                       " written without its key; ignored");
+            context_.log(name(), EventWhat::written_without_key, 0, register_name(offset));
             return;
         }
         if (offset == RSTC_MR)
             mr_ = value & mr_bits;
         else if (value & cr_resets)
-            board_.halt("reset requested through RSTC_CR");
+            context_.halt("reset requested through RSTC_CR");
         return;
     case RSTC_SR:
         read_only(offset);

@@ -1,7 +1,7 @@
 // What ends a run with a fault, each reported on one line with the PC and the nearest symbol;
 // and ELF files the board refuses.
 #include "program.h"
-#include "sim/cpu/emulator.h"
+#include "sim/machine/machine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ TEST(Faults, EndTheRunWithOneLineNamingThePcAndItsSymbol) {
     for (size_t n = 0; n < std::size(faults); ++n) {
         const Fault& f = faults[n];
         SCOPED_TRACE(f.what);
-        sim::Emulator emu(program("faults_" + std::to_string(n)));
+        sim::Machine emu(program("faults_" + std::to_string(n)));
         const sim::RunResult r = emu.run_for(1);
         ASSERT_EQ(r.end, sim::RunResult::End::fault) << r.reason;
         EXPECT_THAT(r.reason, HasSubstr(f.reason));
@@ -65,7 +65,7 @@ TEST(Faults, ElfFilesThatAreNoArmImageAreRefusedWithTheReason) {
     };
     for (const Case& c : cases) {
         try {
-            sim::Emulator emu(c.path);
+            sim::Machine emu(c.path);
             ADD_FAILURE() << c.path << " was accepted";
         } catch (const sim::SimError& e) {
             EXPECT_THAT(e.what(), HasSubstr(c.path + ": " + c.reason));

@@ -2,7 +2,7 @@
 // skipped to the next event with the same outcome as running them, or ending the run when no
 // event can ever end them.
 #include "program.h"
-#include "sim/cpu/emulator.h"
+#include "sim/machine/machine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ constexpr uint32_t ram = 0x00200000;
 constexpr uint32_t pmc_sr_moscs = 1u << 0;
 
 TEST(Peripherals, StoresAndLoadsReachTheDeviceModels) {
-    sim::Emulator emu(program("peripherals_0"));
+    sim::Machine emu(program("peripherals_0"));
     ASSERT_EQ(emu.run_to("stable", 1).end, sim::RunResult::End::reached);
     EXPECT_EQ(emu.board().pioa().read(sim::Pio::PIO_ODSR), 0xF00Cu);
     EXPECT_EQ(emu.read32(ram), 0xF00Cu) << "ODSR as the CPU read it";
@@ -29,7 +29,7 @@ TEST(Peripherals, APollSkippedToItsEventEndsAsOneRunInstructionByInstruction) {
         uint32_t odsr, sr;
     };
     auto run = [](bool skip) {
-        sim::Emulator emu(program("peripherals_0"));
+        sim::Machine emu(program("peripherals_0"));
         emu.set_poll_skip(skip);
         EXPECT_EQ(emu.run_to("stable", 1).end, sim::RunResult::End::reached);
         return Outcome{emu.cycles(), emu.blocks(), emu.read32(ram), emu.read32(ram + 4)};
@@ -48,7 +48,7 @@ TEST(Peripherals, APollSkippedToItsEventEndsAsOneRunInstructionByInstruction) {
 }
 
 TEST(Peripherals, APollThatNothingCanEndEndsTheRunNamingTheRegister) {
-    sim::Emulator emu(program("peripherals_0"));
+    sim::Machine emu(program("peripherals_0"));
     const sim::RunResult r = emu.run_for(10);
     EXPECT_EQ(r.end, sim::RunResult::End::waits_for_ever) << r.reason;
     EXPECT_THAT(r.reason, HasSubstr("USART0 US_CSR (0xFFFC0014)"));
@@ -66,7 +66,7 @@ TEST(Peripherals, AccessesTheBusRefusesEndTheRunAtTheirBlock) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
-        sim::Emulator emu(program(c.program));
+        sim::Machine emu(program(c.program));
         const sim::RunResult r = emu.run_for(1);
         ASSERT_EQ(r.end, sim::RunResult::End::fault);
         EXPECT_THAT(r.reason, HasSubstr(c.reason));

@@ -31,7 +31,7 @@ constexpr RowColours page_colours[20] = {
     {red, green},   {red, green},   {red, cyan},    {red, green},  {white, white},
     {red, cyan},    {red, green},   {red, cyan},    {red, green},  {white, white}};
 
-bool splash_shown(const sim::Emulator& emu) {
+bool splash_shown(const sim::Machine& emu) {
     const std::vector<sim::Cell> row = emu.screen_cells()[1];
     const std::string splash = "In the name of GOD";
     for (size_t k = 0; k < splash.size(); ++k) {

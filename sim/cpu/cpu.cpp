@@ -5,7 +5,7 @@
 // bus. Device errors raised inside an engine callback are kept and end the run at the next
 // block: the engine must not see C++ exceptions, and stopping it inside an MMIO callback makes
 // it repeat the access for ever.
-#include "sim/cpu/emulator.h"
+#include "sim/cpu/cpu.h"
 
 #include "sim/cpu/arm_timing.h"
 #include "sim/cpu/memory_map.h"
@@ -61,7 +61,7 @@ void check(uc_err err, const char* what) {
 
 } // namespace
 
-struct Emulator::Impl {
+struct Cpu::Impl {
     // A peripheral window: whole pages over one or more bus regions. It keeps its own regions
     // so that an access searches only the devices on its pages (the LCD's ports share one).
     struct Window {
@@ -80,9 +80,8 @@ struct Emulator::Impl {
         bool operator==(const PollRead&) const = default;
     };
 
-    ElfImage elf;
-    Board board;
-    std::unique_ptr<NmeaFeed> feed;
+    const ElfImage& elf;
+    Board& board;
     // The memories and windows the engine points into: declared before it, so they outlive it.
     std::vector<uint8_t> flash = std::vector<uint8_t>(mm::flash_size, flash_erased_byte);
     std::vector<uint8_t> ram = std::vector<uint8_t>(mm::ram_size, ram_power_on_byte);
@@ -90,7 +89,6 @@ struct Emulator::Impl {
     std::unique_ptr<uc_engine, EngineCloser> uc;
     std::optional<uint32_t> stack_limit; // Stack_Mem
     bool user_mode = false;              // as of the last MSR; reset leaves Supervisor mode
-    mutable std::optional<Font> font;
 
     // Block costs by word offset: one table for flash (both views), one for RAM.
     std::vector<CachedBlock> flash_blocks = std::vector<CachedBlock>(mm::flash_size / 4);
@@ -135,7 +133,7 @@ struct Emulator::Impl {
     std::function<void()> progress;
     double progress_every = 0.05;
 
-    explicit Impl(const ElfImage& image);
+    Impl(Board& board, const ElfImage& image);
     void load(const ElfImage& image);
     void map_memory();
     void map_peripherals();
@@ -186,7 +184,7 @@ struct Emulator::Impl {
     }
 };
 
-Emulator::Impl::Impl(const ElfImage& image) : elf(image) {
+Cpu::Impl::Impl(Board& b, const ElfImage& image) : elf(image), board(b) {
     uc_engine* raw = nullptr;
     check(uc_open(UC_ARCH_ARM, UC_MODE_ARM, &raw), "CPU engine");
     uc.reset(raw);
@@ -201,7 +199,7 @@ Emulator::Impl::Impl(const ElfImage& image) : elf(image) {
     check(uc_reg_write(raw, UC_ARM_REG_PC, &reset_vector), "reset");
 }
 
-void Emulator::Impl::load(const ElfImage& image) {
+void Cpu::Impl::load(const ElfImage& image) {
     for (const ElfImage::Segment& s : image.segments()) {
         uint8_t* memory = host_pointer(s.load_address, s.bytes.size());
         if (memory == nullptr)
@@ -211,7 +209,7 @@ void Emulator::Impl::load(const ElfImage& image) {
     }
 }
 
-void Emulator::Impl::map_memory() {
+void Cpu::Impl::map_memory() {
     // One buffer behind both flash views; read and execute only: a store is a fault.
     constexpr uint32_t flash_perms = UC_PROT_READ | UC_PROT_EXEC;
     check(uc_mem_map_ptr(uc.get(), mm::flash_alias_base, mm::flash_size, flash_perms, flash.data()),
@@ -221,7 +219,7 @@ void Emulator::Impl::map_memory() {
     check(uc_mem_map_ptr(uc.get(), mm::ram_base, mm::ram_size, UC_PROT_ALL, ram.data()), "RAM");
 }
 
-void Emulator::Impl::map_peripherals() {
+void Cpu::Impl::map_peripherals() {
     // Whole pages over the bus's regions, neighbouring pages merged into one window.
     std::vector<std::pair<uint64_t, uint64_t>> spans;
     for (const Bus::Region& r : board.bus().regions()) {
@@ -260,7 +258,7 @@ void Emulator::Impl::map_peripherals() {
     }
 }
 
-void Emulator::Impl::add_hooks() {
+void Cpu::Impl::add_hooks() {
     // Every hook goes in before the first run: the engine does not add hooks to code it
     // has translated already.
     uc_hook h;
@@ -334,7 +332,7 @@ void Emulator::Impl::add_hooks() {
           "exception hook");
 }
 
-uint8_t* Emulator::Impl::host_pointer(uint32_t address, size_t size) {
+uint8_t* Cpu::Impl::host_pointer(uint32_t address, size_t size) {
     if (address - mm::flash_base < mm::flash_size &&
         size <= mm::flash_base + mm::flash_size - address)
         return flash.data() + (address - mm::flash_base);
@@ -346,7 +344,7 @@ uint8_t* Emulator::Impl::host_pointer(uint32_t address, size_t size) {
 
 // ---- engine callbacks ------------------------------------------------------------------
 
-const Emulator::Impl::CachedBlock& Emulator::Impl::cached(uint32_t address, uint32_t size) {
+const Cpu::Impl::CachedBlock& Cpu::Impl::cached(uint32_t address, uint32_t size) {
     CachedBlock& entry = mm::in_ram(address) ? ram_blocks[(address - mm::ram_base) / 4]
                                              : flash_blocks[(address % mm::flash_size) / 4];
     if (entry.size != size) compute_cost(entry, address, size);
@@ -354,7 +352,7 @@ const Emulator::Impl::CachedBlock& Emulator::Impl::cached(uint32_t address, uint
 }
 
 // A block seen for the first time (or with another size): its costs from its instructions.
-void Emulator::Impl::compute_cost(CachedBlock& entry, uint32_t address, uint32_t size) {
+void Cpu::Impl::compute_cost(CachedBlock& entry, uint32_t address, uint32_t size) {
     std::vector<uint32_t> words(size / 4);
     const uint8_t* code = host_pointer(address, size);
     if (code != nullptr) std::memcpy(words.data(), code, words.size() * 4);
@@ -362,7 +360,7 @@ void Emulator::Impl::compute_cost(CachedBlock& entry, uint32_t address, uint32_t
     entry.size = size;
 }
 
-void Emulator::Impl::on_block(uint32_t address, uint32_t size) {
+void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
     if (!stop && !settled) {
         settled = true;
         settle(address);
@@ -389,7 +387,7 @@ void Emulator::Impl::on_block(uint32_t address, uint32_t size) {
 
 // A block that cannot run: outside the memories (no cost), or with an instruction the
 // ARM7TDMI does not have.
-void Emulator::Impl::refuse_block(uint32_t address, const BlockCost* cost) {
+void Cpu::Impl::refuse_block(uint32_t address, const BlockCost* cost) {
     if (cost == nullptr) {
         fail("PC " + hex32(address) + " outside flash and RAM");
     } else {
@@ -403,7 +401,7 @@ void Emulator::Impl::refuse_block(uint32_t address, const BlockCost* cost) {
 
 // The block before `address` has run: undo what a branch that fell through did not cost,
 // check the stack and the instruction set, and look for a poll.
-inline void Emulator::Impl::settle(uint32_t address) {
+inline void Cpu::Impl::settle(uint32_t address) {
     if (prev_untaken != 0 && address == last_block + prev->size) cycles -= prev_untaken;
     // Only MSR changes the mode here: exceptions end the run rather than enter their modes.
     if (prev->cost.has_msr)
@@ -420,19 +418,19 @@ inline void Emulator::Impl::settle(uint32_t address) {
     settle_reads(address);
 }
 
-void Emulator::Impl::stack_overflow(uint32_t sp) {
+void Cpu::Impl::stack_overflow(uint32_t sp) {
     fail("stack overflow: SP " + hex32(sp) + " below Stack_Mem " + hex32(*stack_limit) +
          " after the block at PC " + describe(last_block));
 }
 
-void Emulator::Impl::thumb_entered(uint32_t address) {
+void Cpu::Impl::thumb_entered(uint32_t address) {
     fail("Thumb code (not supported by the virtual board) at PC " + describe(address) +
          ", entered by the BX in the block at " + describe(last_block));
 }
 
 // A block that read peripherals: a poll, once seen often enough, skips time to the next
 // event, or ends the run when none will come.
-void Emulator::Impl::settle_reads(uint32_t address) {
+void Cpu::Impl::settle_reads(uint32_t address) {
     if (!detect_poll(address)) return;
     if (auto next = board.scheduler().next_due()) {
         if (poll_skip) cycles = std::max(cycles, std::min(*next, limit_cycles));
@@ -448,7 +446,7 @@ void Emulator::Impl::settle_reads(uint32_t address) {
 // True on the iteration that makes a block a poll: it jumps back to itself, stores nothing,
 // reads peripherals, and its reads, their values and the registers are the same as in the
 // iterations before.
-bool Emulator::Impl::detect_poll(uint32_t address) {
+bool Cpu::Impl::detect_poll(uint32_t address) {
     if (address != last_block || prev->cost.has_store || reads.empty()) {
         poll_count = 0;
         return false;
@@ -470,7 +468,7 @@ bool Emulator::Impl::detect_poll(uint32_t address) {
     return false;
 }
 
-uint64_t Emulator::Impl::mmio_read(const Window& window, uint32_t offset, unsigned size) {
+uint64_t Cpu::Impl::mmio_read(const Window& window, uint32_t offset, unsigned size) {
     const uint32_t address = window.base + offset;
     if (fault) return 0;
     if (size != 4 || address % 4 != 0) {
@@ -491,7 +489,7 @@ uint64_t Emulator::Impl::mmio_read(const Window& window, uint32_t offset, unsign
     }
 }
 
-void Emulator::Impl::mmio_write(const Window& window, uint32_t offset, unsigned size,
+void Cpu::Impl::mmio_write(const Window& window, uint32_t offset, unsigned size,
                                 uint32_t value) {
     const uint32_t address = window.base + offset;
     if (fault) return;
@@ -509,17 +507,17 @@ void Emulator::Impl::mmio_write(const Window& window, uint32_t offset, unsigned 
     }
 }
 
-void Emulator::Impl::fail_access(uint32_t address, unsigned size, const char* access) {
+void Cpu::Impl::fail_access(uint32_t address, unsigned size, const char* access) {
     fail(std::to_string(8 * size) + "-bit " + access + " of " + board.bus().describe(address) +
          " (peripherals take 32-bit accesses only)");
 }
 
 // A device may have changed the clock or halted the board.
-void Emulator::Impl::after_access() {
+void Cpu::Impl::after_access() {
     if (board.halt_reason() || board.mck_hz() != clock_hz) stop = true;
 }
 
-void Emulator::Impl::fail(const std::string& message) {
+void Cpu::Impl::fail(const std::string& message) {
     if (!fault)
         fault = message.find(" at PC ") == std::string::npos
                     ? message + " at PC " + describe(last_block)
@@ -529,7 +527,7 @@ void Emulator::Impl::fail(const std::string& message) {
 
 // ---- run loop --------------------------------------------------------------------------
 
-std::optional<std::string> Emulator::Impl::engine_error(uc_err err) {
+std::optional<std::string> Cpu::Impl::engine_error(uc_err err) {
     const uint32_t pc = reg(UC_ARM_REG_PC);
     switch (err) {
     case UC_ERR_OK:
@@ -551,7 +549,7 @@ std::optional<std::string> Emulator::Impl::engine_error(uc_err err) {
     }
 }
 
-RunResult Emulator::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
+RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
     const double end = board.seconds() + seconds;
     breakpoint = stop_at;
     for (;;) {
@@ -562,9 +560,9 @@ RunResult Emulator::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
         if (left <= 0) return {RunResult::End::time_limit, "time limit"};
 
         clock_hz = board.mck_hz();
-        limit_cycles = board.cycles_after_seconds(left);
+        limit_cycles = board.clock().cycles_after_seconds(left);
         slice_end = progress ? std::min(limit_cycles,
-                                        board.cycles_after_seconds(std::min(left, progress_every)))
+                                        board.clock().cycles_after_seconds(std::min(left, progress_every)))
                              : limit_cycles;
         stop = false;
         reached = false;
@@ -592,70 +590,50 @@ RunResult Emulator::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
     }
 }
 
-// ---- Emulator --------------------------------------------------------------------------
+// ---- Cpu -----------------------------------------------------------------------------------
 
-Emulator::Emulator(const std::string& elf_path) : Emulator(ElfImage::load(elf_path)) {}
-Emulator::Emulator(const ElfImage& image) : impl_(std::make_unique<Impl>(image)) {}
-Emulator::~Emulator() = default;
+Cpu::Cpu(Board& board, const ElfImage& image) : impl_(std::make_unique<Impl>(board, image)) {}
+Cpu::~Cpu() = default;
 
-Board& Emulator::board() {
-    return impl_->board;
-}
-const ElfImage& Emulator::elf() const {
-    return impl_->elf;
-}
-
-void Emulator::connect_nmea(std::vector<uint8_t> bytes, Pace pace, bool repeat) {
-    impl_->feed.reset();
-    impl_->feed = std::make_unique<NmeaFeed>(impl_->board, std::move(bytes), pace, repeat);
-}
-const NmeaFeed* Emulator::nmea() const {
-    return impl_->feed.get();
-}
-
-RunResult Emulator::run_for(double seconds) {
+RunResult Cpu::run_for(double seconds) {
     return impl_->run(seconds, std::nullopt);
 }
 
-RunResult Emulator::run_to(std::string_view name, double max_seconds) {
-    return impl_->run(max_seconds, symbol(name));
-}
-
-RunResult Emulator::run_to_address(uint32_t address, double max_seconds) {
+RunResult Cpu::run_to_address(uint32_t address, double max_seconds) {
     return impl_->run(max_seconds, address);
 }
 
-void Emulator::set_progress(std::function<void()> report, double every_seconds) {
+void Cpu::set_progress(std::function<void()> report, double every_seconds) {
     impl_->progress = std::move(report);
     impl_->progress_every = every_seconds;
 }
 
-void Emulator::set_poll_skip(bool on) {
+void Cpu::set_poll_skip(bool on) {
     impl_->poll_skip = on;
 }
-uint64_t Emulator::blocks() const {
+uint64_t Cpu::blocks() const {
     return impl_->blocks;
 }
-uint64_t Emulator::peripheral_writes() const {
+uint64_t Cpu::peripheral_writes() const {
     return impl_->peripheral_writes;
 }
 
-uint64_t Emulator::cycles() const {
+uint64_t Cpu::cycles() const {
     return impl_->cycles;
 }
-double Emulator::seconds() const {
-    return impl_->board.seconds_at(impl_->cycles);
+double Cpu::seconds() const {
+    return impl_->board.clock().seconds_at(impl_->cycles);
 }
 
-uint32_t Emulator::reg(Reg r) const {
+uint32_t Cpu::reg(Reg r) const {
     return impl_->reg(uc_reg(r));
 }
 
-Mode Emulator::mode() const {
+Mode Cpu::mode() const {
     return static_cast<Mode>(impl_->reg(UC_ARM_REG_CPSR) & cpsr_mode_mask);
 }
 
-uint32_t Emulator::banked_sp(Mode m) {
+uint32_t Cpu::banked_sp(Mode m) {
     // The engine banks SP on a mode change: switch, read, switch back.
     uc_engine* uc = impl_->uc.get();
     const uint32_t cpsr = impl_->reg(UC_ARM_REG_CPSR);
@@ -666,7 +644,7 @@ uint32_t Emulator::banked_sp(Mode m) {
     return sp;
 }
 
-std::vector<uint8_t> Emulator::read(uint32_t address, size_t size) const {
+std::vector<uint8_t> Cpu::read(uint32_t address, size_t size) const {
     const uint8_t* p = impl_->host_pointer(address, size);
     if (p == nullptr)
         throw SimError("read of " + std::to_string(size) + " bytes at " + hex32(address) +
@@ -674,39 +652,13 @@ std::vector<uint8_t> Emulator::read(uint32_t address, size_t size) const {
     return {p, p + size};
 }
 
-uint32_t Emulator::read32(uint32_t address) const {
+uint32_t Cpu::read32(uint32_t address) const {
     const std::vector<uint8_t> b = read(address, 4);
     return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
 }
 
-uint32_t Emulator::symbol(std::string_view name) const {
-    auto s = impl_->elf.symbol(name);
-    if (!s) throw SimError("the firmware has no symbol " + std::string(name));
-    return s->address;
-}
-
-std::string Emulator::describe(uint32_t address) const {
+std::string Cpu::describe(uint32_t address) const {
     return impl_->describe(address);
-}
-
-const Font& Emulator::font() const {
-    if (!impl_->font) {
-        const uint32_t table = symbol("font8x16");
-        impl_->font = Font::from_bytes(read(table, Font::glyph_count * Font::height));
-    }
-    return *impl_->font;
-}
-
-std::vector<std::string> Emulator::screen_text() const {
-    return sim::screen_text(impl_->board.lcd(), font());
-}
-
-std::vector<std::vector<Cell>> Emulator::screen_cells() const {
-    return sim::screen_cells(impl_->board.lcd(), font());
-}
-
-uint16_t Emulator::pixel(int x, int y) const {
-    return impl_->board.lcd().shown(x, y);
 }
 
 } // namespace sim
