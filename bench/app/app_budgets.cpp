@@ -23,9 +23,9 @@ constexpr uint32_t user_stack_size = 1024;
 
 // Entries of classify_batch(), usart0_init() and show_time(): a pass reads its batch, then
 // classifies, decodes and draws until the next pass re-initialises USART0.
-constexpr const char* classify_entry = "_Z14classify_batchv";
-constexpr const char* pass_end_entry = "_Z11usart0_initv";
-constexpr const char* show_time_entry = "_Z9show_timev";
+constexpr const char* classify_entry = "classify_batch()";
+constexpr const char* pass_end_entry = "usart0_init()";
+constexpr const char* show_time_entry = "show_time()";
 
 std::string elf_path, data_dir;
 

@@ -18,9 +18,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Mangled names of the firmware's C++ functions.
-constexpr const char* write_pixel = "_Z18tftlcd_write_pixeliii";
-constexpr const char* first_line = "_Z17show_rmc_sentencev";
-constexpr const char* last_line = "_Z20show_magnetic_coursev";
+constexpr const char* write_pixel = "tftlcd_write_pixel(int, int, int)";
+constexpr const char* first_line = "show_rmc_sentence()";
+constexpr const char* last_line = "show_magnetic_course()";
 constexpr uint64_t port_store_passes = 200000, stores_per_pass = 16;
 constexpr uint64_t cycles_per_port_store = 2; // STR: 2N
 

@@ -13,16 +13,16 @@ enum class EventWhat {
     lcd_reset,
     lcd_display_on,
     lcd_display_off,
-    pins_not_sampled,         // PIO_PDSR read with the PIO's clock off
-    pin_undefined,            // value: pin number
+    pins_not_sampled, // PIO_PDSR read with the PIO's clock off
+    pin_undefined,    // value: pin number
     oscillator_stable,
     pll_without_oscillator,
-    pll_locked,               // value: Hz
-    master_clock_waits,       // detail: the source that does not run yet
-    master_clock_changed,     // value: Hz; detail: the source
-    written_without_key,      // detail: the register
-    written_twice,            // detail: the register that accepts one write
-    watchdog_on,              // value: WDV
+    pll_locked,           // value: Hz
+    master_clock_waits,   // detail: the source that does not run yet
+    master_clock_changed, // value: Hz; detail: the source
+    written_without_key,  // detail: the register
+    written_twice,        // detail: the register that accepts one write
+    watchdog_on,          // value: WDV
     watchdog_off,
     watchdog_reset,           // detail: why
     overrun,                  // value: characters lost
@@ -34,7 +34,7 @@ struct Event {
     const char* source; // the model's name: "PMC", "USART0", "LCD"
     EventWhat what;
     uint64_t value = 0;
-    std::string detail;
+    std::string detail = {};
     double time = 0; // emulated seconds since reset
 
     // Equal in what they report; the time stamp is not compared.

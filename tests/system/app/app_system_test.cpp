@@ -42,8 +42,8 @@ bool splash_shown(const sim::Machine& emu) {
 }
 
 // Mangled names of delay_ms(unsigned long) and tftlcd_fill(int).
-constexpr const char* delay_ms_entry = "_Z8delay_msm";
-constexpr const char* tftlcd_fill_entry = "_Z11tftlcd_filli";
+constexpr const char* delay_ms_entry = "delay_ms(unsigned long)";
+constexpr const char* tftlcd_fill_entry = "tftlcd_fill(int)";
 
 class StartUp : public FirmwareTest {};
 

@@ -1,7 +1,7 @@
 // The GPS feed: epochs from UTC times in receiver pace, characters back to back in line pace,
 // one character per poll in poll pace, and repeat.
-#include "sim/parts/nmea_feed.h"
 #include "sim/host/host_board.h"
+#include "sim/parts/nmea_feed.h"
 #include "tests/sim/support/error_text.h"
 #include "tests/sim/support/usart_setup.h"
 
@@ -85,7 +85,8 @@ TEST_P(ReceiverPace, StartsEpochsAsFarApartAsTheirUtcTimes) {
         if (c.starts[line] < 0) {
             EXPECT_EQ(first - got[i - 1].at, char_cycles) << "back to back";
         } else {
-            double start = board.clock().seconds_at(first - char_cycles) - board.clock().seconds_at(first_poll);
+            double start = board.clock().seconds_at(first - char_cycles) -
+                           board.clock().seconds_at(first_poll);
             EXPECT_NEAR(start, c.starts[line], 1e-7);
         }
         for (size_t k = 1; k < c.lines[line].size(); ++k)
@@ -130,7 +131,9 @@ TEST_F(Feed, ReceiverPaceRepeatsOneSecondAfterTheLastEpoch) {
     EXPECT_FALSE(feed.exhausted());
     Arrival again = got[bytes.size()];
     EXPECT_EQ(again.byte, '$');
-    EXPECT_NEAR(board.clock().seconds_at(again.at - char_cycles) - board.clock().seconds_at(first_poll), 3.0, 1e-7);
+    EXPECT_NEAR(board.clock().seconds_at(again.at - char_cycles) -
+                    board.clock().seconds_at(first_poll),
+                3.0, 1e-7);
 }
 
 TEST_F(Feed, LinePaceSendsBackToBackFromTheFirstPollWhetherReadOrNot) {
