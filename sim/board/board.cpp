@@ -12,17 +12,14 @@ Board::Board()
       usart1_(context_, "USART1", pioa_, PA_RXD1, PA_TXD1),
       lcd_(context_, pioa_, lcd_control_pins, piob_),
       memory_map_{
-          {AIC_BASE, 0x200, &aic_},
-          {PIOA_BASE, 0x200, &pioa_},
-          {PIOB_BASE, 0x200, &piob_},
-          {PMC_BASE, 0x100, &pmc_},
-          {RSTC_BASE, 0x10, &rstc_},
-          {WDT_BASE, 0x10, &watchdog_},
-          {MC_BASE, 0x100, &mc_},
-          {USART0_BASE, 0x4000, &usart0_},
+          {AIC_BASE, 0x200, &aic_},        {PIOA_BASE, 0x200, &pioa_},
+          {PIOB_BASE, 0x200, &piob_},      {PMC_BASE, 0x100, &pmc_},
+          {RSTC_BASE, 0x10, &rstc_},       {WDT_BASE, 0x10, &watchdog_},
+          {MC_BASE, 0x100, &mc_},          {USART0_BASE, 0x4000, &usart0_},
           {USART1_BASE, 0x4000, &usart1_},
       } {
-    for (const Region& r : memory_map_) bus_.attach(r.base, r.size, *r.model);
+    for (const Region& r : memory_map_)
+        bus_.attach(r.base, r.size, *r.model);
 
     // The time base first: whoever hears of the change after it sees the new clock.
     pmc_.on_master_clock([this](uint64_t hz) { context_.clock().change(hz); });

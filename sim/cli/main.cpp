@@ -57,9 +57,8 @@ int run(const Options& o) {
     if (o.log) {
         log.open(*o.log);
         if (!log) throw sim::SimError(*o.log + ": cannot write the log");
-        emu.board().set_log([&](const sim::Event& e) {
-            log << log_stamp(e.time) << sim::to_text(e) << "\n";
-        });
+        emu.board().set_log(
+            [&](const sim::Event& e) { log << log_stamp(e.time) << sim::to_text(e) << "\n"; });
     }
     if (o.nmea) emu.connect_nmea(read_input(*o.nmea), o.pace, o.repeat);
 

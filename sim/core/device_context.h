@@ -29,7 +29,8 @@ class DeviceContext {
     // Event log: models report notable events; the sink gets each stamped with the emulated
     // time. No sink: dropped.
     void set_log(std::function<void(const Event&)> sink) { log_ = std::move(sink); }
-    void log(const char* source, EventWhat what, uint64_t value = 0, std::string detail = {}) const {
+    void log(const char* source, EventWhat what, uint64_t value = 0,
+             std::string detail = {}) const {
         if (log_) log_(Event{source, what, value, std::move(detail), clock_.seconds()});
     }
 

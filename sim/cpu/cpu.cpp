@@ -489,8 +489,7 @@ uint64_t Cpu::Impl::mmio_read(const Window& window, uint32_t offset, unsigned si
     }
 }
 
-void Cpu::Impl::mmio_write(const Window& window, uint32_t offset, unsigned size,
-                                uint32_t value) {
+void Cpu::Impl::mmio_write(const Window& window, uint32_t offset, unsigned size, uint32_t value) {
     const uint32_t address = window.base + offset;
     if (fault) return;
     if (size != 4 || address % 4 != 0) return fail_access(address, size, "write");
@@ -561,9 +560,10 @@ RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
 
         clock_hz = board.mck_hz();
         limit_cycles = board.clock().cycles_after_seconds(left);
-        slice_end = progress ? std::min(limit_cycles,
-                                        board.clock().cycles_after_seconds(std::min(left, progress_every)))
-                             : limit_cycles;
+        slice_end =
+            progress ? std::min(limit_cycles,
+                                board.clock().cycles_after_seconds(std::min(left, progress_every)))
+                     : limit_cycles;
         stop = false;
         reached = false;
 

@@ -211,8 +211,7 @@ void Pio::notify(uint32_t changed, uint32_t levels) {
 
 void Pio::report_undefined(uint32_t pins) {
     for (unsigned pin = 0; pin < 32; ++pin) {
-        if ((pins >> pin) & 1u)
-            context_.log(name_, EventWhat::pin_undefined, pin);
+        if ((pins >> pin) & 1u) context_.log(name_, EventWhat::pin_undefined, pin);
     }
     undefined_reported_ |= pins;
 }

@@ -148,8 +148,8 @@ void Pmc::write(uint32_t offset, uint32_t value) {
             moscs_ = false;
         } else if (!was_on) {
             uint32_t oscount = (value >> mor_oscount_shift) & 0xFF;
-            mosc_event_ =
-                sched.at(context_.clock().slow_clock_cycles(uint64_t{oscount} * 8) + sched.now(), [this] {
+            mosc_event_ = sched.at(
+                context_.clock().slow_clock_cycles(uint64_t{oscount} * 8) + sched.now(), [this] {
                     moscs_ = true;
                     context_.log(name(), EventWhat::oscillator_stable);
                     retry_switch();
@@ -199,7 +199,8 @@ void Pmc::write(uint32_t offset, uint32_t value) {
 void Pmc::set_peripheral_clocks(uint32_t pcsr) {
     if (pcsr == pcsr_) return;
     pcsr_ = pcsr;
-    for (const auto& subscriber : peripheral_clock_subscribers_) subscriber(pcsr_);
+    for (const auto& subscriber : peripheral_clock_subscribers_)
+        subscriber(pcsr_);
 }
 
 void Pmc::schedule_switch() {
@@ -224,7 +225,8 @@ void Pmc::finish_switch() {
     uint64_t hz = source_hz(source_of(mckr_)) >> ((mckr_ & mckr_pres_mask) >> mckr_pres_shift);
     if (hz == mck_hz_) return;
     mck_hz_ = hz;
-    for (const auto& subscriber : master_clock_subscribers_) subscriber(hz);
+    for (const auto& subscriber : master_clock_subscribers_)
+        subscriber(hz);
     context_.log(name(), EventWhat::master_clock_changed, hz, source_name(mckr_ & mckr_css_mask));
 }
 

@@ -120,7 +120,8 @@ void NmeaFeed::rx_polled() {
 Cycles NmeaFeed::char_cycles() const {
     Cycles c = usart_.char_cycles();
     return c != 0 ? c
-                  : context_.clock().cycles_after_seconds(default_char_seconds) - context_.scheduler().now();
+                  : context_.clock().cycles_after_seconds(default_char_seconds) -
+                        context_.scheduler().now();
 }
 
 // The next character starts now and completes one character time later.

@@ -29,7 +29,8 @@ enum class Pace {
 // the line rate is not set up). With `repeat` the stream starts over after its last byte.
 class NmeaFeed final : private RxSource {
   public:
-    NmeaFeed(DeviceContext& context, Usart& usart, std::vector<uint8_t> bytes, Pace pace, bool repeat);
+    NmeaFeed(DeviceContext& context, Usart& usart, std::vector<uint8_t> bytes, Pace pace,
+             bool repeat);
     ~NmeaFeed();
     NmeaFeed(const NmeaFeed&) = delete;
     NmeaFeed& operator=(const NmeaFeed&) = delete;
