@@ -47,6 +47,7 @@ class Board {
     const std::vector<Region>& memory_map() const { return memory_map_; }
 
     Bus& bus() { return bus_; }
+    const Bus& bus() const { return bus_; }
     DeviceContext& context() { return context_; }
     Scheduler& scheduler() { return context_.scheduler(); }
     const Scheduler& scheduler() const { return context_.scheduler(); }

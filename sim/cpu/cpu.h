@@ -8,10 +8,12 @@
 
 #include "sim/board/board.h"
 #include "sim/cpu/elf_image.h"
+#include "sim/cpu/fault.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,12 +38,17 @@ struct RunResult {
         time_limit,     // the emulated time given has passed
         reached,        // execution arrived at the address asked for (not yet executed)
         waits_for_ever, // the firmware polls a register that nothing will ever change
-        fault,          // see reason
+        fault,          // see fault
     };
     End end;
-    // One line: for a fault what happened "at PC 0x... (symbol+offset)"; for waits_for_ever
-    // the register polled.
-    std::string reason;
+    std::optional<Fault> fault = {}; // End::fault
+    // End::waits_for_ever: the poll's block and the register it polls; End::reached: the
+    // address.
+    uint32_t pc = 0;
+    uint32_t polled = 0;
+    // One line for people, filled in by the machine (sim/machine): the fault's text, the poll
+    // and the register it polls, the address reached, or "time limit".
+    std::string reason = {};
 
     bool faulted() const { return end == End::fault; }
 };

@@ -121,15 +121,16 @@ struct Cpu::Impl {
 
     // Why the engine stopped.
     bool stop = false;
-    std::optional<std::string> fault;
-    std::optional<std::string> waits;
+    std::optional<Fault> fault;
+    bool waits = false; // for ever: the poll at waits_pc reads poll_reads.back().address
+    uint32_t waits_pc = 0;
     bool reached = false;
     std::optional<uint32_t> breakpoint;
     // Where the last run stopped at its breakpoint: the first block of the next run starts
     // there and must run, not stop again.
     std::optional<uint32_t> resume_from_breakpoint;
     // The exact address of the last unmapped or protected access, from the memory hooks.
-    std::optional<std::string> access_fault;
+    std::optional<Fault> access_fault;
 
     std::function<void()> progress;
     double progress_every = 0.05;
@@ -147,7 +148,7 @@ struct Cpu::Impl {
     Cycles deadline() const {
         return std::min(board.scheduler().next_due().value_or(never), slice_end);
     }
-    std::optional<std::string> engine_error(uc_err err);
+    std::optional<Fault> engine_error(uc_err err);
 
     // The engine's callbacks run for every block and peripheral access: their rare paths
     // (first sight of a block, faults, polls) are functions of their own, so that the common
@@ -167,7 +168,9 @@ struct Cpu::Impl {
     [[gnu::cold, gnu::noinline]] void fail_access(uint32_t address, unsigned size,
                                                   const char* access);
     void after_access();
-    [[gnu::cold, gnu::noinline]] void fail(const std::string& message);
+    [[gnu::cold, gnu::noinline]] void fail(Fault f);
+    // A model's report: a device fault at the block running.
+    [[gnu::cold, gnu::noinline]] void fail_device(const char* what);
 
     uint32_t reg(int id) const {
         uint32_t value = 0;

@@ -85,9 +85,8 @@ void Cpu::Impl::settle_reads(uint32_t address) {
         if (poll_skip) cycles = std::max(cycles, std::min(*next, limit_cycles));
         poll_count = 0;
     } else {
-        waits = "the firmware waits for ever: it polls " +
-                board.bus().describe(poll_reads.back().address) + " at PC " + describe(address) +
-                " and no event is pending";
+        waits = true;
+        waits_pc = address;
         stop = true;
     }
 }

@@ -13,27 +13,23 @@ void Cpu::Impl::add_fault_hooks() {
                                                   int size, int64_t, void* user) -> bool {
                           auto* impl = static_cast<Impl*>(user);
                           const auto a = static_cast<uint32_t>(address);
-                          const std::string width = std::to_string(8 * size) + "-bit ";
+                          Fault::Kind kind = Fault::Kind::unmapped_read;
                           switch (type) {
                           case UC_MEM_WRITE_PROT:
-                              impl->access_fault = width + "write to flash at " + impl->describe(a);
+                              kind = Fault::Kind::flash_write;
                               break;
                           case UC_MEM_FETCH_UNMAPPED:
                           case UC_MEM_FETCH_PROT:
-                              impl->access_fault =
-                                  "prefetch abort: PC " + hex32(a) +
-                                  " outside flash and RAM, reached from the block at " +
-                                  impl->describe(impl->last_block);
+                              kind = Fault::Kind::prefetch_abort;
                               break;
                           case UC_MEM_WRITE_UNMAPPED:
-                              impl->access_fault =
-                                  "data abort: " + width + "write of unmapped address " + hex32(a);
+                              kind = Fault::Kind::unmapped_write;
                               break;
                           default:
-                              impl->access_fault =
-                                  "data abort: " + width + "read of unmapped address " + hex32(a);
                               break;
                           }
+                          impl->access_fault =
+                              Fault{kind, impl->last_block, a, 0, 8 * static_cast<unsigned>(size)};
                           return false;
                       }),
                       this, 1, 0),
@@ -64,7 +60,8 @@ void Cpu::Impl::add_fault_hooks() {
                               what = "exception " + std::to_string(intno);
                               break;
                           }
-                          if (!impl->fault) impl->fault = what + " at PC " + impl->describe(pc);
+                          if (!impl->fault)
+                              impl->fault = Fault{Fault::Kind::exception, pc, 0, 0, 0, what};
                           uc_emu_stop(engine);
                       }),
                       this, 1, 0),
@@ -75,40 +72,38 @@ void Cpu::Impl::add_fault_hooks() {
 // ARM7TDMI does not have.
 void Cpu::Impl::refuse_block(uint32_t address, const BlockCost* cost) {
     if (cost == nullptr) {
-        fail("PC " + hex32(address) + " outside flash and RAM");
+        fail({Fault::Kind::outside_memories, last_block, address});
     } else {
         const uint32_t pc = address + cost->invalid_offset;
         uint32_t insn = 0;
         std::memcpy(&insn, host_pointer(pc, 4), 4);
-        fail(std::string(cost->invalid_what) + " " + hex32(insn) + " at PC " + describe(pc));
+        fail({Fault::Kind::invalid_instruction, pc, 0, insn, 0, cost->invalid_what});
     }
     uc_emu_stop(uc.get());
 }
 
 void Cpu::Impl::stack_overflow(uint32_t sp) {
-    fail("stack overflow: SP " + hex32(sp) + " below Stack_Mem " + hex32(*stack_limit) +
-         " after the block at PC " + describe(last_block));
+    fail({Fault::Kind::stack_overflow, last_block, sp, *stack_limit});
 }
 
 void Cpu::Impl::thumb_entered(uint32_t address) {
-    fail("Thumb code (not supported by the virtual board) at PC " + describe(address) +
-         ", entered by the BX in the block at " + describe(last_block));
+    fail({Fault::Kind::thumb, last_block, address});
 }
 
 void Cpu::Impl::fail_access(uint32_t address, unsigned size, const char* access) {
-    fail(std::to_string(8 * size) + "-bit " + access + " of " + board.bus().describe(address) +
-         " (peripherals take 32-bit accesses only)");
+    fail({Fault::Kind::narrow_access, last_block, address, 0, 8 * size, access});
 }
 
-void Cpu::Impl::fail(const std::string& message) {
-    if (!fault)
-        fault = message.find(" at PC ") == std::string::npos
-                    ? message + " at PC " + describe(last_block)
-                    : message;
+void Cpu::Impl::fail(Fault f) {
+    if (!fault) fault = std::move(f);
     stop = true;
 }
 
-std::optional<std::string> Cpu::Impl::engine_error(uc_err err) {
+void Cpu::Impl::fail_device(const char* what) {
+    fail({Fault::Kind::device, last_block, 0, 0, 0, what});
+}
+
+std::optional<Fault> Cpu::Impl::engine_error(uc_err err) {
     const uint32_t pc = reg(UC_ARM_REG_PC);
     switch (err) {
     case UC_ERR_OK:
@@ -116,17 +111,20 @@ std::optional<std::string> Cpu::Impl::engine_error(uc_err err) {
     case UC_ERR_INSN_INVALID: {
         uint32_t insn = 0;
         if (const uint8_t* p = host_pointer(pc, 4)) std::memcpy(&insn, p, 4);
-        return "undefined instruction " + hex32(insn) + " at PC " + describe(pc);
+        return Fault{Fault::Kind::invalid_instruction, pc, 0, insn, 0, "undefined instruction"};
     }
     case UC_ERR_READ_UNMAPPED:
     case UC_ERR_WRITE_UNMAPPED:
     case UC_ERR_WRITE_PROT:
-        return access_fault.value_or(uc_strerror(err)) + " at PC " + describe(last_block);
+        return access_fault.value_or(
+            Fault{Fault::Kind::engine, last_block, 0, 0, 0, uc_strerror(err)});
     case UC_ERR_FETCH_UNMAPPED:
     case UC_ERR_FETCH_PROT:
-        return access_fault.value_or(uc_strerror(err));
+        return access_fault.value_or(
+            Fault{Fault::Kind::engine_fetch, 0, 0, 0, 0, uc_strerror(err)});
     default:
-        return std::string("CPU engine: ") + uc_strerror(err) + " at PC " + describe(pc);
+        return Fault{
+            Fault::Kind::engine, pc, 0, 0, 0, std::string("CPU engine: ") + uc_strerror(err)};
     }
 }
 

@@ -59,7 +59,7 @@ uint64_t Cpu::Impl::mmio_read(const Window& window, uint32_t offset, unsigned si
         after_access();
         return value;
     } catch (const std::exception& e) {
-        fail(e.what());
+        fail_device(e.what());
         return 0;
     }
 }
@@ -77,7 +77,7 @@ void Cpu::Impl::mmio_write(const Window& window, uint32_t offset, unsigned size,
         ++peripheral_writes;
         after_access();
     } catch (const std::exception& e) {
-        fail(e.what());
+        fail_device(e.what());
     }
 }
 

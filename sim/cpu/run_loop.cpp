@@ -12,11 +12,12 @@ RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
     const double end = board.seconds() + seconds;
     breakpoint = stop_at;
     for (;;) {
-        if (fault) return {RunResult::End::fault, *fault};
+        if (fault) return {RunResult::End::fault, fault};
         if (const auto& halt = board.halt_reason())
-            return {RunResult::End::fault, *halt + " at PC " + describe(reg(UC_ARM_REG_PC))};
+            return {RunResult::End::fault,
+                    Fault{Fault::Kind::halt, reg(UC_ARM_REG_PC), 0, 0, 0, *halt}};
         const double left = end - board.seconds();
-        if (left <= 0) return {RunResult::End::time_limit, "time limit"};
+        if (left <= 0) return {RunResult::End::time_limit};
 
         clock_hz = board.mck_hz();
         limit_cycles = board.clock().cycles_after_seconds(left);
@@ -33,18 +34,18 @@ RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
         try {
             board.scheduler().advance_to(cycles);
         } catch (const std::exception& e) {
-            fail(e.what());
+            fail_device(e.what());
         }
         if (!fault) fault = engine_error(err);
-        if (fault) return {RunResult::End::fault, *fault};
+        if (fault) return {RunResult::End::fault, fault};
         if (waits) {
-            std::string why = *waits;
-            waits.reset();
-            return {RunResult::End::waits_for_ever, why};
+            waits = false;
+            return {RunResult::End::waits_for_ever, std::nullopt, waits_pc,
+                    poll_reads.back().address};
         }
         if (reached) {
             resume_from_breakpoint = *breakpoint;
-            return {RunResult::End::reached, "reached " + describe(*breakpoint)};
+            return {RunResult::End::reached, std::nullopt, *breakpoint};
         }
         if (progress) progress();
     }

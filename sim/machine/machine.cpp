@@ -14,7 +14,31 @@ void Machine::connect_nmea(std::vector<uint8_t> bytes, Pace pace, bool repeat) {
 }
 
 RunResult Machine::run_to(std::string_view name, double max_seconds) {
-    return cpu_.run_to_address(symbol(name), max_seconds);
+    return run_to_address(symbol(name), max_seconds);
+}
+
+std::string Machine::describe(const Fault& fault) const {
+    return to_text(fault, {[this](uint32_t a) { return cpu_.describe(a); },
+                           [this](uint32_t a) { return board_.bus().describe(a); }});
+}
+
+RunResult Machine::explained(RunResult r) const {
+    switch (r.end) {
+    case RunResult::End::time_limit:
+        r.reason = "time limit";
+        break;
+    case RunResult::End::reached:
+        r.reason = "reached " + describe(r.pc);
+        break;
+    case RunResult::End::waits_for_ever:
+        r.reason = "the firmware waits for ever: it polls " + board_.bus().describe(r.polled) +
+                   " at PC " + describe(r.pc) + " and no event is pending";
+        break;
+    case RunResult::End::fault:
+        r.reason = describe(*r.fault);
+        break;
+    }
+    return r;
 }
 
 uint32_t Machine::symbol(std::string_view name) const {

@@ -51,12 +51,12 @@ class Machine {
 
     // The CPU's run (sim/cpu/cpu.h); with Pace::poll the firmware waits for ever once the
     // feed is used up and it waits for the next character.
-    RunResult run_for(double seconds) { return cpu_.run_for(seconds); }
+    RunResult run_for(double seconds) { return explained(cpu_.run_for(seconds)); }
     // Run to the first instruction of a function the ELF names (demangled, "main" or
     // "tftlcd_write_pixel(unsigned int)", or a C symbol).
     RunResult run_to(std::string_view symbol, double max_seconds);
     RunResult run_to_address(uint32_t address, double max_seconds) {
-        return cpu_.run_to_address(address, max_seconds);
+        return explained(cpu_.run_to_address(address, max_seconds));
     }
     void set_progress(std::function<void()> report, double every_seconds = 0.05) {
         cpu_.set_progress(std::move(report), every_seconds);
@@ -86,7 +86,13 @@ class Machine {
     std::vector<std::vector<Cell>> screen_cells() const;
     uint16_t pixel(int x, int y) const;
 
+    // A fault in one line, its places named by the ELF's symbols and the board's registers.
+    std::string describe(const Fault& fault) const;
+
   private:
+    // The result with its reason in words.
+    RunResult explained(RunResult r) const;
+
     ElfImage elf_;
     Board board_;
     Cpu cpu_;

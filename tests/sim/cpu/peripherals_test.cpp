@@ -58,17 +58,22 @@ TEST(Peripherals, APollThatNothingCanEndEndsTheRunNamingTheRegister) {
 TEST(Peripherals, AccessesTheBusRefusesEndTheRunAtTheirBlock) {
     struct Case {
         const char* program;
+        sim::Fault::Kind kind;
         const char* reason;
     };
     const Case cases[] = {
-        {"peripherals_1", "8-bit write of PIOA PIO_SODR (0xFFFFF430)"},
-        {"peripherals_2", "read of unmapped address 0xFFFFF200"},
+        {"peripherals_1", sim::Fault::Kind::narrow_access,
+         "8-bit write of PIOA PIO_SODR (0xFFFFF430)"},
+        {"peripherals_2", sim::Fault::Kind::device, "read of unmapped address 0xFFFFF200"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         sim::Machine emu(program(c.program));
         const sim::RunResult r = emu.run_for(1);
         ASSERT_EQ(r.end, sim::RunResult::End::fault);
+        ASSERT_TRUE(r.fault);
+        EXPECT_EQ(r.fault->kind, c.kind) << r.reason;
+        EXPECT_EQ(r.fault->pc, emu.symbol("fault_here")) << r.reason;
         EXPECT_THAT(r.reason, HasSubstr(c.reason));
         EXPECT_THAT(r.reason, HasSubstr("at PC " + emu.describe(emu.symbol("fault_here"))));
     }
