@@ -54,7 +54,7 @@ uint64_t Cpu::Impl::mmio_read(const Window& window, uint32_t offset, unsigned si
         board.scheduler().advance_to(cycles);
         const Bus::Region* r = window.find(address);
         // Between the window's devices the bus has nothing either: it reports the address.
-        const uint32_t value = r ? r->device->read(address - r->base) : board.bus().read32(address);
+        const uint32_t value = r ? r->device->read32(address - r->base) : board.bus().read32(address);
         reads.push_back({address, value});
         after_access();
         return value;
@@ -71,7 +71,7 @@ void Cpu::Impl::mmio_write(const Window& window, uint32_t offset, unsigned size,
     try {
         board.scheduler().advance_to(cycles);
         if (const Bus::Region* r = window.find(address))
-            r->device->write(address - r->base, value);
+            r->device->write32(address - r->base, value);
         else
             board.bus().write32(address, value);
         ++peripheral_writes;

@@ -37,9 +37,6 @@ class Pio final : public Device {
     Pio(DeviceContext& context, const char* name);
 
     const char* name() const override { return name_; }
-    uint32_t read(uint32_t offset) override;
-    void write(uint32_t offset, uint32_t value) override;
-    const char* register_name(uint32_t offset) const override;
 
     // Levels of the 32 pins now (an undefined pin reads 0).
     uint32_t levels() const { return levels_; }
@@ -55,6 +52,8 @@ class Pio final : public Device {
     void set_clock(bool on);
 
   private:
+    uint32_t read(uint32_t offset) override;
+    void write(uint32_t offset, uint32_t value) override;
     void update();
     void publish(uint32_t levels);
     // Out of the per-store path: logs pins that became undefined for the first time; tells

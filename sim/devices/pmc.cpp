@@ -13,12 +13,21 @@
 namespace sim {
 
 namespace {
-constexpr RegisterName names[] = {
-    {Pmc::PMC_SCER, "PMC_SCER"}, {Pmc::PMC_SCDR, "PMC_SCDR"},   {Pmc::PMC_SCSR, "PMC_SCSR"},
-    {Pmc::PMC_PCER, "PMC_PCER"}, {Pmc::PMC_PCDR, "PMC_PCDR"},   {Pmc::PMC_PCSR, "PMC_PCSR"},
-    {Pmc::CKGR_MOR, "CKGR_MOR"}, {Pmc::CKGR_MCFR, "CKGR_MCFR"}, {Pmc::CKGR_PLLR, "CKGR_PLLR"},
-    {Pmc::PMC_MCKR, "PMC_MCKR"}, {Pmc::PMC_IER, "PMC_IER"},     {Pmc::PMC_IDR, "PMC_IDR"},
-    {Pmc::PMC_SR, "PMC_SR"},     {Pmc::PMC_IMR, "PMC_IMR"},
+constexpr Register register_table[] = {
+    {Pmc::PMC_SCER, "PMC_SCER", Access::write_only},
+    {Pmc::PMC_SCDR, "PMC_SCDR", Access::write_only},
+    {Pmc::PMC_SCSR, "PMC_SCSR", Access::read_only, 0x00000001},
+    {Pmc::PMC_PCER, "PMC_PCER", Access::write_only},
+    {Pmc::PMC_PCDR, "PMC_PCDR", Access::write_only},
+    {Pmc::PMC_PCSR, "PMC_PCSR", Access::read_only},
+    {Pmc::CKGR_MOR, "CKGR_MOR", Access::read_write},
+    {Pmc::CKGR_MCFR, "CKGR_MCFR", Access::read_only},
+    {Pmc::CKGR_PLLR, "CKGR_PLLR", Access::read_write, 0x00003F00},
+    {Pmc::PMC_MCKR, "PMC_MCKR", Access::read_write},
+    {Pmc::PMC_IER, "PMC_IER", Access::write_only},
+    {Pmc::PMC_IDR, "PMC_IDR", Access::write_only},
+    {Pmc::PMC_SR, "PMC_SR", Access::read_only, 0x00000008},
+    {Pmc::PMC_IMR, "PMC_IMR", Access::read_only},
 };
 
 constexpr uint32_t scsr_bits = 0x00000F81; // PCK, UDP, PCK0-3
@@ -45,11 +54,7 @@ const char* source_name(uint32_t css) {
 }
 } // namespace
 
-Pmc::Pmc(DeviceContext& context) : context_(context) {}
-
-const char* Pmc::register_name(uint32_t offset) const {
-    return find_register_name(names, offset);
-}
+Pmc::Pmc(DeviceContext& context) : Device(register_table), context_(context) {}
 
 uint64_t Pmc::pll_hz() const {
     uint32_t div = pllr_ & 0xFF;
@@ -112,13 +117,6 @@ uint32_t Pmc::read(uint32_t offset) {
         return (moscs_ ? SR_MOSCS : 0) | (lock_ ? SR_LOCK : 0) | (mckrdy_ ? SR_MCKRDY : 0);
     case PMC_IMR:
         return imr_;
-    case PMC_SCER:
-    case PMC_SCDR:
-    case PMC_PCER:
-    case PMC_PCDR:
-    case PMC_IER:
-    case PMC_IDR:
-        write_only(offset);
     default:
         unmodelled(offset, "read");
     }
@@ -185,12 +183,6 @@ void Pmc::write(uint32_t offset, uint32_t value) {
     case PMC_IDR:
         imr_ &= ~value;
         break;
-    case PMC_SCSR:
-    case PMC_PCSR:
-    case CKGR_MCFR:
-    case PMC_SR:
-    case PMC_IMR:
-        read_only(offset);
     default:
         unmodelled(offset, "write");
     }

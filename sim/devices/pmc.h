@@ -29,9 +29,6 @@ class Pmc final : public Device {
     explicit Pmc(DeviceContext& context);
 
     const char* name() const override { return "PMC"; }
-    uint32_t read(uint32_t offset) override;
-    void write(uint32_t offset, uint32_t value) override;
-    const char* register_name(uint32_t offset) const override;
 
     bool peripheral_clock(unsigned id) const { return (pcsr_ >> id) & 1u; }
     uint32_t pcsr() const { return pcsr_; }
@@ -50,6 +47,8 @@ class Pmc final : public Device {
     }
 
   private:
+    uint32_t read(uint32_t offset) override;
+    void write(uint32_t offset, uint32_t value) override;
     enum class Source { slow, main, pll };
     static Source source_of(uint32_t mckr);
     uint64_t source_hz(Source source) const;

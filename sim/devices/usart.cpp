@@ -11,23 +11,28 @@
 namespace sim {
 
 namespace {
-constexpr RegisterName names[] = {
-    {Usart::US_CR, "US_CR"},     {Usart::US_MR, "US_MR"},     {Usart::US_IER, "US_IER"},
-    {Usart::US_IDR, "US_IDR"},   {Usart::US_IMR, "US_IMR"},   {Usart::US_CSR, "US_CSR"},
-    {Usart::US_RHR, "US_RHR"},   {Usart::US_THR, "US_THR"},   {Usart::US_BRGR, "US_BRGR"},
-    {Usart::US_RTOR, "US_RTOR"}, {Usart::US_TTGR, "US_TTGR"}, {Usart::US_FIDI, "US_FIDI"},
-    {Usart::US_NER, "US_NER"},   {Usart::US_IF, "US_IF"},
+constexpr Register register_table[] = {
+    {Usart::US_CR, "US_CR", Access::write_only},
+    {Usart::US_MR, "US_MR", Access::read_write},
+    {Usart::US_IER, "US_IER", Access::write_only},
+    {Usart::US_IDR, "US_IDR", Access::write_only},
+    {Usart::US_IMR, "US_IMR", Access::read_only},
+    {Usart::US_CSR, "US_CSR", Access::read_only},
+    {Usart::US_RHR, "US_RHR", Access::read_only},
+    {Usart::US_THR, "US_THR", Access::write_only},
+    {Usart::US_BRGR, "US_BRGR", Access::read_write},
+    {Usart::US_RTOR, "US_RTOR", Access::read_write},
+    {Usart::US_TTGR, "US_TTGR", Access::read_write},
+    {Usart::US_FIDI, "US_FIDI", Access::read_write, 0x00000174},
+    {Usart::US_NER, "US_NER", Access::read_only},
+    {Usart::US_IF, "US_IF", Access::read_write},
 };
 constexpr uint32_t brgr_cd_mask = 0xFFFF;
 constexpr uint32_t cycles_per_char_per_cd = 16 * 10; // 16-fold oversampling, 10 bit times
 } // namespace
 
 Usart::Usart(DeviceContext& context, const char* name, const Pio& port, uint32_t rxd, uint32_t txd)
-    : context_(context), name_(name), port_(port), rxd_(rxd), txd_(txd) {}
-
-const char* Usart::register_name(uint32_t offset) const {
-    return find_register_name(names, offset);
-}
+    : Device(register_table), context_(context), name_(name), port_(port), rxd_(rxd), txd_(txd) {}
 
 Cycles Usart::char_cycles() const {
     return Cycles{cycles_per_char_per_cd} * (brgr_ & brgr_cd_mask);
@@ -93,11 +98,6 @@ uint32_t Usart::read(uint32_t offset) {
         return 0; // no parity or framing errors happen here
     case US_IF:
         return if_;
-    case US_CR:
-    case US_IER:
-    case US_IDR:
-    case US_THR:
-        write_only(offset);
     default:
         unmodelled(offset, "read");
     }
@@ -139,11 +139,6 @@ void Usart::write(uint32_t offset, uint32_t value) {
     case US_IF:
         if_ = value;
         return;
-    case US_IMR:
-    case US_CSR:
-    case US_RHR:
-    case US_NER:
-        read_only(offset);
     default:
         unmodelled(offset, "write");
     }

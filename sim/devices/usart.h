@@ -41,9 +41,6 @@ class Usart final : public Device {
     Usart(DeviceContext& context, const char* name, const Pio& port, uint32_t rxd, uint32_t txd);
 
     const char* name() const override { return name_; }
-    uint32_t read(uint32_t offset) override;
-    void write(uint32_t offset, uint32_t value) override;
-    const char* register_name(uint32_t offset) const override;
 
     // Every byte sent on TXD so far.
     const std::string& transmitted() const { return transmitted_; }
@@ -63,6 +60,8 @@ class Usart final : public Device {
     void set_clock(bool on);
 
   private:
+    uint32_t read(uint32_t offset) override;
+    void write(uint32_t offset, uint32_t value) override;
     bool owns_pins(uint32_t pins) const;
     bool baud_clock() const;
     void control(uint32_t value);

@@ -12,19 +12,18 @@
 namespace sim {
 
 namespace {
-constexpr RegisterName names[] = {
-    {Watchdog::WDT_CR, "WDT_CR"}, {Watchdog::WDT_MR, "WDT_MR"}, {Watchdog::WDT_SR, "WDT_SR"}};
+constexpr Register register_table[] = {
+    {Watchdog::WDT_CR, "WDT_CR", Access::write_only},
+    {Watchdog::WDT_MR, "WDT_MR", Access::read_write, 0x3FFF2FFF},
+    {Watchdog::WDT_SR, "WDT_SR", Access::read_only},
+};
 constexpr uint32_t cr_key = 0xA5u << 24, key_mask = 0xFFu << 24, cr_wdrstt = 1u << 0;
 // The counter ticks at slow clock / 128.
 constexpr double tick_seconds = 128.0 / Pmc::slow_clock_hz;
 } // namespace
 
-Watchdog::Watchdog(DeviceContext& context) : context_(context) {
+Watchdog::Watchdog(DeviceContext& context) : Device(register_table), context_(context) {
     schedule();
-}
-
-const char* Watchdog::register_name(uint32_t offset) const {
-    return find_register_name(names, offset);
 }
 
 uint32_t Watchdog::read(uint32_t offset) {
@@ -37,8 +36,6 @@ uint32_t Watchdog::read(uint32_t offset) {
         sr_ = 0;
         return sr;
     }
-    case WDT_CR:
-        write_only(offset);
     default:
         unmodelled(offset, "read");
     }
@@ -75,8 +72,6 @@ void Watchdog::write(uint32_t offset, uint32_t value) {
             context_.log(name(), EventWhat::watchdog_off);
         restart();
         return;
-    case WDT_SR:
-        read_only(offset);
     default:
         unmodelled(offset, "write");
     }

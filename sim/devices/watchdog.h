@@ -21,15 +21,14 @@ class Watchdog final : public Device {
     explicit Watchdog(DeviceContext& context);
 
     const char* name() const override { return "WDT"; }
-    uint32_t read(uint32_t offset) override;
-    void write(uint32_t offset, uint32_t value) override;
-    const char* register_name(uint32_t offset) const override;
 
     bool enabled() const { return (mr_ & MR_WDDIS) == 0; }
     // The master clock changed: the counter runs from the slow clock, so its expiry moves.
     void clock_changed();
 
   private:
+    uint32_t read(uint32_t offset) override;
+    void write(uint32_t offset, uint32_t value) override;
     void restart();
     void schedule();
     void expire();
