@@ -135,6 +135,11 @@ constexpr uint32_t PMC_MCKR_CSS_SHIFT = 0; // 0 slow, 1 main, 3 PLL
 constexpr uint32_t PMC_MCKR_CSS_MASK = 0x3u << 0;
 constexpr uint32_t PMC_MCKR_PRES_SHIFT = 2; // divide by 2^PRES
 constexpr uint32_t PMC_MCKR_PRES_MASK = 0x7u << 2;
+constexpr uint32_t PMC_MCKR_CSS_SLOW_CLK = 0u << 0;
+constexpr uint32_t PMC_MCKR_CSS_MAIN_CLK = 1u << 0;
+constexpr uint32_t PMC_MCKR_CSS_PLL_CLK = 3u << 0;
+constexpr uint32_t PMC_MCKR_PRES_CLK = 0u << 2;
+constexpr uint32_t PMC_MCKR_PRES_CLK_2 = 1u << 2;
 
 constexpr uint32_t PMC_SR_MOSCS = 1u << 0;
 constexpr uint32_t PMC_SR_LOCK = 1u << 2;
@@ -171,6 +176,8 @@ constexpr uint32_t MC_FCR = MC_BASE + 0x64;
 constexpr uint32_t MC_FSR = MC_BASE + 0x68;
 constexpr uint32_t MC_FMR_FWS_SHIFT = 8;
 constexpr uint32_t MC_FMR_FWS_MASK = 0x3u << 8;
+constexpr uint32_t MC_FMR_FWS_0WS = 0u << 8;
+constexpr uint32_t MC_FMR_FWS_1WS = 1u << 8;
 constexpr uint32_t MC_FMR_FMCN_SHIFT = 16;
 constexpr uint32_t MC_FMR_FMCN_MASK = 0xFFu << 16;
 
@@ -203,11 +210,21 @@ constexpr uint32_t US_CR_TXDIS = 1u << 7;
 constexpr uint32_t US_CR_RSTSTA = 1u << 8;
 
 constexpr uint32_t US_MR_USCLKS_SHIFT = 4;
-constexpr uint32_t US_MR_CHRL_SHIFT = 6; // 3 = 8 bits
+constexpr uint32_t US_MR_USCLKS_MCK = 0u << US_MR_USCLKS_SHIFT;
+constexpr uint32_t US_MR_CHRL_SHIFT = 6;
+constexpr uint32_t US_MR_CHRL_5_BITS = 0u << US_MR_CHRL_SHIFT;
+constexpr uint32_t US_MR_CHRL_6_BITS = 1u << US_MR_CHRL_SHIFT;
+constexpr uint32_t US_MR_CHRL_7_BITS = 2u << US_MR_CHRL_SHIFT;
+constexpr uint32_t US_MR_CHRL_8_BITS = 3u << US_MR_CHRL_SHIFT;
 constexpr uint32_t US_MR_SYNC = 1u << 8;
-constexpr uint32_t US_MR_PAR_SHIFT = 9; // 4 = no parity
+constexpr uint32_t US_MR_PAR_SHIFT = 9;
+constexpr uint32_t US_MR_PAR_EVEN = 0u << US_MR_PAR_SHIFT;
+constexpr uint32_t US_MR_PAR_ODD = 1u << US_MR_PAR_SHIFT;
+constexpr uint32_t US_MR_PAR_NONE = 4u << US_MR_PAR_SHIFT;
 constexpr uint32_t US_MR_NBSTOP_SHIFT = 12;
+constexpr uint32_t US_MR_NBSTOP_1_BIT = 0u << US_MR_NBSTOP_SHIFT;
 constexpr uint32_t US_MR_CHMODE_SHIFT = 14;
+constexpr uint32_t US_MR_CHMODE_NORMAL = 0u << US_MR_CHMODE_SHIFT;
 constexpr uint32_t US_MR_OVER = 1u << 19;
 
 constexpr uint32_t US_CSR_RXRDY = 1u << 0;

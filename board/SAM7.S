@@ -38,6 +38,22 @@
         .equ PMC_SR_LOCK, 1 << 2
         .equ PMC_SR_MCKRDY, 1 << 3
 
+/* Field values of the start-up's register writes; macros, not .equ, so that they add no
+   symbols to the image. */
+#define RSTC_KEY (0xA5 << 24)
+#define RSTC_MR_URSTEN (1 << 0)
+#define RSTC_MR_ERSTL_SHIFT (8)
+#define MC_FMR_FWS_1WS (1 << 8)
+#define MC_FMR_FMCN_SHIFT (16)
+#define WDTC_WDMR_WDDIS (1 << 15)
+#define CKGR_MOR_MOSCEN (1 << 0)
+#define CKGR_MOR_OSCOUNT_SHIFT (8)
+#define CKGR_PLLR_DIV_SHIFT (0)
+#define CKGR_PLLR_PLLCOUNT_SHIFT (8)
+#define CKGR_PLLR_MUL_SHIFT (16)
+#define PMC_MCKR_CSS_PLL_CLK (3 << 0)
+#define PMC_MCKR_PRES_CLK_2 (1 << 2)
+
         .section STACK, "aw", %nobits
         .balign 8
         .global Stack_Mem, Stack_Top
@@ -90,31 +106,31 @@ FIQ_Handler:    b       FIQ_Handler
 Reset_Handler:
         /* User reset on NRST, external reset pulse 2^(4+1) slow-clock cycles. */
         ldr     r0, =RSTC_MR
-        ldr     r1, =0xA5000401
+        ldr     r1, =RSTC_KEY | (4 << RSTC_MR_ERSTL_SHIFT) | RSTC_MR_URSTEN
         str     r1, [r0]
 
         /* One flash wait state before the clock goes up: at 48 MHz a flash read takes two
            cycles. FMCN 50 cycles per microsecond for flash writing, which never happens. */
         ldr     r0, =MC_FMR
-        ldr     r1, =0x320100
+        ldr     r1, =(50 << MC_FMR_FMCN_SHIFT) | MC_FMR_FWS_1WS
         str     r1, [r0]
 
         /* Watchdog off; the mode register takes only one write after a reset. */
         ldr     r0, =WDTC_WDMR
-        mov     r1, #0x8000
+        mov     r1, #WDTC_WDMR_WDDIS
         str     r1, [r0]
 
         ldr     r0, =PMC_BASE
 
         /* Main oscillator on the 18.432 MHz crystal, start-up time 6 x 8 slow-clock cycles. */
-        ldr     r1, =0x601
+        ldr     r1, =(6 << CKGR_MOR_OSCOUNT_SHIFT) | CKGR_MOR_MOSCEN
         str     r1, [r0, #CKGR_MOR_OFS]
 1:      ldr     r2, [r0, #PMC_SR_OFS]
         tst     r2, #PMC_SR_MOSCS
         beq     1b
 
         /* PLL: 18432000 / 5 x 26 = 95846400 Hz, lock after 28 slow-clock cycles. */
-        ldr     r1, =0x191C05
+        ldr     r1, =((26 - 1) << CKGR_PLLR_MUL_SHIFT) | (28 << CKGR_PLLR_PLLCOUNT_SHIFT) | (5 << CKGR_PLLR_DIV_SHIFT)
         str     r1, [r0, #CKGR_PLLR_OFS]
 2:      ldr     r2, [r0, #PMC_SR_OFS]
         tst     r2, #PMC_SR_LOCK
@@ -122,12 +138,12 @@ Reset_Handler:
 
         /* Master clock = PLL / 2 = 47923200 Hz: the prescaler first, on the slow clock, then
            the source, each change confirmed by MCKRDY. */
-        mov     r1, #0x04
+        mov     r1, #PMC_MCKR_PRES_CLK_2
         str     r1, [r0, #PMC_MCKR_OFS]
 3:      ldr     r2, [r0, #PMC_SR_OFS]
         tst     r2, #PMC_SR_MCKRDY
         beq     3b
-        mov     r1, #0x07
+        mov     r1, #PMC_MCKR_PRES_CLK_2 | PMC_MCKR_CSS_PLL_CLK
         str     r1, [r0, #PMC_MCKR_OFS]
 4:      ldr     r2, [r0, #PMC_SR_OFS]
         tst     r2, #PMC_SR_MCKRDY

@@ -36,7 +36,8 @@ void usart_setup(uint32_t base, uint32_t peripheral_id, uint32_t pins, int divis
     reg_write(base + US_CR, US_CR_RSTRX | US_CR_RSTTX | US_CR_RXDIS | US_CR_TXDIS);
     // Normal mode, master clock, 8 data bits, asynchronous, no parity, 1 stop bit, 16x
     // oversampling.
-    reg_write(base + US_MR, (3u << US_MR_CHRL_SHIFT) | (4u << US_MR_PAR_SHIFT));
+    reg_write(base + US_MR, US_MR_CHMODE_NORMAL | US_MR_USCLKS_MCK | US_MR_CHRL_8_BITS |
+                                US_MR_PAR_NONE | US_MR_NBSTOP_1_BIT);
     reg_write(base + US_IER, 0);
     reg_write(base + US_IDR, 0xFFFF);
     reg_write(base + US_BRGR, static_cast<uint32_t>(divisor));

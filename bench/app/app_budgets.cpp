@@ -3,7 +3,7 @@
 // page redraw against the floor set by its port stores, and the fixes shown per second of a
 // 1 Hz receiver's data arriving at the receiver's pace.
 #include "sim/cpu/elf_image.h"
-#include "sim/cpu/emulator.h"
+#include "sim/machine/machine.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -23,9 +23,9 @@ constexpr uint32_t user_stack_size = 1024;
 
 // Entries of classify_batch(), usart0_init() and show_time(): a pass reads its batch, then
 // classifies, decodes and draws until the next pass re-initialises USART0.
-constexpr const char* classify_entry = "_Z14classify_batchv";
-constexpr const char* pass_end_entry = "_Z11usart0_initv";
-constexpr const char* show_time_entry = "_Z9show_timev";
+constexpr const char* classify_entry = "classify_batch()";
+constexpr const char* pass_end_entry = "usart0_init()";
+constexpr const char* show_time_entry = "show_time()";
 
 std::string elf_path, data_dir;
 
@@ -59,7 +59,7 @@ void image_budgets() {
 
 // The start-up clears the stack region before main runs, so the lowest word that is no longer
 // zero marks the deepest the user stack has reached (a zero pushed there would hide a word).
-uint32_t user_stack_high_water(const sim::Emulator& emu) {
+uint32_t user_stack_high_water(const sim::Machine& emu) {
     const uint32_t bottom = emu.symbol("Stack_Mem");
     const std::vector<uint8_t> stack = emu.read(bottom, user_stack_size);
     size_t k = 0;
@@ -86,7 +86,7 @@ void run_or_throw(const sim::RunResult& r, sim::RunResult::End expected) {
 // Every pass of a sample at poll pace, nothing lost: the redraw's cycles and port stores, and
 // the stack's high-water mark at the end.
 void pass_budgets() {
-    sim::Emulator emu(elf_path);
+    sim::Machine emu(elf_path);
     PortStores stores(emu.board());
     emu.connect_nmea(sample("sample-1hz.nmea"), sim::Pace::poll);
     uint64_t passes = 0, cycles = 0, port_stores = 0;
@@ -111,7 +111,7 @@ void pass_budgets() {
 
     uint32_t deepest = user_stack_high_water(emu);
     for (const char* name : {"no-fix.nmea", "noisy.nmea"}) {
-        sim::Emulator other(elf_path);
+        sim::Machine other(elf_path);
         other.connect_nmea(sample(name), sim::Pace::poll);
         run_or_throw(other.run_for(300), sim::RunResult::End::waits_for_ever);
         deepest = std::max(deepest, user_stack_high_water(other));
@@ -122,7 +122,7 @@ void pass_budgets() {
 // The 1 Hz sample as the receiver sends it: what arrives while a pass draws is lost. Counts
 // the passes that show a $GPRMC time other than the one shown before.
 void fix_budget() {
-    sim::Emulator emu(elf_path);
+    sim::Machine emu(elf_path);
     const std::vector<uint8_t> bytes = sample("sample-1hz.nmea");
     emu.connect_nmea(bytes, sim::Pace::receiver);
     const uint32_t hh = emu.symbol("UTC_hh"), mm = emu.symbol("UTC_mm"), ss = emu.symbol("UTC_ss");

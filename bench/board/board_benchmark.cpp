@@ -2,7 +2,7 @@
 // per wall-clock second with a 1 Hz receiver, host time of one status page against its floor of
 // peripheral writes, and the firmware's cycles per pixel and per page against its floor of port
 // stores at 2 cycles each. Prints; never fails on a figure.
-#include "sim/cpu/emulator.h"
+#include "sim/machine/machine.h"
 
 #include <chrono>
 #include <cstdio>
@@ -18,9 +18,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Mangled names of the firmware's C++ functions.
-constexpr const char* write_pixel = "_Z18tftlcd_write_pixeliii";
-constexpr const char* first_line = "_Z17show_rmc_sentencev";
-constexpr const char* last_line = "_Z20show_magnetic_coursev";
+constexpr const char* write_pixel = "tftlcd_write_pixel(int, int, int)";
+constexpr const char* first_line = "show_rmc_sentence()";
+constexpr const char* last_line = "show_magnetic_course()";
 constexpr uint64_t port_store_passes = 200000, stores_per_pass = 16;
 constexpr uint64_t cycles_per_port_store = 2; // STR: 2N
 
@@ -45,14 +45,14 @@ std::string format(const char* f, double a, double b = 0) {
 
 // Host seconds of one peripheral write, from a program that does little else.
 double peripheral_write_cost(const std::string& program) {
-    sim::Emulator emu(program);
+    sim::Machine emu(program);
     const auto start = Clock::now();
     emu.run_to("done", 1000);
     return seconds_since(start) / static_cast<double>(emu.peripheral_writes());
 }
 
 void receiver_speed(const std::string& elf, const std::string& sample, uint64_t page_stores) {
-    sim::Emulator emu(elf);
+    sim::Machine emu(elf);
     emu.connect_nmea(file_bytes(sample), sim::Pace::receiver);
     constexpr double boot_s = 3, measured_s = 20;
     emu.run_for(boot_s); // start-up and splash: the status page is up
@@ -70,7 +70,7 @@ void receiver_speed(const std::string& elf, const std::string& sample, uint64_t 
 // One pixel: from the entry of tftlcd_write_pixel to its return, when the firmware draws one
 // that way (the console streams its opaque glyphs without it).
 void pixel_figure(const std::string& elf, const std::string& sample) {
-    sim::Emulator emu(elf);
+    sim::Machine emu(elf);
     emu.connect_nmea(file_bytes(sample), sim::Pace::poll);
     if (emu.run_to(write_pixel, 10).end != sim::RunResult::End::reached) {
         std::printf("  the firmware never draws a pixel through tftlcd_write_pixel\n");
@@ -88,7 +88,7 @@ void pixel_figure(const std::string& elf, const std::string& sample) {
 // Returns the port stores of one page.
 uint64_t page_figures(const std::string& elf, const std::string& sample, double write_cost) {
     pixel_figure(elf, sample);
-    sim::Emulator emu(elf);
+    sim::Machine emu(elf);
     emu.connect_nmea(file_bytes(sample), sim::Pace::poll);
 
     // One page: the second pass's thirteen lines (the first draws over a white screen).

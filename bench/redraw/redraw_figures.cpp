@@ -3,7 +3,7 @@
 // cycles of a redraw and of a streamed pixel, the redraw against its port-store floor, the
 // fixes shown and the bytes lost when the receivers' samples arrive at their own pace, and
 // how fast the virtual board runs each image. Each figure is printed beside its goal.
-#include "sim/cpu/emulator.h"
+#include "sim/machine/machine.h"
 
 #include <chrono>
 #include <cstdint>
@@ -19,11 +19,11 @@ namespace {
 
 // A pass reads its batch, then classifies, decodes and draws until the next pass
 // re-initialises USART0 at the entry of usart0_init().
-constexpr const char* classify_entry = "_Z14classify_batchv";
-constexpr const char* pass_end_entry = "_Z11usart0_initv";
+constexpr const char* classify_entry = "classify_batch()";
+constexpr const char* pass_end_entry = "usart0_init()";
 // The glyph loops: the streamed cell's pixels, and the reference's pixel-by-pixel glyph.
-constexpr const char* stream_loop = "_ZN12_GLOBAL__N_111stream_cellEPKhmm";
-constexpr const char* pixel_glyph = "_Z24lcd_draw_glyph_by_pixelsPKhiiiii";
+constexpr const char* stream_loop = "(anonymous namespace)::stream_cell(unsigned char const*, unsigned long, unsigned long)";
+constexpr const char* pixel_glyph = "lcd_draw_glyph_by_pixels(unsigned char const*, int, int, int, int, int)";
 constexpr int cell_pixels = 128;
 constexpr uint32_t field_size = 20; // GPRMC[0], the $GPRMC time field
 constexpr double run_limit_s = 300;
@@ -70,7 +70,7 @@ struct Redraw {
 };
 
 // Cycles of one call of `function` from its entry until it returns, averaged over `calls`.
-double cycles_per_call(sim::Emulator& emu, const char* function, int calls) {
+double cycles_per_call(sim::Machine& emu, const char* function, int calls) {
     uint64_t total = 0;
     for (int k = 0; k < calls; k++) {
         expect(emu.run_to(function, run_limit_s), sim::RunResult::End::reached);
@@ -86,7 +86,7 @@ double cycles_per_call(sim::Emulator& emu, const char* function, int calls) {
 // on a fresh board, the glyph loop's cycles per pixel.
 Redraw redraw(const Image& image, const char* glyph_loop) {
     Redraw result;
-    sim::Emulator emu(image.elf);
+    sim::Machine emu(image.elf);
     PortStores stores(emu.board());
     emu.connect_nmea(sample("sample-1hz.nmea"), sim::Pace::poll);
     uint64_t passes = 0, cycles = 0, pin_stores = 0;
@@ -104,7 +104,7 @@ Redraw redraw(const Image& image, const char* glyph_loop) {
     result.cycles_per_pass = double(cycles) / double(passes);
     result.store_floor = 2.0 * double(pin_stores) / double(passes);
 
-    sim::Emulator glyphs(image.elf);
+    sim::Machine glyphs(image.elf);
     glyphs.connect_nmea(sample("sample-1hz.nmea"), sim::Pace::poll);
     expect(glyphs.run_to(classify_entry, run_limit_s), sim::RunResult::End::reached);
     result.loop_cycles_per_pixel = cycles_per_call(glyphs, glyph_loop, 200) / cell_pixels;
@@ -121,7 +121,7 @@ struct Pace {
 // The sample fed at `pace` until the firmware waits for bytes that never come.
 Pace run_sample(const Image& image, const std::string& name, sim::Pace pace) {
     Pace result;
-    sim::Emulator emu(image.elf);
+    sim::Machine emu(image.elf);
     emu.connect_nmea(sample(name), pace);
     const uint32_t time_field = emu.symbol("GPRMC");
     std::vector<uint8_t> last;

@@ -1,7 +1,7 @@
 // gps-display-sim: runs a firmware ELF on the virtual board, optionally fed with NMEA, and shows
 // what the LCD ends up showing (text, PNG), with an event log and a live view of the run.
 #include "sim/cli/live_view.h"
-#include "sim/cpu/emulator.h"
+#include "sim/machine/machine.h"
 #include "sim/screen/png_writer.h"
 
 #include <CLI/CLI.hpp>
@@ -51,41 +51,40 @@ int fail(const std::string& reason) {
 }
 
 int run(const Options& o) {
-    sim::Emulator emu(o.elf);
+    sim::Machine machine(o.elf);
 
     std::ofstream log;
     if (o.log) {
         log.open(*o.log);
         if (!log) throw sim::SimError(*o.log + ": cannot write the log");
-        emu.board().set_log([&](std::string_view line) {
-            log << log_stamp(emu.board().seconds()) << line << "\n";
-        });
+        machine.board().set_log(
+            [&](const sim::Event& e) { log << log_stamp(e.time) << sim::to_text(e) << "\n"; });
     }
-    if (o.nmea) emu.connect_nmea(read_input(*o.nmea), o.pace, o.repeat);
+    if (o.nmea) machine.connect_nmea(read_input(*o.nmea), o.pace, o.repeat);
 
     std::optional<sim::LiveView> live;
     if (!o.quiet && ::isatty(STDERR_FILENO)) {
         live.emplace(std::cerr);
-        emu.set_progress([&] { live->update(emu.seconds()); });
+        machine.set_progress([&] { live->update(machine.seconds()); });
     }
-    const sim::RunResult result = emu.run_for(o.seconds);
+    const sim::RunResult result = machine.run_for(o.seconds);
     live.reset();
 
     if (log.is_open()) {
-        log << log_stamp(emu.seconds()) << "end: " << result.reason << "\n";
-        log << "USART0 transmitted: " << emu.board().usart0().transmitted() << "\n";
-        log << "USART1 transmitted: " << emu.board().usart1().transmitted() << "\n";
+        log << log_stamp(machine.seconds()) << "end: " << result.reason << "\n";
+        log << "USART0 transmitted: " << machine.board().usart0().transmitted() << "\n";
+        log << "USART1 transmitted: " << machine.board().usart1().transmitted() << "\n";
     }
     if (o.text) {
-        for (const std::string& line : emu.screen_text())
+        for (const std::string& line : machine.screen_text())
             std::cout << line << "\n";
         std::cout.flush();
     }
-    if (o.png) sim::write_png(*o.png, emu.board().lcd());
+    if (o.png) sim::write_png(*o.png, machine.board().lcd());
     if (result.faulted()) return fail(result.reason);
     if (!o.quiet) {
-        std::fprintf(stderr, "%s: %.3f s emulated, %llu cycles (%s)\n", program, emu.seconds(),
-                     static_cast<unsigned long long>(emu.cycles()), result.reason.c_str());
+        std::fprintf(stderr, "%s: %.3f s emulated, %llu cycles (%s)\n", program, machine.seconds(),
+                     static_cast<unsigned long long>(machine.cycles()), result.reason.c_str());
     }
     return 0;
 }

@@ -11,6 +11,26 @@ std::string hex32(uint32_t value) {
     return text;
 }
 
+Device::Device(std::span<const Register> registers) : registers_(registers) {
+    for (const Register& r : registers) {
+        const uint32_t last = r.offset / 4 + r.count;
+        if (access_.size() < last) access_.resize(last, 0);
+        for (uint32_t w = r.offset / 4; w < last; ++w)
+            access_[w] = static_cast<uint8_t>(r.access);
+    }
+}
+
+const Register* Device::find_register(uint32_t offset) const {
+    for (const Register& r : registers_)
+        if (offset - r.offset < 4 * r.count) return &r;
+    return nullptr;
+}
+
+const char* Device::register_name(uint32_t offset) const {
+    const Register* r = find_register(offset);
+    return r ? r->name : nullptr;
+}
+
 std::string Device::describe(uint32_t offset) const {
     const char* reg = register_name(offset);
     std::string text = std::string(name()) + " ";
@@ -28,11 +48,11 @@ void Device::unmodelled(uint32_t offset, const char* access) const {
     throw SimError(std::string(access) + " of unmodelled register " + describe(offset));
 }
 
-void Device::write_only(uint32_t offset) const {
-    throw SimError("read of write-only register " + describe(offset));
-}
-
-void Device::read_only(uint32_t offset) const {
+void Device::refuse(uint32_t offset, const char* access) const {
+    const Register* r = find_register(offset);
+    if (r == nullptr) unmodelled(offset, access);
+    if (r->access == Access::write_only)
+        throw SimError("read of write-only register " + describe(offset));
     throw SimError("write of read-only register " + describe(offset));
 }
 
@@ -58,12 +78,12 @@ const Bus::Region& Bus::region_for(uint32_t addr, const char* access) const {
 
 uint32_t Bus::read32(uint32_t addr) {
     const Region& r = region_for(addr, "read");
-    return r.device->read(addr - r.base);
+    return r.device->read32(addr - r.base);
 }
 
 void Bus::write32(uint32_t addr, uint32_t value) {
     const Region& r = region_for(addr, "write");
-    r.device->write(addr - r.base, value);
+    r.device->write32(addr - r.base, value);
 }
 
 } // namespace sim

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -16,18 +18,43 @@ struct SimError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// How the firmware may reach a register.
+enum class Access : uint8_t { read_only = 1, write_only = 2, read_write = 3 };
+
+// One register of a model, described once: its offset, data-sheet name, access and value
+// after reset; `count` words from offset for a bank of like registers (AIC_SMR0-31).
+struct Register {
+    uint32_t offset;
+    const char* name;
+    Access access;
+    uint32_t reset = 0;
+    uint32_t count = 1;
+};
+
 class Device {
   public:
+    // registers: the model's table, which must outlive it.
+    explicit Device(std::span<const Register> registers);
     virtual ~Device() = default;
     virtual const char* name() const = 0;
-    // offset: byte offset from the peripheral's base, 32-bit aligned.
-    virtual uint32_t read(uint32_t offset) = 0;
-    virtual void write(uint32_t offset, uint32_t value) = 0;
-    // The data-sheet name of the register at offset (for diagnostics), nullptr if none.
-    virtual const char* register_name(uint32_t offset) const {
-        (void)offset;
-        return nullptr;
+
+    // An access from the bus: checked against the register table (a register the model does
+    // not have, a read of a write-only one, a write of a read-only one are errors naming the
+    // register), then handed to the model. offset: from the peripheral's base, 32-bit aligned.
+    uint32_t read32(uint32_t offset) {
+        if (!allows(offset, Access::read_only)) refuse(offset, "read");
+        return read(offset);
     }
+    void write32(uint32_t offset, uint32_t value) {
+        if (!allows(offset, Access::write_only)) refuse(offset, "write");
+        write(offset, value);
+    }
+
+    const std::span<const Register>& registers() const { return registers_; }
+    // The register at offset, nullptr if none.
+    const Register* find_register(uint32_t offset) const;
+    // Its data-sheet name (for diagnostics), nullptr if none.
+    const char* register_name(uint32_t offset) const;
 
     // Where the bus placed the device (0 until attached).
     uint32_t base() const { return base_; }
@@ -35,30 +62,24 @@ class Device {
     std::string describe(uint32_t offset) const;
 
   protected:
-    // For models: an offset they do not implement is an error naming the register's address.
+    // The model's side of an access the table allows.
+    virtual uint32_t read(uint32_t offset) = 0;
+    virtual void write(uint32_t offset, uint32_t value) = 0;
+    // For a register in the table that the model's dispatch does not handle.
     [[noreturn]] void unmodelled(uint32_t offset, const char* access) const;
-    // A read of a register that can only be written, a write of one that can only be read.
-    [[noreturn]] void write_only(uint32_t offset) const;
-    [[noreturn]] void read_only(uint32_t offset) const;
 
   private:
     friend class Bus;
+    bool allows(uint32_t offset, Access access) const {
+        const uint32_t word = offset / 4;
+        return word < access_.size() && (access_[word] & static_cast<uint8_t>(access)) != 0;
+    }
+    [[noreturn, gnu::cold]] void refuse(uint32_t offset, const char* access) const;
+
+    std::span<const Register> registers_;
+    std::vector<uint8_t> access_; // by word offset: the Access bits, 0 for no register
     uint32_t base_ = 0;
 };
-
-// A table entry naming one register of a model.
-struct RegisterName {
-    uint32_t offset;
-    const char* name;
-};
-
-// Looks offset up in a model's table of register names.
-template <std::size_t N>
-constexpr const char* find_register_name(const RegisterName (&table)[N], uint32_t offset) {
-    for (const RegisterName& r : table)
-        if (r.offset == offset) return r.name;
-    return nullptr;
-}
 
 std::string hex32(uint32_t value);
 

@@ -9,7 +9,10 @@
 #include <libelf.h>
 #include <unistd.h>
 
+#include <cxxabi.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 
@@ -38,6 +41,14 @@ std::string hex(uint32_t value) {
     return text;
 }
 
+// "_Z8delay_msm" -> "delay_ms(unsigned long)"; empty for a name that is not mangled.
+std::string demangled(const std::string& name) {
+    if (!name.starts_with("_Z")) return {};
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> text(
+        abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status), &std::free);
+    return status == 0 ? std::string(text.get()) : std::string();
+}
 } // namespace
 
 ElfImage ElfImage::load(const std::string& path) {
@@ -90,8 +101,12 @@ ElfImage ElfImage::load(const std::string& path) {
             if (type == STT_FUNC || type == STT_OBJECT || type == STT_NOTYPE)
                 image.by_address_.emplace(s.address, s);
             // A global wins over a local of the same name.
-            if (GELF_ST_BIND(sym.st_info) != STB_LOCAL || !image.by_name_.contains(s.name))
-                image.by_name_.insert_or_assign(s.name, s);
+            // C++ names go in twice: as the linker knows them and demangled, as the source
+            // spells them ("delay_ms(unsigned long)").
+            for (const std::string& key : {s.name, demangled(s.name)})
+                if (!key.empty() &&
+                    (GELF_ST_BIND(sym.st_info) != STB_LOCAL || !image.by_name_.contains(key)))
+                    image.by_name_.insert_or_assign(key, s);
         }
     }
     return image;

@@ -6,22 +6,30 @@
 namespace sim {
 
 namespace {
-constexpr RegisterName names[] = {
-    {Aic::AIC_IVR, "AIC_IVR"},   {Aic::AIC_FVR, "AIC_FVR"},     {Aic::AIC_ISR, "AIC_ISR"},
-    {Aic::AIC_IPR, "AIC_IPR"},   {Aic::AIC_IMR, "AIC_IMR"},     {Aic::AIC_CISR, "AIC_CISR"},
-    {Aic::AIC_IECR, "AIC_IECR"}, {Aic::AIC_IDCR, "AIC_IDCR"},   {Aic::AIC_ICCR, "AIC_ICCR"},
-    {Aic::AIC_ISCR, "AIC_ISCR"}, {Aic::AIC_EOICR, "AIC_EOICR"}, {Aic::AIC_SPU, "AIC_SPU"},
-    {Aic::AIC_DCR, "AIC_DCR"},   {Aic::AIC_FFER, "AIC_FFER"},   {Aic::AIC_FFDR, "AIC_FFDR"},
-    {Aic::AIC_FFSR, "AIC_FFSR"},
+constexpr Register register_table[] = {
+    {Aic::AIC_SMR0, "AIC_SMR", Access::read_write, 0, 32},
+    {Aic::AIC_SVR0, "AIC_SVR", Access::read_write, 0, 32},
+    {Aic::AIC_IVR, "AIC_IVR", Access::read_only},
+    {Aic::AIC_FVR, "AIC_FVR", Access::read_only},
+    {Aic::AIC_ISR, "AIC_ISR", Access::read_only},
+    {Aic::AIC_IPR, "AIC_IPR", Access::read_only},
+    {Aic::AIC_IMR, "AIC_IMR", Access::read_only},
+    {Aic::AIC_CISR, "AIC_CISR", Access::read_only},
+    {Aic::AIC_IECR, "AIC_IECR", Access::write_only},
+    {Aic::AIC_IDCR, "AIC_IDCR", Access::write_only},
+    {Aic::AIC_ICCR, "AIC_ICCR", Access::write_only},
+    {Aic::AIC_ISCR, "AIC_ISCR", Access::write_only},
+    {Aic::AIC_EOICR, "AIC_EOICR", Access::write_only},
+    {Aic::AIC_SPU, "AIC_SPU", Access::read_write},
+    {Aic::AIC_DCR, "AIC_DCR", Access::read_write},
+    {Aic::AIC_FFER, "AIC_FFER", Access::write_only},
+    {Aic::AIC_FFDR, "AIC_FFDR", Access::write_only},
+    {Aic::AIC_FFSR, "AIC_FFSR", Access::read_only},
 };
 
 } // namespace
 
-const char* Aic::register_name(uint32_t offset) const {
-    if (offset < AIC_SVR0) return "AIC_SMR";
-    if (offset < source_tables_end) return "AIC_SVR";
-    return find_register_name(names, offset);
-}
+Aic::Aic() : Device(register_table) {}
 
 uint32_t Aic::read(uint32_t offset) {
     if (offset < AIC_SVR0) return smr_[offset / 4];
@@ -42,14 +50,6 @@ uint32_t Aic::read(uint32_t offset) {
         return dcr_;
     case AIC_FFSR:
         return ffsr_;
-    case AIC_IECR:
-    case AIC_IDCR:
-    case AIC_ICCR:
-    case AIC_ISCR:
-    case AIC_EOICR:
-    case AIC_FFER:
-    case AIC_FFDR:
-        write_only(offset);
     default:
         unmodelled(offset, "read");
     }
@@ -87,14 +87,6 @@ void Aic::write(uint32_t offset, uint32_t value) {
     case AIC_FFDR:
         ffsr_ &= ~value;
         return;
-    case AIC_IVR:
-    case AIC_FVR:
-    case AIC_ISR:
-    case AIC_IPR:
-    case AIC_IMR:
-    case AIC_CISR:
-    case AIC_FFSR:
-        read_only(offset);
     default:
         unmodelled(offset, "write");
     }

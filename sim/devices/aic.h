@@ -20,14 +20,15 @@ class Aic final : public Device {
                               AIC_SPU = 0x134, AIC_DCR = 0x138, AIC_FFER = 0x140, AIC_FFDR = 0x144,
                               AIC_FFSR = 0x148;
 
+    Aic();
+
     const char* name() const override { return "AIC"; }
-    uint32_t read(uint32_t offset) override;
-    void write(uint32_t offset, uint32_t value) override;
-    const char* register_name(uint32_t offset) const override;
 
     uint32_t imr() const { return imr_; }
 
   private:
+    uint32_t read(uint32_t offset) override;
+    void write(uint32_t offset, uint32_t value) override;
     // Reset values: all 0.
     std::array<uint32_t, 32> smr_{}, svr_{};
     uint32_t imr_ = 0, spu_ = 0, dcr_ = 0, ffsr_ = 0;

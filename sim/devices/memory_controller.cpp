@@ -6,14 +6,14 @@
 namespace sim {
 
 namespace {
-constexpr RegisterName names[] = {{MemoryController::MC_FMR, "MC_FMR"},
-                                  {MemoryController::MC_FSR, "MC_FSR"}};
+constexpr Register register_table[] = {
+    {MemoryController::MC_FMR, "MC_FMR", Access::read_write},
+    {MemoryController::MC_FSR, "MC_FSR", Access::read_only, 0x00000001},
+};
 constexpr uint32_t fsr_frdy = 1u << 0; // no flash command in progress, no region locked
 } // namespace
 
-const char* MemoryController::register_name(uint32_t offset) const {
-    return find_register_name(names, offset);
-}
+MemoryController::MemoryController() : Device(register_table) {}
 
 uint32_t MemoryController::read(uint32_t offset) {
     switch (offset) {
@@ -31,8 +31,6 @@ void MemoryController::write(uint32_t offset, uint32_t value) {
     case MC_FMR:
         fmr_ = value;
         return;
-    case MC_FSR:
-        read_only(offset);
     default:
         unmodelled(offset, "write");
     }

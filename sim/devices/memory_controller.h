@@ -14,15 +14,16 @@ class MemoryController final : public Device {
     static constexpr uint32_t MC_FMR = 0x60, MC_FSR = 0x68;
     static constexpr uint32_t FMR_FWS_SHIFT = 8, FMR_FWS_MASK = 0x3u << 8;
 
+    MemoryController();
+
     const char* name() const override { return "MC"; }
-    uint32_t read(uint32_t offset) override;
-    void write(uint32_t offset, uint32_t value) override;
-    const char* register_name(uint32_t offset) const override;
 
     // FWS: extra wait states of a flash read (0 after reset).
     unsigned flash_wait_states() const { return (fmr_ & FMR_FWS_MASK) >> FMR_FWS_SHIFT; }
 
   private:
+    uint32_t read(uint32_t offset) override;
+    void write(uint32_t offset, uint32_t value) override;
     uint32_t fmr_ = 0; // reset value
 };
 

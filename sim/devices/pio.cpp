@@ -3,31 +3,47 @@
 // filter and interrupt registers without acting on them (no input-change interrupts).
 #include "pio.h"
 
-#include "sim/core/board.h"
+#include <string>
 
 namespace sim {
 
 namespace {
-constexpr RegisterName names[] = {
-    {Pio::PIO_PER, "PIO_PER"},   {Pio::PIO_PDR, "PIO_PDR"},   {Pio::PIO_PSR, "PIO_PSR"},
-    {Pio::PIO_OER, "PIO_OER"},   {Pio::PIO_ODR, "PIO_ODR"},   {Pio::PIO_OSR, "PIO_OSR"},
-    {Pio::PIO_IFER, "PIO_IFER"}, {Pio::PIO_IFDR, "PIO_IFDR"}, {Pio::PIO_IFSR, "PIO_IFSR"},
-    {Pio::PIO_SODR, "PIO_SODR"}, {Pio::PIO_CODR, "PIO_CODR"}, {Pio::PIO_ODSR, "PIO_ODSR"},
-    {Pio::PIO_PDSR, "PIO_PDSR"}, {Pio::PIO_IER, "PIO_IER"},   {Pio::PIO_IDR, "PIO_IDR"},
-    {Pio::PIO_IMR, "PIO_IMR"},   {Pio::PIO_ISR, "PIO_ISR"},   {Pio::PIO_MDER, "PIO_MDER"},
-    {Pio::PIO_MDDR, "PIO_MDDR"}, {Pio::PIO_MDSR, "PIO_MDSR"}, {Pio::PIO_PUDR, "PIO_PUDR"},
-    {Pio::PIO_PUER, "PIO_PUER"}, {Pio::PIO_PUSR, "PIO_PUSR"}, {Pio::PIO_ASR, "PIO_ASR"},
-    {Pio::PIO_BSR, "PIO_BSR"},   {Pio::PIO_ABSR, "PIO_ABSR"}, {Pio::PIO_OWER, "PIO_OWER"},
-    {Pio::PIO_OWDR, "PIO_OWDR"}, {Pio::PIO_OWSR, "PIO_OWSR"},
+constexpr Register register_table[] = {
+    {Pio::PIO_PER, "PIO_PER", Access::write_only},
+    {Pio::PIO_PDR, "PIO_PDR", Access::write_only},
+    {Pio::PIO_PSR, "PIO_PSR", Access::read_only, 0xFFFFFFFF},
+    {Pio::PIO_OER, "PIO_OER", Access::write_only},
+    {Pio::PIO_ODR, "PIO_ODR", Access::write_only},
+    {Pio::PIO_OSR, "PIO_OSR", Access::read_only},
+    {Pio::PIO_IFER, "PIO_IFER", Access::write_only},
+    {Pio::PIO_IFDR, "PIO_IFDR", Access::write_only},
+    {Pio::PIO_IFSR, "PIO_IFSR", Access::read_only},
+    {Pio::PIO_SODR, "PIO_SODR", Access::write_only},
+    {Pio::PIO_CODR, "PIO_CODR", Access::write_only},
+    {Pio::PIO_ODSR, "PIO_ODSR", Access::read_write},
+    {Pio::PIO_PDSR, "PIO_PDSR", Access::read_only},
+    {Pio::PIO_IER, "PIO_IER", Access::write_only},
+    {Pio::PIO_IDR, "PIO_IDR", Access::write_only},
+    {Pio::PIO_IMR, "PIO_IMR", Access::read_only},
+    {Pio::PIO_ISR, "PIO_ISR", Access::read_only},
+    {Pio::PIO_MDER, "PIO_MDER", Access::write_only},
+    {Pio::PIO_MDDR, "PIO_MDDR", Access::write_only},
+    {Pio::PIO_MDSR, "PIO_MDSR", Access::read_only},
+    {Pio::PIO_PUDR, "PIO_PUDR", Access::write_only},
+    {Pio::PIO_PUER, "PIO_PUER", Access::write_only},
+    {Pio::PIO_PUSR, "PIO_PUSR", Access::read_only},
+    {Pio::PIO_ASR, "PIO_ASR", Access::write_only},
+    {Pio::PIO_BSR, "PIO_BSR", Access::write_only},
+    {Pio::PIO_ABSR, "PIO_ABSR", Access::read_only},
+    {Pio::PIO_OWER, "PIO_OWER", Access::write_only},
+    {Pio::PIO_OWDR, "PIO_OWDR", Access::write_only},
+    {Pio::PIO_OWSR, "PIO_OWSR", Access::read_only},
 };
 } // namespace
 
-Pio::Pio(Board& board, const char* name) : board_(board), name_(name) {
+Pio::Pio(DeviceContext& context, const char* name)
+    : Device(register_table), context_(context), name_(name) {
     update();
-}
-
-const char* Pio::register_name(uint32_t offset) const {
-    return find_register_name(names, offset);
 }
 
 uint32_t Pio::read(uint32_t offset) {
@@ -43,8 +59,7 @@ uint32_t Pio::read(uint32_t offset) {
     case PIO_PDSR:
         if (clock_) return levels_;
         if (!clock_off_reported_) {
-            board_.log(std::string(name_) + ": PIO_PDSR read with the peripheral clock off; "
-                                            "the pins are not sampled");
+            context_.log(name_, EventWhat::pins_not_sampled);
             clock_off_reported_ = true;
         }
         return pdsr_;
@@ -60,25 +75,6 @@ uint32_t Pio::read(uint32_t offset) {
         return absr_;
     case PIO_OWSR:
         return owsr_;
-    case PIO_PER:
-    case PIO_PDR:
-    case PIO_OER:
-    case PIO_ODR:
-    case PIO_IFER:
-    case PIO_IFDR:
-    case PIO_SODR:
-    case PIO_CODR:
-    case PIO_IER:
-    case PIO_IDR:
-    case PIO_MDER:
-    case PIO_MDDR:
-    case PIO_PUDR:
-    case PIO_PUER:
-    case PIO_ASR:
-    case PIO_BSR:
-    case PIO_OWER:
-    case PIO_OWDR:
-        write_only(offset);
     default:
         unmodelled(offset, "read");
     }
@@ -148,17 +144,6 @@ void Pio::write(uint32_t offset, uint32_t value) {
     case PIO_OWDR:
         owsr_ &= ~value;
         return;
-    case PIO_PSR:
-    case PIO_OSR:
-    case PIO_IFSR:
-    case PIO_PDSR:
-    case PIO_IMR:
-    case PIO_ISR:
-    case PIO_MDSR:
-    case PIO_PUSR:
-    case PIO_ABSR:
-    case PIO_OWSR:
-        read_only(offset);
     default:
         unmodelled(offset, "write");
     }
@@ -212,9 +197,7 @@ void Pio::notify(uint32_t changed, uint32_t levels) {
 
 void Pio::report_undefined(uint32_t pins) {
     for (unsigned pin = 0; pin < 32; ++pin) {
-        if ((pins >> pin) & 1u)
-            board_.log(std::string(name_) + ": pin " + std::to_string(pin) +
-                       " is not driven and has no pull-up; it reads 0");
+        if ((pins >> pin) & 1u) context_.log(name_, EventWhat::pin_undefined, pin);
     }
     undefined_reported_ |= pins;
 }

@@ -3,14 +3,13 @@
 #pragma once
 
 #include "sim/core/device.h"
+#include "sim/core/device_context.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
 namespace sim {
-
-class Board;
 
 // Receives the pins of a port whose level changed. Called only when a pin in the listener's
 // mask changed, with the changed pins and the levels of all 32 pins after the change.
@@ -35,12 +34,9 @@ class Pio final : public Device {
     static constexpr uint32_t PIO_ASR = 0x70, PIO_BSR = 0x74, PIO_ABSR = 0x78;
     static constexpr uint32_t PIO_OWER = 0xA0, PIO_OWDR = 0xA4, PIO_OWSR = 0xA8;
 
-    Pio(Board& board, const char* name);
+    Pio(DeviceContext& context, const char* name);
 
     const char* name() const override { return name_; }
-    uint32_t read(uint32_t offset) override;
-    void write(uint32_t offset, uint32_t value) override;
-    const char* register_name(uint32_t offset) const override;
 
     // Levels of the 32 pins now (an undefined pin reads 0).
     uint32_t levels() const { return levels_; }
@@ -56,6 +52,8 @@ class Pio final : public Device {
     void set_clock(bool on);
 
   private:
+    uint32_t read(uint32_t offset) override;
+    void write(uint32_t offset, uint32_t value) override;
     void update();
     void publish(uint32_t levels);
     // Out of the per-store path: logs pins that became undefined for the first time; tells
@@ -63,7 +61,7 @@ class Pio final : public Device {
     [[gnu::cold, gnu::noinline]] void report_undefined(uint32_t pins);
     [[gnu::noinline]] void notify(uint32_t changed, uint32_t levels);
 
-    Board& board_;
+    DeviceContext& context_;
     const char* name_;
     // Reset values: every pin under PIO control as an input with its pull-up on, peripheral A.
     uint32_t psr_ = 0xFFFFFFFF, osr_ = 0, ifsr_ = 0, odsr_ = 0, imr_ = 0, isr_ = 0;

@@ -8,17 +8,26 @@
 // change is off by the change.
 #include "pmc.h"
 
-#include "sim/core/board.h"
+#include <string>
 
 namespace sim {
 
 namespace {
-constexpr RegisterName names[] = {
-    {Pmc::PMC_SCER, "PMC_SCER"}, {Pmc::PMC_SCDR, "PMC_SCDR"},   {Pmc::PMC_SCSR, "PMC_SCSR"},
-    {Pmc::PMC_PCER, "PMC_PCER"}, {Pmc::PMC_PCDR, "PMC_PCDR"},   {Pmc::PMC_PCSR, "PMC_PCSR"},
-    {Pmc::CKGR_MOR, "CKGR_MOR"}, {Pmc::CKGR_MCFR, "CKGR_MCFR"}, {Pmc::CKGR_PLLR, "CKGR_PLLR"},
-    {Pmc::PMC_MCKR, "PMC_MCKR"}, {Pmc::PMC_IER, "PMC_IER"},     {Pmc::PMC_IDR, "PMC_IDR"},
-    {Pmc::PMC_SR, "PMC_SR"},     {Pmc::PMC_IMR, "PMC_IMR"},
+constexpr Register register_table[] = {
+    {Pmc::PMC_SCER, "PMC_SCER", Access::write_only},
+    {Pmc::PMC_SCDR, "PMC_SCDR", Access::write_only},
+    {Pmc::PMC_SCSR, "PMC_SCSR", Access::read_only, 0x00000001},
+    {Pmc::PMC_PCER, "PMC_PCER", Access::write_only},
+    {Pmc::PMC_PCDR, "PMC_PCDR", Access::write_only},
+    {Pmc::PMC_PCSR, "PMC_PCSR", Access::read_only},
+    {Pmc::CKGR_MOR, "CKGR_MOR", Access::read_write},
+    {Pmc::CKGR_MCFR, "CKGR_MCFR", Access::read_only},
+    {Pmc::CKGR_PLLR, "CKGR_PLLR", Access::read_write, 0x00003F00},
+    {Pmc::PMC_MCKR, "PMC_MCKR", Access::read_write},
+    {Pmc::PMC_IER, "PMC_IER", Access::write_only},
+    {Pmc::PMC_IDR, "PMC_IDR", Access::write_only},
+    {Pmc::PMC_SR, "PMC_SR", Access::read_only, 0x00000008},
+    {Pmc::PMC_IMR, "PMC_IMR", Access::read_only},
 };
 
 constexpr uint32_t scsr_bits = 0x00000F81; // PCK, UDP, PCK0-3
@@ -45,11 +54,7 @@ const char* source_name(uint32_t css) {
 }
 } // namespace
 
-Pmc::Pmc(Board& board) : board_(board) {}
-
-const char* Pmc::register_name(uint32_t offset) const {
-    return find_register_name(names, offset);
-}
+Pmc::Pmc(DeviceContext& context) : Device(register_table), context_(context) {}
 
 uint64_t Pmc::pll_hz() const {
     uint32_t div = pllr_ & 0xFF;
@@ -112,20 +117,13 @@ uint32_t Pmc::read(uint32_t offset) {
         return (moscs_ ? SR_MOSCS : 0) | (lock_ ? SR_LOCK : 0) | (mckrdy_ ? SR_MCKRDY : 0);
     case PMC_IMR:
         return imr_;
-    case PMC_SCER:
-    case PMC_SCDR:
-    case PMC_PCER:
-    case PMC_PCDR:
-    case PMC_IER:
-    case PMC_IDR:
-        write_only(offset);
     default:
         unmodelled(offset, "read");
     }
 }
 
 void Pmc::write(uint32_t offset, uint32_t value) {
-    Scheduler& sched = board_.scheduler();
+    Scheduler& sched = context_.scheduler();
     switch (offset) {
     case PMC_SCER:
         scsr_ |= value & scsr_bits;
@@ -148,10 +146,10 @@ void Pmc::write(uint32_t offset, uint32_t value) {
             moscs_ = false;
         } else if (!was_on) {
             uint32_t oscount = (value >> mor_oscount_shift) & 0xFF;
-            mosc_event_ =
-                sched.at(board_.slow_clock_cycles(uint64_t{oscount} * 8) + sched.now(), [this] {
+            mosc_event_ = sched.at(
+                context_.clock().slow_clock_cycles(uint64_t{oscount} * 8) + sched.now(), [this] {
                     moscs_ = true;
-                    board_.log("PMC: main oscillator stable");
+                    context_.log(name(), EventWhat::oscillator_stable);
                     retry_switch();
                 });
         }
@@ -163,11 +161,11 @@ void Pmc::write(uint32_t offset, uint32_t value) {
         sched.cancel(pll_event_);
         // DIV or MUL 0 switches the PLL off.
         if ((value & 0xFF) == 0 || ((value >> pllr_mul_shift) & 0x7FF) == 0) break;
-        if (!moscs_) board_.log("PMC: PLL started while the main oscillator is not stable");
+        if (!moscs_) context_.log(name(), EventWhat::pll_without_oscillator);
         uint32_t pllcount = (value >> pllr_pllcount_shift) & 0x3F;
-        pll_event_ = sched.at(sched.now() + board_.slow_clock_cycles(pllcount), [this] {
+        pll_event_ = sched.at(sched.now() + context_.clock().slow_clock_cycles(pllcount), [this] {
             lock_ = true;
-            board_.log("PMC: PLL locked at " + std::to_string(pll_hz()) + " Hz");
+            context_.log(name(), EventWhat::pll_locked, pll_hz());
             retry_switch();
         });
         break;
@@ -185,12 +183,6 @@ void Pmc::write(uint32_t offset, uint32_t value) {
     case PMC_IDR:
         imr_ &= ~value;
         break;
-    case PMC_SCSR:
-    case PMC_PCSR:
-    case CKGR_MCFR:
-    case PMC_SR:
-    case PMC_IMR:
-        read_only(offset);
     default:
         unmodelled(offset, "write");
     }
@@ -199,21 +191,20 @@ void Pmc::write(uint32_t offset, uint32_t value) {
 void Pmc::set_peripheral_clocks(uint32_t pcsr) {
     if (pcsr == pcsr_) return;
     pcsr_ = pcsr;
-    board_.peripheral_clocks_changed();
+    for (const auto& subscriber : peripheral_clock_subscribers_)
+        subscriber(pcsr_);
 }
 
 void Pmc::schedule_switch() {
-    Scheduler& sched = board_.scheduler();
+    Scheduler& sched = context_.scheduler();
     sched.cancel(mck_event_);
     if (!source_running(source_of(mckr_))) {
-        board_.log(std::string("PMC: master clock switched to the ") +
-                   source_name(mckr_ & mckr_css_mask) +
-                   ", which is not running; MCKRDY waits for it");
+        context_.log(name(), EventWhat::master_clock_waits, 0, source_name(mckr_ & mckr_css_mask));
         switch_waiting_ = true;
         return;
     }
     switch_waiting_ = false;
-    mck_event_ = sched.at(sched.now() + board_.slow_clock_cycles(mck_switch_slow_cycles),
+    mck_event_ = sched.at(sched.now() + context_.clock().slow_clock_cycles(mck_switch_slow_cycles),
                           [this] { finish_switch(); });
 }
 
@@ -226,9 +217,9 @@ void Pmc::finish_switch() {
     uint64_t hz = source_hz(source_of(mckr_)) >> ((mckr_ & mckr_pres_mask) >> mckr_pres_shift);
     if (hz == mck_hz_) return;
     mck_hz_ = hz;
-    board_.master_clock_changed();
-    board_.log("PMC: master clock " + std::to_string(hz) + " Hz from the " +
-               source_name(mckr_ & mckr_css_mask));
+    for (const auto& subscriber : master_clock_subscribers_)
+        subscriber(hz);
+    context_.log(name(), EventWhat::master_clock_changed, hz, source_name(mckr_ & mckr_css_mask));
 }
 
 } // namespace sim

@@ -4,13 +4,14 @@
 #pragma once
 
 #include "sim/core/device.h"
+#include "sim/core/device_context.h"
 #include "sim/core/scheduler.h"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace sim {
-
-class Board;
 
 class Pmc final : public Device {
   public:
@@ -22,15 +23,12 @@ class Pmc final : public Device {
 
     static constexpr uint32_t SR_MOSCS = 1u << 0, SR_LOCK = 1u << 2, SR_MCKRDY = 1u << 3;
 
-    static constexpr uint64_t slow_clock_hz = 32768;
+    static constexpr uint64_t slow_clock_hz = MasterClock::slow_clock_hz;
     static constexpr uint64_t crystal_hz = 18432000; // the board's main oscillator
 
-    explicit Pmc(Board& board);
+    explicit Pmc(DeviceContext& context);
 
     const char* name() const override { return "PMC"; }
-    uint32_t read(uint32_t offset) override;
-    void write(uint32_t offset, uint32_t value) override;
-    const char* register_name(uint32_t offset) const override;
 
     bool peripheral_clock(unsigned id) const { return (pcsr_ >> id) & 1u; }
     uint32_t pcsr() const { return pcsr_; }
@@ -39,7 +37,18 @@ class Pmc final : public Device {
     // PLL output: main clock / DIV * (MUL + 1); 0 while DIV or MUL is 0 (PLL off).
     uint64_t pll_hz() const;
 
+    // Subscriptions, called in the order made: the master clock runs at a new frequency
+    // from now on; the peripheral clock gates (PMC_PCSR) changed.
+    void on_master_clock(std::function<void(uint64_t hz)> subscriber) {
+        master_clock_subscribers_.push_back(std::move(subscriber));
+    }
+    void on_peripheral_clocks(std::function<void(uint32_t pcsr)> subscriber) {
+        peripheral_clock_subscribers_.push_back(std::move(subscriber));
+    }
+
   private:
+    uint32_t read(uint32_t offset) override;
+    void write(uint32_t offset, uint32_t value) override;
     enum class Source { slow, main, pll };
     static Source source_of(uint32_t mckr);
     uint64_t source_hz(Source source) const;
@@ -49,7 +58,7 @@ class Pmc final : public Device {
     void finish_switch();
     void retry_switch();
 
-    Board& board_;
+    DeviceContext& context_;
     // Reset values: processor clock on, oscillator and PLL off (PLLCOUNT 0x3F), master clock
     // from the slow clock undivided and ready.
     uint32_t scsr_ = 0x1, pcsr_ = 0, mor_ = 0, pllr_ = 0x3F00, mckr_ = 0, imr_ = 0;
@@ -57,6 +66,8 @@ class Pmc final : public Device {
     bool switch_waiting_ = false; // MCKR selects a source that does not run yet
     uint64_t mck_hz_ = slow_clock_hz;
     Scheduler::EventId mosc_event_ = 0, pll_event_ = 0, mck_event_ = 0;
+    std::vector<std::function<void(uint64_t)>> master_clock_subscribers_;
+    std::vector<std::function<void(uint32_t)>> peripheral_clock_subscribers_;
 };
 
 } // namespace sim

@@ -3,21 +3,22 @@
 // carried out on a running emulation, so it halts the board with that reason.
 #include "rstc.h"
 
-#include "sim/core/board.h"
+#include <string>
 
 namespace sim {
 
 namespace {
-constexpr RegisterName names[] = {
-    {Rstc::RSTC_CR, "RSTC_CR"}, {Rstc::RSTC_SR, "RSTC_SR"}, {Rstc::RSTC_MR, "RSTC_MR"}};
+constexpr Register register_table[] = {
+    {Rstc::RSTC_CR, "RSTC_CR", Access::write_only},
+    {Rstc::RSTC_SR, "RSTC_SR", Access::read_only, 0x00010000},
+    {Rstc::RSTC_MR, "RSTC_MR", Access::read_write},
+};
 constexpr uint32_t cr_resets = (1u << 0) | (1u << 2) | (1u << 3); // PROCRST, PERRST, EXTRST
 constexpr uint32_t mr_bits = 0x00000F11;                          // URSTEN, URSTIEN, ERSTL
 constexpr uint32_t sr_nrstl = 1u << 16; // NRST pin high; RSTTYP 0: power-up reset
 } // namespace
 
-const char* Rstc::register_name(uint32_t offset) const {
-    return find_register_name(names, offset);
-}
+Rstc::Rstc(DeviceContext& context) : Device(register_table), context_(context) {}
 
 uint32_t Rstc::read(uint32_t offset) {
     switch (offset) {
@@ -25,8 +26,6 @@ uint32_t Rstc::read(uint32_t offset) {
         return sr_nrstl;
     case RSTC_MR:
         return mr_;
-    case RSTC_CR:
-        write_only(offset);
     default:
         unmodelled(offset, "read");
     }
@@ -37,17 +36,14 @@ void Rstc::write(uint32_t offset, uint32_t value) {
     case RSTC_CR:
     case RSTC_MR:
         if ((value & key_mask) != key) {
-            board_.log(std::string("RSTC: ") + register_name(offset) +
-                       " written without its key; ignored");
+            context_.log(name(), EventWhat::written_without_key, 0, register_name(offset));
             return;
         }
         if (offset == RSTC_MR)
             mr_ = value & mr_bits;
         else if (value & cr_resets)
-            board_.halt("reset requested through RSTC_CR");
+            context_.halt("reset requested through RSTC_CR");
         return;
-    case RSTC_SR:
-        read_only(offset);
     default:
         unmodelled(offset, "write");
     }

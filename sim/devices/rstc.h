@@ -4,29 +4,27 @@
 #pragma once
 
 #include "sim/core/device.h"
+#include "sim/core/device_context.h"
 
 #include <cstdint>
 
 namespace sim {
-
-class Board;
 
 class Rstc final : public Device {
   public:
     static constexpr uint32_t RSTC_CR = 0x00, RSTC_SR = 0x04, RSTC_MR = 0x08;
     static constexpr uint32_t key = 0xA5u << 24, key_mask = 0xFFu << 24;
 
-    explicit Rstc(Board& board) : board_(board) {}
+    explicit Rstc(DeviceContext& context);
 
     const char* name() const override { return "RSTC"; }
-    uint32_t read(uint32_t offset) override;
-    void write(uint32_t offset, uint32_t value) override;
-    const char* register_name(uint32_t offset) const override;
 
     uint32_t mr() const { return mr_; }
 
   private:
-    Board& board_;
+    uint32_t read(uint32_t offset) override;
+    void write(uint32_t offset, uint32_t value) override;
+    DeviceContext& context_;
     uint32_t mr_ = 0; // reset value; stored without the key
 };
 

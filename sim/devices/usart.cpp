@@ -6,28 +6,33 @@
 // time-out, time-guard, breaks, hardware handshaking, interrupts and the PDC.
 #include "usart.h"
 
-#include "sim/core/board.h"
+#include <string>
 
 namespace sim {
 
 namespace {
-constexpr RegisterName names[] = {
-    {Usart::US_CR, "US_CR"},     {Usart::US_MR, "US_MR"},     {Usart::US_IER, "US_IER"},
-    {Usart::US_IDR, "US_IDR"},   {Usart::US_IMR, "US_IMR"},   {Usart::US_CSR, "US_CSR"},
-    {Usart::US_RHR, "US_RHR"},   {Usart::US_THR, "US_THR"},   {Usart::US_BRGR, "US_BRGR"},
-    {Usart::US_RTOR, "US_RTOR"}, {Usart::US_TTGR, "US_TTGR"}, {Usart::US_FIDI, "US_FIDI"},
-    {Usart::US_NER, "US_NER"},   {Usart::US_IF, "US_IF"},
+constexpr Register register_table[] = {
+    {Usart::US_CR, "US_CR", Access::write_only},
+    {Usart::US_MR, "US_MR", Access::read_write},
+    {Usart::US_IER, "US_IER", Access::write_only},
+    {Usart::US_IDR, "US_IDR", Access::write_only},
+    {Usart::US_IMR, "US_IMR", Access::read_only},
+    {Usart::US_CSR, "US_CSR", Access::read_only},
+    {Usart::US_RHR, "US_RHR", Access::read_only},
+    {Usart::US_THR, "US_THR", Access::write_only},
+    {Usart::US_BRGR, "US_BRGR", Access::read_write},
+    {Usart::US_RTOR, "US_RTOR", Access::read_write},
+    {Usart::US_TTGR, "US_TTGR", Access::read_write},
+    {Usart::US_FIDI, "US_FIDI", Access::read_write, 0x00000174},
+    {Usart::US_NER, "US_NER", Access::read_only},
+    {Usart::US_IF, "US_IF", Access::read_write},
 };
 constexpr uint32_t brgr_cd_mask = 0xFFFF;
 constexpr uint32_t cycles_per_char_per_cd = 16 * 10; // 16-fold oversampling, 10 bit times
 } // namespace
 
-Usart::Usart(Board& board, const char* name, unsigned peripheral_id, uint32_t rxd, uint32_t txd)
-    : board_(board), name_(name), peripheral_id_(peripheral_id), rxd_(rxd), txd_(txd) {}
-
-const char* Usart::register_name(uint32_t offset) const {
-    return find_register_name(names, offset);
-}
+Usart::Usart(DeviceContext& context, const char* name, const Pio& port, uint32_t rxd, uint32_t txd)
+    : Device(register_table), context_(context), name_(name), port_(port), rxd_(rxd), txd_(txd) {}
 
 Cycles Usart::char_cycles() const {
     return Cycles{cycles_per_char_per_cd} * (brgr_ & brgr_cd_mask);
@@ -35,8 +40,7 @@ Cycles Usart::char_cycles() const {
 
 bool Usart::owns_pins(uint32_t pins) const {
     // The pins belong to the USART when the PIO has let them go and selects peripheral A.
-    const Pio& pioa = board_.pioa();
-    return (pioa.psr() & pins) == 0 && (pioa.absr() & pins) == 0;
+    return (port_.psr() & pins) == 0 && (port_.absr() & pins) == 0;
 }
 
 bool Usart::baud_clock() const {
@@ -78,8 +82,7 @@ uint32_t Usart::read(uint32_t offset) {
     case US_RHR:
         rxrdy_ = false;
         if (overrun_lost_ != 0) {
-            board_.log(std::string(name_) +
-                       ": characters lost to overrun: " + std::to_string(overrun_lost_));
+            context_.log(name_, EventWhat::overrun, overrun_lost_);
             overrun_lost_ = 0;
         }
         return rhr_;
@@ -95,11 +98,6 @@ uint32_t Usart::read(uint32_t offset) {
         return 0; // no parity or framing errors happen here
     case US_IF:
         return if_;
-    case US_CR:
-    case US_IER:
-    case US_IDR:
-    case US_THR:
-        write_only(offset);
     default:
         unmodelled(offset, "read");
     }
@@ -141,11 +139,6 @@ void Usart::write(uint32_t offset, uint32_t value) {
     case US_IF:
         if_ = value;
         return;
-    case US_IMR:
-    case US_CSR:
-    case US_RHR:
-    case US_NER:
-        read_only(offset);
     default:
         unmodelled(offset, "write");
     }
@@ -160,7 +153,7 @@ void Usart::control(uint32_t value) {
     if (value & CR_RSTTX) {
         tx_enabled_ = false;
         thr_full_ = shifting_ = false;
-        board_.scheduler().cancel(shift_event_);
+        context_.scheduler().cancel(shift_event_);
     }
     if (value & CR_RSTSTA) ovre_ = false;
     bool was_listening = rx_listening();
@@ -174,9 +167,10 @@ void Usart::control(uint32_t value) {
     if (rx_enabled_ && !was_listening && brgr_ != logged_brgr_) {
         logged_brgr_ = brgr_;
         uint32_t cd = brgr_ & brgr_cd_mask;
-        board_.log(std::string(name_) + ": receiver enabled" +
-                   (cd == 0 ? ", CD 0: baud-rate clock off"
-                            : " at " + std::to_string(board_.mck_hz() / (16 * cd)) + " baud"));
+        if (cd == 0)
+            context_.log(name_, EventWhat::receiver_enabled_no_baud);
+        else
+            context_.log(name_, EventWhat::receiver_enabled, context_.clock().hz() / (16 * cd));
     }
 }
 
@@ -189,7 +183,7 @@ void Usart::start_shift() {
 
 // The shift register sends only while the baud-rate clock runs.
 void Usart::start_timer() {
-    Scheduler& sched = board_.scheduler();
+    Scheduler& sched = context_.scheduler();
     if (!shifting_ || !baud_clock() || sched.pending(shift_event_)) return;
     shift_event_ = sched.after(char_cycles(), [this] { shift_done(); });
 }

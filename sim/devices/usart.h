@@ -4,14 +4,14 @@
 #pragma once
 
 #include "sim/core/device.h"
+#include "sim/core/device_context.h"
 #include "sim/core/scheduler.h"
+#include "sim/devices/pio.h"
 
 #include <cstdint>
 #include <string>
 
 namespace sim {
-
-class Board;
 
 // The outside sender on a USART's RXD line, told when the firmware reads US_CSR and finds
 // the receiver empty (a sender that paces itself on the firmware's polls uses it).
@@ -36,14 +36,11 @@ class Usart final : public Device {
     static constexpr uint32_t CSR_RXRDY = 1u << 0, CSR_TXRDY = 1u << 1, CSR_OVRE = 1u << 5,
                               CSR_FRAME = 1u << 6, CSR_PARE = 1u << 7, CSR_TXEMPTY = 1u << 9;
 
-    // peripheral_id: bit in PMC_PCSR; rxd/txd: the port A pins of the USART's peripheral-A
-    // function.
-    Usart(Board& board, const char* name, unsigned peripheral_id, uint32_t rxd, uint32_t txd);
+    // port: the PIO whose pins rxd and txd carry the USART's peripheral-A function; the USART
+    // has them while that PIO has let them go to peripheral A.
+    Usart(DeviceContext& context, const char* name, const Pio& port, uint32_t rxd, uint32_t txd);
 
     const char* name() const override { return name_; }
-    uint32_t read(uint32_t offset) override;
-    void write(uint32_t offset, uint32_t value) override;
-    const char* register_name(uint32_t offset) const override;
 
     // Every byte sent on TXD so far.
     const std::string& transmitted() const { return transmitted_; }
@@ -63,6 +60,8 @@ class Usart final : public Device {
     void set_clock(bool on);
 
   private:
+    uint32_t read(uint32_t offset) override;
+    void write(uint32_t offset, uint32_t value) override;
     bool owns_pins(uint32_t pins) const;
     bool baud_clock() const;
     void control(uint32_t value);
@@ -70,9 +69,9 @@ class Usart final : public Device {
     void start_timer();
     void shift_done();
 
-    Board& board_;
+    DeviceContext& context_;
     const char* name_;
-    unsigned peripheral_id_;
+    const Pio& port_;
     uint32_t rxd_, txd_;
     bool clock_ = false;
 

@@ -4,7 +4,6 @@
 // and idle states (there is no debugger or idle mode here), the interrupt (WDFIEN).
 #include "watchdog.h"
 
-#include "sim/core/board.h"
 #include "sim/devices/pmc.h"
 
 #include <algorithm>
@@ -13,19 +12,18 @@
 namespace sim {
 
 namespace {
-constexpr RegisterName names[] = {
-    {Watchdog::WDT_CR, "WDT_CR"}, {Watchdog::WDT_MR, "WDT_MR"}, {Watchdog::WDT_SR, "WDT_SR"}};
+constexpr Register register_table[] = {
+    {Watchdog::WDT_CR, "WDT_CR", Access::write_only},
+    {Watchdog::WDT_MR, "WDT_MR", Access::read_write, 0x3FFF2FFF},
+    {Watchdog::WDT_SR, "WDT_SR", Access::read_only},
+};
 constexpr uint32_t cr_key = 0xA5u << 24, key_mask = 0xFFu << 24, cr_wdrstt = 1u << 0;
 // The counter ticks at slow clock / 128.
 constexpr double tick_seconds = 128.0 / Pmc::slow_clock_hz;
 } // namespace
 
-Watchdog::Watchdog(Board& board) : board_(board) {
+Watchdog::Watchdog(DeviceContext& context) : Device(register_table), context_(context) {
     schedule();
-}
-
-const char* Watchdog::register_name(uint32_t offset) const {
-    return find_register_name(names, offset);
 }
 
 uint32_t Watchdog::read(uint32_t offset) {
@@ -38,8 +36,6 @@ uint32_t Watchdog::read(uint32_t offset) {
         sr_ = 0;
         return sr;
     }
-    case WDT_CR:
-        write_only(offset);
     default:
         unmodelled(offset, "read");
     }
@@ -49,12 +45,12 @@ void Watchdog::write(uint32_t offset, uint32_t value) {
     switch (offset) {
     case WDT_CR: {
         if ((value & key_mask) != cr_key) {
-            board_.log("WDT: WDT_CR written without its key; ignored");
+            context_.log(name(), EventWhat::written_without_key, 0, "WDT_CR");
             return;
         }
         if (!(value & cr_wdrstt) || !enabled()) return;
         // A restart is allowed only once the counter has come down to WDD.
-        double elapsed = board_.seconds() - restarted_at_;
+        double elapsed = context_.clock().seconds() - restarted_at_;
         double counter = (mr_ & MR_WDV_MASK) - std::floor(elapsed / tick_seconds);
         if (counter > ((mr_ >> MR_WDD_SHIFT) & 0xFFF)) {
             sr_ |= SR_WDERR;
@@ -65,17 +61,17 @@ void Watchdog::write(uint32_t offset, uint32_t value) {
     }
     case WDT_MR:
         if (mr_written_) {
-            board_.log("WDT: WDT_MR written again after reset; ignored (it accepts one write)");
+            context_.log(name(), EventWhat::written_twice, 0, "WDT_MR");
             return;
         }
         mr_written_ = true;
         mr_ = value;
-        board_.log(enabled() ? "WDT: watchdog on, WDV " + std::to_string(mr_ & MR_WDV_MASK)
-                             : std::string("WDT: watchdog off"));
+        if (enabled())
+            context_.log(name(), EventWhat::watchdog_on, mr_ & MR_WDV_MASK);
+        else
+            context_.log(name(), EventWhat::watchdog_off);
         restart();
         return;
-    case WDT_SR:
-        read_only(offset);
     default:
         unmodelled(offset, "write");
     }
@@ -86,17 +82,18 @@ void Watchdog::clock_changed() {
 }
 
 void Watchdog::restart() {
-    restarted_at_ = board_.seconds();
+    restarted_at_ = context_.clock().seconds();
     schedule();
 }
 
 void Watchdog::schedule() {
-    Scheduler& sched = board_.scheduler();
+    Scheduler& sched = context_.scheduler();
     sched.cancel(event_);
     event_ = 0;
     if (!enabled()) return;
-    double left = (mr_ & MR_WDV_MASK) * tick_seconds - (board_.seconds() - restarted_at_);
-    event_ = sched.at(board_.cycles_after_seconds(std::max(0.0, left)), [this] { expire(); });
+    double left = (mr_ & MR_WDV_MASK) * tick_seconds - (context_.clock().seconds() - restarted_at_);
+    event_ =
+        sched.at(context_.clock().cycles_after_seconds(std::max(0.0, left)), [this] { expire(); });
 }
 
 void Watchdog::expire() {
@@ -109,8 +106,8 @@ void Watchdog::expire() {
 }
 
 void Watchdog::fault(const char* why) {
-    board_.log(std::string("WDT: ") + why + ": watchdog reset");
-    board_.halt("watchdog reset");
+    context_.log(name(), EventWhat::watchdog_reset, 0, why);
+    context_.halt("watchdog reset");
 }
 
 } // namespace sim

@@ -4,13 +4,12 @@
 #pragma once
 
 #include "sim/core/device.h"
+#include "sim/core/device_context.h"
 #include "sim/core/scheduler.h"
 
 #include <cstdint>
 
 namespace sim {
-
-class Board;
 
 class Watchdog final : public Device {
   public:
@@ -19,24 +18,23 @@ class Watchdog final : public Device {
     static constexpr uint32_t MR_WDD_SHIFT = 16;
     static constexpr uint32_t SR_WDUNF = 1u << 0, SR_WDERR = 1u << 1;
 
-    explicit Watchdog(Board& board);
+    explicit Watchdog(DeviceContext& context);
 
     const char* name() const override { return "WDT"; }
-    uint32_t read(uint32_t offset) override;
-    void write(uint32_t offset, uint32_t value) override;
-    const char* register_name(uint32_t offset) const override;
 
     bool enabled() const { return (mr_ & MR_WDDIS) == 0; }
     // The master clock changed: the counter runs from the slow clock, so its expiry moves.
     void clock_changed();
 
   private:
+    uint32_t read(uint32_t offset) override;
+    void write(uint32_t offset, uint32_t value) override;
     void restart();
     void schedule();
     void expire();
     void fault(const char* why);
 
-    Board& board_;
+    DeviceContext& context_;
     uint32_t mr_ = 0x3FFF2FFF; // reset value: WDV and WDD 0xFFF, WDRSTEN, halted in debug/idle
     uint32_t sr_ = 0;
     bool mr_written_ = false;

@@ -1,6 +1,8 @@
 // Busy-wait detection and time skipping of the host build's board.
 #include "host_board.h"
 
+#include "board/AT91SAM7X256.h"
+
 namespace sim {
 
 namespace {
@@ -9,15 +11,17 @@ namespace {
 struct StartStep {
     uint32_t addr, value, wait_mask;
 };
-constexpr uint32_t pmc_sr = 0xFFFFFC68;
 constexpr StartStep start_up[] = {
-    {0xFFFFFD08, 0xA5000401, 0},              // RSTC_MR: user reset enabled
-    {0xFFFFFF60, 0x00320100, 0},              // MC_FMR: one wait state
-    {0xFFFFFD44, 0x00008000, 0},              // WDT_MR: watchdog off
-    {0xFFFFFC20, 0x00000601, Pmc::SR_MOSCS},  // CKGR_MOR
-    {0xFFFFFC2C, 0x00191C05, Pmc::SR_LOCK},   // CKGR_PLLR: 18432000 / 5 * 26
-    {0xFFFFFC30, 0x00000004, Pmc::SR_MCKRDY}, // PMC_MCKR: prescaler 2
-    {0xFFFFFC30, 0x00000007, Pmc::SR_MCKRDY}, // PMC_MCKR: PLL
+    {RSTC_MR, RSTC_KEY | (4u << RSTC_MR_ERSTL_SHIFT) | RSTC_MR_URSTEN, 0}, // user reset enabled
+    {MC_FMR, (50u << MC_FMR_FMCN_SHIFT) | MC_FMR_FWS_1WS, 0},              // one wait state
+    {WDTC_WDMR, WDTC_WDMR_WDDIS, 0},                                       // watchdog off
+    {CKGR_MOR, (6u << CKGR_MOR_OSCOUNT_SHIFT) | CKGR_MOR_MOSCEN, PMC_SR_MOSCS},
+    // 18432000 / 5 * 26
+    {CKGR_PLLR,
+     (25u << CKGR_PLLR_MUL_SHIFT) | (28u << CKGR_PLLR_PLLCOUNT_SHIFT) | (5u << CKGR_PLLR_DIV_SHIFT),
+     PMC_SR_LOCK},
+    {PMC_MCKR, PMC_MCKR_PRES_CLK_2, PMC_SR_MCKRDY},                        // prescaler 2
+    {PMC_MCKR, PMC_MCKR_PRES_CLK_2 | PMC_MCKR_CSS_PLL_CLK, PMC_SR_MCKRDY}, // PLL
 };
 } // namespace
 
@@ -25,7 +29,7 @@ HostBoard::HostBoard(Start start) {
     if (start == Start::reset) return;
     for (const StartStep& s : start_up) {
         write32(s.addr, s.value);
-        while ((read32(pmc_sr) & s.wait_mask) != s.wait_mask) {
+        while ((read32(PMC_SR) & s.wait_mask) != s.wait_mask) {
         }
     }
 }

@@ -5,7 +5,7 @@
 // an error.
 #pragma once
 
-#include "sim/core/board.h"
+#include "sim/board/board.h"
 #include "sim/core/bus.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Screenshots of the LCD's glass as PNG files: 240 x 320, one file pixel per panel pixel.
 #pragma once
 
-#include "sim/devices/lcd_controller.h"
+#include "sim/parts/lcd_controller.h"
 
 #include <string>
 

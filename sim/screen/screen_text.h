@@ -2,7 +2,7 @@
 // is matched against the firmware's font in any pair of colours, the way a person reads it.
 #pragma once
 
-#include "sim/devices/lcd_controller.h"
+#include "sim/parts/lcd_controller.h"
 #include "sim/screen/font.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // What ends a run with a fault, each reported on one line with the PC and the nearest symbol;
 // and ELF files the board refuses.
 #include "program.h"
-#include "sim/cpu/emulator.h"
+#include "sim/machine/machine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,36 +13,43 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct Fault {
+using Kind = sim::Fault::Kind;
+
+struct FaultCase {
     const char* what;
+    Kind kind;
     const char* reason; // part of the report
     const char* at;     // symbol the report names
 };
 
 // faults_<n> is built with CASE = n.
-constexpr Fault faults[] = {
-    {"undefined instruction", "undefined instruction 0xE7F000F0 at PC", "fault_here"},
-    {"software interrupt", "software interrupt (SWI) at PC", "fault_here"},
-    {"read of unmapped memory", "data abort: 32-bit read of unmapped address 0x00400000",
+constexpr FaultCase faults[] = {
+    {"undefined instruction", Kind::invalid_instruction, "undefined instruction 0xE7F000F0 at PC",
      "fault_here"},
-    {"store to flash", "32-bit write to flash at ", "main"},
-    {"jump outside the memories", "prefetch abort: PC 0x00300000 outside flash and RAM",
-     "fault_here"},
-    {"stack overflow in User mode", "stack overflow: SP 0x002000F0 below Stack_Mem 0x00200100",
-     "overflow"},
-    {"ARMv5 instruction", "CLZ (ARMv5) 0xE16F0F11 at PC", "fault_here"},
-    {"coprocessor instruction", "coprocessor instruction", "fault_here"},
-    {"watchdog left on", "watchdog reset at PC", "spin"},
-    {"switch to Thumb state", "Thumb code", "thumb"},
+    {"software interrupt", Kind::exception, "software interrupt (SWI) at PC", "fault_here"},
+    {"read of unmapped memory", Kind::unmapped_read,
+     "data abort: 32-bit read of unmapped address 0x00400000", "fault_here"},
+    {"store to flash", Kind::flash_write, "32-bit write to flash at ", "main"},
+    {"jump outside the memories", Kind::prefetch_abort,
+     "prefetch abort: PC 0x00300000 outside flash and RAM", "fault_here"},
+    {"stack overflow in User mode", Kind::stack_overflow,
+     "stack overflow: SP 0x002000F0 below Stack_Mem 0x00200100", "overflow"},
+    {"ARMv5 instruction", Kind::invalid_instruction, "CLZ (ARMv5) 0xE16F0F11 at PC", "fault_here"},
+    {"coprocessor instruction", Kind::invalid_instruction, "coprocessor instruction", "fault_here"},
+    {"watchdog left on", Kind::halt, "watchdog reset at PC", "spin"},
+    {"switch to Thumb state", Kind::thumb, "Thumb code", "thumb"},
 };
 
 TEST(Faults, EndTheRunWithOneLineNamingThePcAndItsSymbol) {
     for (size_t n = 0; n < std::size(faults); ++n) {
-        const Fault& f = faults[n];
+        const FaultCase& f = faults[n];
         SCOPED_TRACE(f.what);
-        sim::Emulator emu(program("faults_" + std::to_string(n)));
+        sim::Machine emu(program("faults_" + std::to_string(n)));
         const sim::RunResult r = emu.run_for(1);
         ASSERT_EQ(r.end, sim::RunResult::End::fault) << r.reason;
+        ASSERT_TRUE(r.fault);
+        EXPECT_EQ(r.fault->kind, f.kind) << r.reason;
+        EXPECT_EQ(r.reason, emu.describe(*r.fault));
         EXPECT_THAT(r.reason, HasSubstr(f.reason));
         EXPECT_THAT(r.reason, HasSubstr(emu.describe(emu.symbol(f.at))));
         EXPECT_THAT(r.reason, Not(HasSubstr("\n")));
@@ -65,7 +72,7 @@ TEST(Faults, ElfFilesThatAreNoArmImageAreRefusedWithTheReason) {
     };
     for (const Case& c : cases) {
         try {
-            sim::Emulator emu(c.path);
+            sim::Machine emu(c.path);
             ADD_FAILURE() << c.path << " was accepted";
         } catch (const sim::SimError& e) {
             EXPECT_THAT(e.what(), HasSubstr(c.path + ": " + c.reason));

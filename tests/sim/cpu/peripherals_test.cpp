@@ -2,7 +2,7 @@
 // skipped to the next event with the same outcome as running them, or ending the run when no
 // event can ever end them.
 #include "program.h"
-#include "sim/cpu/emulator.h"
+#include "sim/machine/machine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,9 +15,9 @@ constexpr uint32_t ram = 0x00200000;
 constexpr uint32_t pmc_sr_moscs = 1u << 0;
 
 TEST(Peripherals, StoresAndLoadsReachTheDeviceModels) {
-    sim::Emulator emu(program("peripherals_0"));
+    sim::Machine emu(program("peripherals_0"));
     ASSERT_EQ(emu.run_to("stable", 1).end, sim::RunResult::End::reached);
-    EXPECT_EQ(emu.board().pioa().read(sim::Pio::PIO_ODSR), 0xF00Cu);
+    EXPECT_EQ(emu.board().pioa().read32(sim::Pio::PIO_ODSR), 0xF00Cu);
     EXPECT_EQ(emu.read32(ram), 0xF00Cu) << "ODSR as the CPU read it";
     EXPECT_TRUE(emu.read32(ram + 4) & pmc_sr_moscs);
     EXPECT_EQ(emu.peripheral_writes(), 6u) << "WDT_MR, CKGR_MOR and four PIOA stores";
@@ -29,7 +29,7 @@ TEST(Peripherals, APollSkippedToItsEventEndsAsOneRunInstructionByInstruction) {
         uint32_t odsr, sr;
     };
     auto run = [](bool skip) {
-        sim::Emulator emu(program("peripherals_0"));
+        sim::Machine emu(program("peripherals_0"));
         emu.set_poll_skip(skip);
         EXPECT_EQ(emu.run_to("stable", 1).end, sim::RunResult::End::reached);
         return Outcome{emu.cycles(), emu.blocks(), emu.read32(ram), emu.read32(ram + 4)};
@@ -48,7 +48,7 @@ TEST(Peripherals, APollSkippedToItsEventEndsAsOneRunInstructionByInstruction) {
 }
 
 TEST(Peripherals, APollThatNothingCanEndEndsTheRunNamingTheRegister) {
-    sim::Emulator emu(program("peripherals_0"));
+    sim::Machine emu(program("peripherals_0"));
     const sim::RunResult r = emu.run_for(10);
     EXPECT_EQ(r.end, sim::RunResult::End::waits_for_ever) << r.reason;
     EXPECT_THAT(r.reason, HasSubstr("USART0 US_CSR (0xFFFC0014)"));
@@ -58,17 +58,22 @@ TEST(Peripherals, APollThatNothingCanEndEndsTheRunNamingTheRegister) {
 TEST(Peripherals, AccessesTheBusRefusesEndTheRunAtTheirBlock) {
     struct Case {
         const char* program;
+        sim::Fault::Kind kind;
         const char* reason;
     };
     const Case cases[] = {
-        {"peripherals_1", "8-bit write of PIOA PIO_SODR (0xFFFFF430)"},
-        {"peripherals_2", "read of unmapped address 0xFFFFF200"},
+        {"peripherals_1", sim::Fault::Kind::narrow_access,
+         "8-bit write of PIOA PIO_SODR (0xFFFFF430)"},
+        {"peripherals_2", sim::Fault::Kind::device, "read of unmapped address 0xFFFFF200"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
-        sim::Emulator emu(program(c.program));
+        sim::Machine emu(program(c.program));
         const sim::RunResult r = emu.run_for(1);
         ASSERT_EQ(r.end, sim::RunResult::End::fault);
+        ASSERT_TRUE(r.fault);
+        EXPECT_EQ(r.fault->kind, c.kind) << r.reason;
+        EXPECT_EQ(r.fault->pc, emu.symbol("fault_here")) << r.reason;
         EXPECT_THAT(r.reason, HasSubstr(c.reason));
         EXPECT_THAT(r.reason, HasSubstr("at PC " + emu.describe(emu.symbol("fault_here"))));
     }

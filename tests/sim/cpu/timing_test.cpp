@@ -2,7 +2,7 @@
 // cycles, taken and untaken branches, PC writes, and a flash wait state on every fetch and
 // literal load once MC_FMR asks for one.
 #include "program.h"
-#include "sim/cpu/emulator.h"
+#include "sim/machine/machine.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ constexpr Mix mixes[] = {
 };
 
 TEST(CycleCosts, MatchTheArm7tdmiTimingsWithoutAndWithAFlashWaitState) {
-    sim::Emulator emu(program("timing"));
+    sim::Machine emu(program("timing"));
     for (bool wait_state : {false, true}) {
         for (const Mix& mix : mixes) {
             SCOPED_TRACE(std::string(mix.routine) + (wait_state ? " with FWS 1" : ""));
@@ -43,7 +43,7 @@ TEST(CycleCosts, MatchTheArm7tdmiTimingsWithoutAndWithAFlashWaitState) {
 
 TEST(CycleCosts, AreTheSameOnEveryRun) {
     auto run = [] {
-        sim::Emulator emu(program("timing"));
+        sim::Machine emu(program("timing"));
         emu.run_to("done", 1);
         return emu.cycles();
     };

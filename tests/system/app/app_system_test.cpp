@@ -31,7 +31,7 @@ constexpr RowColours page_colours[20] = {
     {red, green},   {red, green},   {red, cyan},    {red, green},  {white, white},
     {red, cyan},    {red, green},   {red, cyan},    {red, green},  {white, white}};
 
-bool splash_shown(const sim::Emulator& emu) {
+bool splash_shown(const sim::Machine& emu) {
     const std::vector<sim::Cell> row = emu.screen_cells()[1];
     const std::string splash = "In the name of GOD";
     for (size_t k = 0; k < splash.size(); ++k) {
@@ -42,8 +42,8 @@ bool splash_shown(const sim::Emulator& emu) {
 }
 
 // Mangled names of delay_ms(unsigned long) and tftlcd_fill(int).
-constexpr const char* delay_ms_entry = "_Z8delay_msm";
-constexpr const char* tftlcd_fill_entry = "_Z11tftlcd_filli";
+constexpr const char* delay_ms_entry = "delay_ms(unsigned long)";
+constexpr const char* tftlcd_fill_entry = "tftlcd_fill(int)";
 
 class StartUp : public FirmwareTest {};
 

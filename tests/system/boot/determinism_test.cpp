@@ -22,7 +22,7 @@ struct Outcome {
 enum class Slicing { plain, with_live_view, polls_run };
 
 Outcome run(Slicing slicing) {
-    sim::Emulator emu(system_test::firmware_elf());
+    sim::Machine emu(system_test::firmware_elf());
     emu.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
     if (slicing == Slicing::with_live_view) emu.set_progress([] {}, 0.001);
     if (slicing == Slicing::polls_run) emu.set_poll_skip(false);

@@ -13,7 +13,7 @@
 namespace {
 
 // Entry of usart0_init(): each pass ends there, with its page drawn.
-constexpr const char* pass_end = "_Z11usart0_initv";
+constexpr const char* pass_end = "usart0_init()";
 constexpr double pass_limit_s = 30;
 
 std::vector<std::string> samples() {
@@ -24,7 +24,7 @@ std::vector<std::string> samples() {
     return names;
 }
 
-std::vector<uint16_t> frame(const sim::Emulator& emu) {
+std::vector<uint16_t> frame(const sim::Machine& emu) {
     std::vector<uint16_t> pixels;
     pixels.reserve(sim::LcdController::width * sim::LcdController::height);
     for (int y = 0; y < sim::LcdController::height; y++)
@@ -39,9 +39,9 @@ TEST_P(StreamedGlyphs, LeaveThePixelPathsFrameAfterEveryPass) {
     SKIP_WITHOUT_FIRMWARE();
     if (!std::filesystem::is_regular_file(GPS_PIXEL_GLYPHS_ELF))
         GTEST_SKIP() << "no reference image at " << GPS_PIXEL_GLYPHS_ELF;
-    sim::Emulator streamed(system_test::firmware_elf());
-    sim::Emulator reference(GPS_PIXEL_GLYPHS_ELF);
-    for (sim::Emulator* emu : {&streamed, &reference})
+    sim::Machine streamed(system_test::firmware_elf());
+    sim::Machine reference(GPS_PIXEL_GLYPHS_ELF);
+    for (sim::Machine* emu : {&streamed, &reference})
         emu->connect_nmea(system_test::sample(GetParam()), sim::Pace::poll);
     int passes = 0;
     for (;;) {

@@ -9,12 +9,12 @@
 namespace {
 
 // The functions main calls after tftlcd_init: placing the splash line, then waiting on it.
-constexpr const char* gotoxy = "_Z13tftlcd_gotoxyii";
-constexpr const char* delay_ms = "_Z8delay_msm";
+constexpr const char* gotoxy = "tftlcd_gotoxy(int, int)";
+constexpr const char* delay_ms = "delay_ms(unsigned long)";
 constexpr double start_up_limit_s = 2.0; // the controller's power-up waits 0.5 s
 constexpr uint16_t white = 0xFFFF, blue = 0x001F, green = 0x07E0;
 
-int pixels_not(sim::Emulator& emu, uint16_t color) {
+int pixels_not(sim::Machine& emu, uint16_t color) {
     int count = 0;
     for (int y = 0; y < sim::LcdController::height; y++)
         for (int x = 0; x < sim::LcdController::width; x++)

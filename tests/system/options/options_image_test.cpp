@@ -17,7 +17,7 @@ namespace {
 const std::string options_elf = GPS_OPTIONS_FIRMWARE_ELF;
 
 // The NUL-terminated text at gps_build_options.
-std::string build_options(const sim::Emulator& emu) {
+std::string build_options(const sim::Machine& emu) {
     const std::vector<uint8_t> bytes = emu.read(emu.symbol("gps_build_options"), 64);
     std::string text;
     for (size_t k = 0; k < bytes.size() && bytes[k] != 0; ++k)
@@ -50,7 +50,7 @@ class BuildOptionsRecord : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(BuildOptionsRecord, NamesTheOptionsTheImageWasBuiltWith) {
     if (!std::filesystem::is_regular_file(GetParam().elf)) GTEST_SKIP() << GetParam().elf;
-    const sim::Emulator emu(GetParam().elf);
+    const sim::Machine emu(GetParam().elf);
     EXPECT_EQ(build_options(emu), GetParam().record);
 }
 
@@ -84,10 +84,10 @@ class TalkerSamples : public ::testing::TestWithParam<TalkerSample> {
         if (build_options(*emu_).rfind("talkers=any ", 0) != 0)
             GTEST_SKIP() << "the second image is not built GPS_TALKERS=any";
     }
-    sim::Emulator& emu() { return *emu_; }
+    sim::Machine& emu() { return *emu_; }
 
   private:
-    std::optional<sim::Emulator> emu_;
+    std::optional<sim::Machine> emu_;
 };
 
 TEST_P(TalkerSamples, ShowTheFixAtTheImagesLocalTime) {

@@ -22,7 +22,7 @@ std::vector<uint8_t> sample(std::string_view name) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-std::string screen_dump(const sim::Emulator& emu) {
+std::string screen_dump(const sim::Machine& emu) {
     std::string dump = "screen:\n";
     for (const std::string& line : emu.screen_text())
         dump += "|" + line + "|\n";

@@ -8,10 +8,10 @@
 //         EXPECT_EQ(emu().screen_text()[7].substr(0, 8), " 0: 0:29") << screen_dump(emu());
 //     }
 //
-// The emulator itself (run, registers, memory, symbols, screen) is sim/cpu/emulator.h.
+// The emulator itself (run, registers, memory, symbols, screen) is sim/machine/machine.h.
 #pragma once
 
-#include "sim/cpu/emulator.h"
+#include "sim/machine/machine.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ bool firmware_built();
 std::vector<uint8_t> sample(std::string_view name);
 
 // The 20 text rows between bars, for a failure message: "|$GPRMC,2030...   |".
-std::string screen_dump(const sim::Emulator& emu);
+std::string screen_dump(const sim::Machine& emu);
 
 } // namespace system_test
 
@@ -48,10 +48,10 @@ class FirmwareTest : public ::testing::Test {
         SKIP_WITHOUT_FIRMWARE();
         emu_.emplace(system_test::firmware_elf());
     }
-    sim::Emulator& emu() { return *emu_; }
+    sim::Machine& emu() { return *emu_; }
 
   private:
-    std::optional<sim::Emulator> emu_;
+    std::optional<sim::Machine> emu_;
 };
 
 using system_test::screen_dump;

@@ -4,9 +4,9 @@
 namespace lcd_test {
 
 namespace {
-constexpr uint32_t rst = sim::LcdController::pin_rst, rs = sim::LcdController::pin_rs,
-                   cs = sim::LcdController::pin_cs, wr = sim::LcdController::pin_wr,
-                   rd = sim::LcdController::pin_rd;
+constexpr uint32_t rst = sim::Board::lcd_control_pins.rst, rs = sim::Board::lcd_control_pins.rs,
+                   cs = sim::Board::lcd_control_pins.cs, wr = sim::Board::lcd_control_pins.wr,
+                   rd = sim::Board::lcd_control_pins.rd;
 } // namespace
 
 std::ostream& operator<<(std::ostream& out, const Cycle& cycle) {

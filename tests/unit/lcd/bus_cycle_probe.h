@@ -2,7 +2,7 @@
 // with CS rising, as the controller sees it, and the pixel writes those cycles make up.
 #pragma once
 
-#include "sim/core/board.h"
+#include "sim/board/board.h"
 
 #include <cstdint>
 #include <ostream>

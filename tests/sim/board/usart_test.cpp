@@ -16,7 +16,7 @@ constexpr uint32_t csr = USART0_BASE + US_CSR, rhr = USART0_BASE + US_RHR,
 class Usart : public testing::Test {
   protected:
     Usart() {
-        board.set_log([this](std::string_view line) { log.emplace_back(line); });
+        board.set_log([this](const sim::Event& e) { log.push_back(sim::to_text(e)); });
         sim::test::usart0_init(host, 312);
     }
     uint32_t status() { return board.bus().read32(csr); }

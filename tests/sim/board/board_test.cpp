@@ -1,6 +1,6 @@
 // The board's address map: every peripheral at its data-sheet address and errors for the
 // addresses in between.
-#include "sim/core/board.h"
+#include "sim/board/board.h"
 #include "tests/sim/support/error_text.h"
 
 #include <gtest/gtest.h>

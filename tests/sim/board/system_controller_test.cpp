@@ -1,7 +1,7 @@
 // Models of the system controller's small peripherals: watchdog, reset controller, flash
 // mode register, interrupt controller.
 #include "board/AT91SAM7X256.h"
-#include "sim/core/board.h"
+#include "sim/board/board.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 class SystemController : public testing::Test {
   protected:
     SystemController() {
-        board.set_log([this](std::string_view line) { log.emplace_back(line); });
+        board.set_log([this](const sim::Event& e) { log.push_back(sim::to_text(e)); });
     }
     void run_to(sim::Cycles t) { board.scheduler().advance_to(t); }
     sim::Cycles now() const { return board.scheduler().now(); }

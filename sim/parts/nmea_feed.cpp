@@ -2,8 +2,6 @@
 // characters of the stream scheduled on the board's clock.
 #include "nmea_feed.h"
 
-#include "sim/core/board.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -59,14 +57,15 @@ Sentence parse_line(std::string_view line) {
 }
 } // namespace
 
-NmeaFeed::NmeaFeed(Board& board, std::vector<uint8_t> bytes, Pace pace, bool repeat)
-    : board_(board), usart_(board.usart0()), bytes_(std::move(bytes)), pace_(pace), repeat_(repeat),
+NmeaFeed::NmeaFeed(DeviceContext& context, Usart& usart, std::vector<uint8_t> bytes, Pace pace,
+                   bool repeat)
+    : context_(context), usart_(usart), bytes_(std::move(bytes)), pace_(pace), repeat_(repeat),
       epochs_(split_epochs(bytes_)) {
     usart_.set_rx_source(this);
 }
 
 NmeaFeed::~NmeaFeed() {
-    board_.scheduler().cancel(event_);
+    context_.scheduler().cancel(event_);
     usart_.set_rx_source(nullptr);
 }
 
@@ -107,7 +106,7 @@ bool NmeaFeed::exhausted() const {
 void NmeaFeed::rx_polled() {
     if (exhausted()) return;
     if (pace_ == Pace::poll) {
-        if (!board_.scheduler().pending(event_)) schedule_char();
+        if (!context_.scheduler().pending(event_)) schedule_char();
         return;
     }
     if (started_) return;
@@ -121,16 +120,17 @@ void NmeaFeed::rx_polled() {
 Cycles NmeaFeed::char_cycles() const {
     Cycles c = usart_.char_cycles();
     return c != 0 ? c
-                  : board_.cycles_after_seconds(default_char_seconds) - board_.scheduler().now();
+                  : context_.clock().cycles_after_seconds(default_char_seconds) -
+                        context_.scheduler().now();
 }
 
 // The next character starts now and completes one character time later.
 void NmeaFeed::schedule_char() {
-    event_ = board_.scheduler().after(char_cycles(), [this] { char_done(); });
+    event_ = context_.scheduler().after(char_cycles(), [this] { char_done(); });
 }
 
 void NmeaFeed::start_epoch() {
-    epoch_start_ = board_.seconds();
+    epoch_start_ = context_.clock().seconds();
     schedule_char();
 }
 
@@ -160,11 +160,11 @@ void NmeaFeed::char_done() {
         schedule_char();
         return;
     }
-    Scheduler& sched = board_.scheduler();
+    Scheduler& sched = context_.scheduler();
     double gap = gap_after(epoch_);
     epoch_ = (epoch_ + 1) % epochs_.size();
-    double wait = std::max(0.0, epoch_start_ + gap - board_.seconds());
-    event_ = sched.at(board_.cycles_after_seconds(wait), [this] { start_epoch(); });
+    double wait = std::max(0.0, epoch_start_ + gap - context_.clock().seconds());
+    event_ = sched.at(context_.clock().cycles_after_seconds(wait), [this] { start_epoch(); });
 }
 
 } // namespace sim

@@ -1,6 +1,6 @@
 // PIO model: where a pin's level comes from, what the port publishes, and PDSR's clock.
 #include "board/AT91SAM7X256.h"
-#include "sim/core/board.h"
+#include "sim/board/board.h"
 #include "tests/sim/support/error_text.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ class PinLevel : public testing::TestWithParam<LevelCase> {};
 TEST_P(PinLevel, ComesFromLatchOutsideDriverOrPullUp) {
     sim::Board board;
     std::vector<std::string> log;
-    board.set_log([&](std::string_view line) { log.emplace_back(line); });
+    board.set_log([&](const sim::Event& e) { log.push_back(sim::to_text(e)); });
     board.bus().write32(PMC_PCER, 1u << ID_PIOB);
     for (const Write& w : GetParam().writes)
         board.bus().write32(PIOB_BASE + w.offset, w.value);
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Pio, FloatingPinReadsZeroAndIsReportedOnce) {
     sim::Board board;
     std::vector<std::string> log;
-    board.set_log([&](std::string_view line) { log.emplace_back(line); });
+    board.set_log([&](const sim::Event& e) { log.push_back(sim::to_text(e)); });
     board.bus().write32(PMC_PCER, 1u << ID_PIOB);
     board.bus().write32(PIOB_PUDR, pin);
     board.bus().write32(PIOB_PUER, pin);
@@ -132,7 +132,7 @@ TEST(Pio, PublishesOnlyChangedPinsInTheListenersMask) {
 TEST(Pio, PdsrHoldsItsLastSampleWhileTheClockIsOff) {
     sim::Board board;
     std::vector<std::string> log;
-    board.set_log([&](std::string_view line) { log.emplace_back(line); });
+    board.set_log([&](const sim::Event& e) { log.push_back(sim::to_text(e)); });
     auto& bus = board.bus();
     EXPECT_EQ(bus.read32(PIOA_PDSR), 0u) << "never sampled";
     bus.write32(PMC_PCER, 1u << ID_PIOA);

@@ -2,6 +2,7 @@
 // receiver would, as fast as the line goes, or one character per poll of the firmware.
 #pragma once
 
+#include "sim/core/device_context.h"
 #include "sim/core/scheduler.h"
 #include "sim/devices/usart.h"
 
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace sim {
-
-class Board;
 
 enum class Pace {
     // Epochs (the sentences up to the next change of UTC time in a GGA or RMC sentence)
@@ -30,7 +29,8 @@ enum class Pace {
 // the line rate is not set up). With `repeat` the stream starts over after its last byte.
 class NmeaFeed final : private RxSource {
   public:
-    NmeaFeed(Board& board, std::vector<uint8_t> bytes, Pace pace, bool repeat);
+    NmeaFeed(DeviceContext& context, Usart& usart, std::vector<uint8_t> bytes, Pace pace,
+             bool repeat);
     ~NmeaFeed();
     NmeaFeed(const NmeaFeed&) = delete;
     NmeaFeed& operator=(const NmeaFeed&) = delete;
@@ -61,7 +61,7 @@ class NmeaFeed final : private RxSource {
     void start_epoch();
     double gap_after(size_t epoch) const;
 
-    Board& board_;
+    DeviceContext& context_;
     Usart& usart_;
     std::vector<uint8_t> bytes_;
     Pace pace_;

@@ -1,7 +1,7 @@
 // The GPS feed: epochs from UTC times in receiver pace, characters back to back in line pace,
 // one character per poll in poll pace, and repeat.
-#include "sim/core/nmea_feed.h"
 #include "sim/host/host_board.h"
+#include "sim/parts/nmea_feed.h"
 #include "tests/sim/support/error_text.h"
 #include "tests/sim/support/usart_setup.h"
 
@@ -71,7 +71,7 @@ class ReceiverPace : public Feed, public testing::WithParamInterface<EpochCase> 
 TEST_P(ReceiverPace, StartsEpochsAsFarApartAsTheirUtcTimes) {
     const EpochCase& c = GetParam();
     std::vector<uint8_t> bytes = bytes_of(c.lines);
-    NmeaFeed feed(board, bytes, Pace::receiver, false);
+    NmeaFeed feed(board.context(), board.usart0(), bytes, Pace::receiver, false);
     Cycles first_poll = now();
     std::vector<Arrival> got = receive(bytes.size() + 1);
     ASSERT_EQ(got.size(), bytes.size());
@@ -85,7 +85,8 @@ TEST_P(ReceiverPace, StartsEpochsAsFarApartAsTheirUtcTimes) {
         if (c.starts[line] < 0) {
             EXPECT_EQ(first - got[i - 1].at, char_cycles) << "back to back";
         } else {
-            double start = board.seconds_at(first - char_cycles) - board.seconds_at(first_poll);
+            double start = board.clock().seconds_at(first - char_cycles) -
+                           board.clock().seconds_at(first_poll);
             EXPECT_NEAR(start, c.starts[line], 1e-7);
         }
         for (size_t k = 1; k < c.lines[line].size(); ++k)
@@ -123,19 +124,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Feed, ReceiverPaceRepeatsOneSecondAfterTheLastEpoch) {
     std::vector<std::string> lines = {"$GPGGA,120000,1\r\n", "$GPGGA,120002,2\r\n"};
     std::vector<uint8_t> bytes = bytes_of(lines);
-    NmeaFeed feed(board, bytes, Pace::receiver, true);
+    NmeaFeed feed(board.context(), board.usart0(), bytes, Pace::receiver, true);
     Cycles first_poll = now();
     std::vector<Arrival> got = receive(2 * bytes.size());
     ASSERT_EQ(got.size(), 2 * bytes.size());
     EXPECT_FALSE(feed.exhausted());
     Arrival again = got[bytes.size()];
     EXPECT_EQ(again.byte, '$');
-    EXPECT_NEAR(board.seconds_at(again.at - char_cycles) - board.seconds_at(first_poll), 3.0, 1e-7);
+    EXPECT_NEAR(board.clock().seconds_at(again.at - char_cycles) -
+                    board.clock().seconds_at(first_poll),
+                3.0, 1e-7);
 }
 
 TEST_F(Feed, LinePaceSendsBackToBackFromTheFirstPollWhetherReadOrNot) {
     std::vector<uint8_t> bytes = bytes_of({"$GPGGA,120000,1\r\n", "$GPGGA,120005,2\r\n"});
-    NmeaFeed feed(board, bytes, Pace::line, false);
+    NmeaFeed feed(board.context(), board.usart0(), bytes, Pace::line, false);
     EXPECT_FALSE(board.scheduler().next_due()) << "nothing before the firmware listens";
     board.bus().read32(csr);
     Cycles start = now();
@@ -150,7 +153,7 @@ TEST_F(Feed, LinePaceSendsBackToBackFromTheFirstPollWhetherReadOrNot) {
 
 TEST_F(Feed, PollPaceSendsOneCharacterPerPollAndLosesNothing) {
     const std::string text = "$GPGGA,120000,1\r\n";
-    NmeaFeed feed(board, bytes_of({text}), Pace::poll, false);
+    NmeaFeed feed(board.context(), board.usart0(), bytes_of({text}), Pace::poll, false);
     // The firmware's getkey on the host board: its polls skip to the character.
     std::string got;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -167,7 +170,7 @@ TEST_F(Feed, PollPaceSendsOneCharacterPerPollAndLosesNothing) {
 }
 
 TEST_F(Feed, PollPaceHoldsACharacterBackWhileTheReceiverIsOff) {
-    NmeaFeed feed(board, bytes_of({"AB"}), Pace::poll, false);
+    NmeaFeed feed(board.context(), board.usart0(), bytes_of({"AB"}), Pace::poll, false);
     board.bus().read32(csr); // A starts
     board.bus().write32(USART0_BASE + US_CR, US_CR_RXDIS);
     board.scheduler().advance_to(now() + 2 * char_cycles);
@@ -178,7 +181,7 @@ TEST_F(Feed, PollPaceHoldsACharacterBackWhileTheReceiverIsOff) {
 }
 
 TEST_F(Feed, PollPaceWithRepeatStartsOverAndNeverRunsOut) {
-    NmeaFeed feed(board, bytes_of({"ab\n"}), Pace::poll, true);
+    NmeaFeed feed(board.context(), board.usart0(), bytes_of({"ab\n"}), Pace::poll, true);
     std::string got;
     for (int i = 0; i < 7; ++i)
         got.push_back(static_cast<char>(sim::test::getkey(host)));

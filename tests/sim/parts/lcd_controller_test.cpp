@@ -16,7 +16,7 @@ using sim::LcdController;
 class Lcd : public testing::Test {
   protected:
     Lcd() {
-        board.set_log([this](std::string_view line) { log.emplace_back(line); });
+        board.set_log([this](const sim::Event& e) { log.push_back(sim::to_text(e)); });
         bus.set_up_ports();
         log.clear();
     }

@@ -1,6 +1,6 @@
 // Reading the LCD's glass as text: cells matched against a font in any two colours, blanks,
 // unreadable cells, and the glass dark while the display is off.
-#include "sim/core/board.h"
+#include "sim/board/board.h"
 #include "sim/screen/screen_text.h"
 #include "tests/sim/support/lcd_cycles.h"
 

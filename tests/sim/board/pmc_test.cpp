@@ -1,7 +1,7 @@
 // PMC/CKGR model: status bits after the programmed slow-clock counts, the master clock through
 // the firmware's start-up sequence, and the peripheral clock gates.
 #include "board/AT91SAM7X256.h"
-#include "sim/core/board.h"
+#include "sim/board/board.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 class Pmc : public testing::Test {
   protected:
     Pmc() {
-        board.set_log([this](std::string_view line) { log.emplace_back(line); });
+        board.set_log([this](const sim::Event& e) { log.push_back(sim::to_text(e)); });
     }
     bool status(uint32_t bit) { return (board.bus().read32(PMC_SR) & bit) != 0; }
     void run_to(sim::Cycles t) { board.scheduler().advance_to(t); }
@@ -72,10 +72,10 @@ TEST_F(Pmc, EmulatedSecondsIntegrateAcrossClockChanges) {
     ASSERT_EQ(board.mck_hz(), 47923200u);
     double at_switch = (32768.0 + 28 + 2) / 32768;
     EXPECT_DOUBLE_EQ(board.seconds(), at_switch);
-    EXPECT_DOUBLE_EQ(board.seconds_at(now() + 47923200 / 2), at_switch + 0.5);
-    EXPECT_EQ(board.cycles_after_seconds(0.25), now() + 47923200 / 4);
+    EXPECT_DOUBLE_EQ(board.clock().seconds_at(now() + 47923200 / 2), at_switch + 0.5);
+    EXPECT_EQ(board.clock().cycles_after_seconds(0.25), now() + 47923200 / 4);
     // Slow-clock counts at the fast clock: 28 slow cycles = 28 * 47923200 / 32768, rounded up.
-    EXPECT_EQ(board.slow_clock_cycles(28), 40950u);
+    EXPECT_EQ(board.clock().slow_clock_cycles(28), 40950u);
 }
 
 TEST_F(Pmc, SwitchToASourceThatDoesNotRunWaitsForItAndIsReported) {

@@ -1,10 +1,12 @@
-// Model of the TFT module's controller as seen from its pins: a 16-bit parallel bus (PB0-15)
-// with RST, RS, CS, WR and RD on PA26-30, register-indexed, with a 240 x 320 RGB565 GRAM behind
+// Model of the TFT module's controller as seen from its pins: a 16-bit parallel bus on one
+// port's pins 0-15 with RST, RS, CS, WR and RD on another port (the board says which pins),
+// register-indexed, with a 240 x 320 RGB565 GRAM behind
 // a window and an address counter. It acts on pin edges only, so the firmware's bus cycles
 // (and their mistakes) land here as they would on the glass. Not modelled: the panel's power
 // and timing registers (stored only), gamma, scrolling, partial display, bus timing limits.
 #pragma once
 
+#include "sim/core/device_context.h"
 #include "sim/devices/pio.h"
 
 #include <array>
@@ -13,15 +15,15 @@
 
 namespace sim {
 
-class Board;
-
 class LcdController final : public PinListener {
   public:
     static constexpr int width = 240, height = 320;
-    // Pins on the control port.
-    static constexpr uint32_t pin_rst = 1u << 26, pin_rs = 1u << 27, pin_cs = 1u << 28,
-                              pin_wr = 1u << 29, pin_rd = 1u << 30;
-    static constexpr uint32_t control_pins = pin_rst | pin_rs | pin_cs | pin_wr | pin_rd;
+    static constexpr const char* name = "LCD";
+    // Where the control lines are on the control port, one bit each.
+    struct ControlPins {
+        uint32_t rst, rs, cs, wr, rd;
+        constexpr uint32_t all() const { return rst | rs | cs | wr | rd; }
+    };
     static constexpr uint32_t data_pins = 0xFFFF; // D0-15 on the data port's bits 15:0
 
     // Registers with a meaning in the model.
@@ -30,8 +32,8 @@ class LcdController final : public PinListener {
                              reg_window_x_start = 0x50, reg_window_x_end = 0x51,
                              reg_window_y_start = 0x52, reg_window_y_end = 0x53;
 
-    // Listens to the control port; drives the data port during reads.
-    LcdController(Board& board, Pio& control, Pio& data);
+    // Listens to the control port's pins; drives the data port during reads.
+    LcdController(DeviceContext& context, Pio& control, ControlPins pins, Pio& data);
 
     uint16_t gram(int x, int y) const { return gram_[index(x, y)]; }
     // What the glass shows: GRAM while display control has bits 1:0 set, else black.
@@ -56,7 +58,8 @@ class LcdController final : public PinListener {
     void advance_counter();
     void set_drive(bool on);
 
-    Board& board_;
+    DeviceContext& context_;
+    const ControlPins pins_;
     Pio& data_;
     std::array<uint16_t, 256> regs_{};
     std::vector<uint16_t> gram_; // initial content 0

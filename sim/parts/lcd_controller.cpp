@@ -2,29 +2,27 @@
 // window, address counter and GRAM.
 #include "lcd_controller.h"
 
-#include "sim/core/board.h"
-
 #include <algorithm>
 
 namespace sim {
 
-LcdController::LcdController(Board& board, Pio& control, Pio& data)
-    : board_(board), data_(data), gram_(static_cast<size_t>(width) * height, 0) {
+LcdController::LcdController(DeviceContext& context, Pio& control, ControlPins pins, Pio& data)
+    : context_(context), pins_(pins), data_(data), gram_(static_cast<size_t>(width) * height, 0) {
     regs_[reg_window_x_end] = width - 1;
     regs_[reg_window_y_end] = height - 1;
-    control.add_listener(*this, control_pins);
+    control.add_listener(*this, pins_.all());
 }
 
 void LcdController::pins_changed(uint32_t changed, uint32_t levels) {
-    bool rst = levels & pin_rst;
-    if ((changed & pin_rst) && !rst) reset();
+    bool rst = levels & pins_.rst;
+    if ((changed & pins_.rst) && !rst) reset();
     if (!rst) {
         // Held in reset: the controller ignores the bus and drives nothing.
         if (driving_) set_drive(false);
         return;
     }
-    bool cs_low = !(levels & pin_cs);
-    if ((changed & pin_cs) && !cs_low) {
+    bool cs_low = !(levels & pins_.cs);
+    if ((changed & pins_.cs) && !cs_low) {
         // CS rose: the cycle ends. A read moves the GRAM counter once the word was taken;
         // a write cycle (WR low, RD high) latches the data lines.
         if (driving_) set_drive(false);
@@ -36,13 +34,13 @@ void LcdController::pins_changed(uint32_t changed, uint32_t levels) {
                     advance_counter();
             }
             read_in_cycle_ = false;
-        } else if (!(levels & pin_wr) && (levels & pin_rd)) {
-            write_cycle(levels & pin_rs, static_cast<uint16_t>(data_.levels() & data_pins));
+        } else if (!(levels & pins_.wr) && (levels & pins_.rd)) {
+            write_cycle(levels & pins_.rs, static_cast<uint16_t>(data_.levels() & data_pins));
         }
         return;
     }
     // A read: while CS and RD are low and RS is high the controller drives the data lines.
-    bool reading = cs_low && !(levels & pin_rd) && (levels & pin_rs);
+    bool reading = cs_low && !(levels & pins_.rd) && (levels & pins_.rs);
     if (reading != driving_) set_drive(reading);
 }
 
@@ -54,8 +52,8 @@ void LcdController::reset() {
     cx_ = cy_ = 0;
     dummy_pending_ = false;
     read_in_cycle_ = false;
-    board_.log("LCD: reset");
-    if (was_on_) board_.log("LCD: display off");
+    context_.log(name, EventWhat::lcd_reset);
+    if (was_on_) context_.log(name, EventWhat::lcd_display_off);
     was_on_ = false;
 }
 
@@ -87,7 +85,7 @@ void LcdController::write_data(uint16_t word) {
     regs_[index_] = word;
     if (index_ == reg_display_control && display_on() != was_on_) {
         was_on_ = display_on();
-        board_.log(was_on_ ? "LCD: display on" : "LCD: display off");
+        context_.log(name, was_on_ ? EventWhat::lcd_display_on : EventWhat::lcd_display_off);
     }
 }
 

@@ -1,0 +1,36 @@
+// Wiring of the virtual board: the memory map, the clock subscriptions, the USARTs on their
+// port pins and the LCD controller on its pins.
+#include "board.h"
+
+#include "board/AT91SAM7X256.h"
+
+namespace sim {
+
+Board::Board()
+    : pmc_(context_), rstc_(context_), watchdog_(context_), pioa_(context_, "PIOA"),
+      piob_(context_, "PIOB"), usart0_(context_, "USART0", pioa_, PA_RXD0, PA_TXD0),
+      usart1_(context_, "USART1", pioa_, PA_RXD1, PA_TXD1),
+      lcd_(context_, pioa_, lcd_control_pins, piob_),
+      memory_map_{
+          {AIC_BASE, 0x200, &aic_},        {PIOA_BASE, 0x200, &pioa_},
+          {PIOB_BASE, 0x200, &piob_},      {PMC_BASE, 0x100, &pmc_},
+          {RSTC_BASE, 0x10, &rstc_},       {WDT_BASE, 0x10, &watchdog_},
+          {MC_BASE, 0x100, &mc_},          {USART0_BASE, 0x4000, &usart0_},
+          {USART1_BASE, 0x4000, &usart1_},
+      } {
+    for (const Region& r : memory_map_)
+        bus_.attach(r.base, r.size, *r.model);
+
+    // The time base first: whoever hears of the change after it sees the new clock.
+    pmc_.on_master_clock([this](uint64_t hz) { context_.clock().change(hz); });
+    pmc_.on_master_clock([this](uint64_t) { watchdog_.clock_changed(); });
+    pmc_.on_peripheral_clocks([this](uint32_t pcsr) {
+        auto on = [pcsr](uint32_t id) { return ((pcsr >> id) & 1u) != 0; };
+        pioa_.set_clock(on(ID_PIOA));
+        piob_.set_clock(on(ID_PIOB));
+        usart0_.set_clock(on(ID_US0));
+        usart1_.set_clock(on(ID_US1));
+    });
+}
+
+} // namespace sim

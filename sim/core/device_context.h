@@ -1,0 +1,51 @@
+// All that a device model is given of the board around it: the scheduler and the time base,
+// the event log and the halt line. The pins and signals a model is wired to come separately,
+// through its constructor; nothing else of the board reaches a model.
+#pragma once
+
+#include "sim/core/event.h"
+#include "sim/core/master_clock.h"
+#include "sim/core/scheduler.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace sim {
+
+class DeviceContext {
+  public:
+    DeviceContext() = default;
+    DeviceContext(const DeviceContext&) = delete;
+    DeviceContext& operator=(const DeviceContext&) = delete;
+
+    Scheduler& scheduler() { return scheduler_; }
+    const Scheduler& scheduler() const { return scheduler_; }
+    Cycles now() const { return scheduler_.now(); }
+    MasterClock& clock() { return clock_; }
+    const MasterClock& clock() const { return clock_; }
+
+    // Event log: models report notable events; the sink gets each stamped with the emulated
+    // time. No sink: dropped.
+    void set_log(std::function<void(const Event&)> sink) { log_ = std::move(sink); }
+    void log(const char* source, EventWhat what, uint64_t value = 0,
+             std::string detail = {}) const {
+        if (log_) log_(Event{source, what, value, std::move(detail), clock_.seconds()});
+    }
+
+    // Set by a model outside a register access when the board must stop; the first reason
+    // stays.
+    void halt(std::string reason) {
+        if (!halt_reason_) halt_reason_ = std::move(reason);
+    }
+    const std::optional<std::string>& halt_reason() const { return halt_reason_; }
+
+  private:
+    Scheduler scheduler_;
+    MasterClock clock_{scheduler_};
+    std::function<void(const Event&)> log_;
+    std::optional<std::string> halt_reason_;
+};
+
+} // namespace sim

@@ -1,0 +1,39 @@
+// The virtual board's time base: master-clock cycles (the scheduler's count) turned into
+// emulated seconds across every change of the master-clock frequency.
+#pragma once
+
+#include "sim/core/scheduler.h"
+
+#include <cstdint>
+
+namespace sim {
+
+class MasterClock {
+  public:
+    static constexpr uint64_t slow_clock_hz = 32768;
+
+    explicit MasterClock(const Scheduler& scheduler) : scheduler_(scheduler) {}
+
+    // Master clock now: the slow clock after reset until the PMC switches it.
+    uint64_t hz() const { return hz_; }
+    // Emulated seconds since reset, integrated across clock changes.
+    double seconds() const { return seconds_at(scheduler_.now()); }
+    // The same for a cycle count at or after the last clock change.
+    double seconds_at(Cycles c) const;
+    // The cycle at which `s` more emulated seconds have passed, at today's clock.
+    Cycles cycles_after_seconds(double s) const;
+    // Master-clock cycles that n slow-clock cycles take at today's clock (rounded up).
+    Cycles slow_clock_cycles(uint64_t n) const;
+
+    // The master clock runs at `hz` from now on.
+    void change(uint64_t hz);
+
+  private:
+    const Scheduler& scheduler_;
+    uint64_t hz_ = slow_clock_hz;
+    // The clock in force since since_ (cycle), when seconds_since_ had passed.
+    Cycles since_ = 0;
+    double seconds_since_ = 0;
+};
+
+} // namespace sim

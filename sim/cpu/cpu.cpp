@@ -1,0 +1,75 @@
+// The CPU's public face over its private state (sim/cpu/cpu_impl.h).
+#include "sim/cpu/cpu_impl.h"
+
+namespace sim {
+
+Cpu::Cpu(Board& board, const ElfImage& image) : impl_(std::make_unique<Impl>(board, image)) {}
+Cpu::~Cpu() = default;
+
+RunResult Cpu::run_for(double seconds) {
+    return impl_->run(seconds, std::nullopt);
+}
+
+RunResult Cpu::run_to_address(uint32_t address, double max_seconds) {
+    return impl_->run(max_seconds, address);
+}
+
+void Cpu::set_progress(std::function<void()> report, double every_seconds) {
+    impl_->progress = std::move(report);
+    impl_->progress_every = every_seconds;
+}
+
+void Cpu::set_poll_skip(bool on) {
+    impl_->poll_skip = on;
+}
+uint64_t Cpu::blocks() const {
+    return impl_->blocks;
+}
+uint64_t Cpu::peripheral_writes() const {
+    return impl_->peripheral_writes;
+}
+
+uint64_t Cpu::cycles() const {
+    return impl_->cycles;
+}
+double Cpu::seconds() const {
+    return impl_->board.clock().seconds_at(impl_->cycles);
+}
+
+uint32_t Cpu::reg(Reg r) const {
+    return impl_->reg(uc_reg(r));
+}
+
+Mode Cpu::mode() const {
+    return static_cast<Mode>(impl_->reg(UC_ARM_REG_CPSR) & cpsr_mode_mask);
+}
+
+uint32_t Cpu::banked_sp(Mode m) {
+    // The engine banks SP on a mode change: switch, read, switch back.
+    uc_engine* uc = impl_->uc.get();
+    const uint32_t cpsr = impl_->reg(UC_ARM_REG_CPSR);
+    const uint32_t other = (cpsr & ~cpsr_mode_mask) | static_cast<uint32_t>(m);
+    uc_reg_write(uc, UC_ARM_REG_CPSR, &other);
+    const uint32_t sp = impl_->reg(UC_ARM_REG_SP);
+    uc_reg_write(uc, UC_ARM_REG_CPSR, &cpsr);
+    return sp;
+}
+
+std::vector<uint8_t> Cpu::read(uint32_t address, size_t size) const {
+    const uint8_t* p = impl_->host_pointer(address, size);
+    if (p == nullptr)
+        throw SimError("read of " + std::to_string(size) + " bytes at " + hex32(address) +
+                       ": not in flash or RAM");
+    return {p, p + size};
+}
+
+uint32_t Cpu::read32(uint32_t address) const {
+    const std::vector<uint8_t> b = read(address, 4);
+    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+}
+
+std::string Cpu::describe(uint32_t address) const {
+    return impl_->describe(address);
+}
+
+} // namespace sim

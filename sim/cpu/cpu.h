@@ -1,0 +1,104 @@
+// The virtual board's ARM7TDMI: the Unicorn engine on the board's memory map (flash and RAM
+// here, the peripheral regions as MMIO windows onto the board's bus), the cycle model, faults
+// and the run loop in master-clock time. It knows nothing of the parts on the board; the
+// machine (sim/machine) puts CPU, board and parts together.
+//
+// Runs are deterministic: the same ELF, input and calls give the same cycle counts.
+#pragma once
+
+#include "sim/board/board.h"
+#include "sim/cpu/elf_image.h"
+#include "sim/cpu/fault.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+enum class Reg { r0, r1, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, sp, lr, pc, cpsr };
+
+// Processor modes by their CPSR mode bits.
+enum class Mode : uint32_t {
+    user = 0x10,
+    fiq = 0x11,
+    irq = 0x12,
+    supervisor = 0x13,
+    abort = 0x17,
+    undefined = 0x1B,
+    system = 0x1F,
+};
+
+struct RunResult {
+    enum class End {
+        time_limit,     // the emulated time given has passed
+        reached,        // execution arrived at the address asked for (not yet executed)
+        waits_for_ever, // the firmware polls a register that nothing will ever change
+        fault,          // see fault
+    };
+    End end;
+    std::optional<Fault> fault = {}; // End::fault
+    // End::waits_for_ever: the poll's block and the register it polls; End::reached: the
+    // address.
+    uint32_t pc = 0;
+    uint32_t polled = 0;
+    // One line for people, filled in by the machine (sim/machine): the fault's text, the poll
+    // and the register it polls, the address reached, or "time limit".
+    std::string reason = {};
+
+    bool faulted() const { return end == End::fault; }
+};
+
+class Cpu {
+  public:
+    // The CPU at the reset vector with the image's segments in flash and RAM; board and image
+    // must outlive it. Throws SimError on a segment outside flash and RAM.
+    Cpu(Board& board, const ElfImage& image);
+    ~Cpu();
+    Cpu(const Cpu&) = delete;
+    Cpu& operator=(const Cpu&) = delete;
+
+    // Run for `seconds` more of emulated time. Ends early on a fault, on a watchdog reset, or
+    // when the firmware waits for ever (polls a register with no event pending).
+    RunResult run_for(double seconds);
+    // Run until execution arrives at the address's first instruction, at most max_seconds.
+    // The address must begin a basic block: a function entry or branch target. Run again
+    // from there to go on (the instruction is executed first, then the search goes on).
+    RunResult run_to_address(uint32_t address, double max_seconds);
+
+    // Called between slices of the run, about every `every_seconds` of emulated time (for a
+    // live view); nullptr: none.
+    void set_progress(std::function<void()> report, double every_seconds = 0.05);
+
+    // Whether a poll with an event pending jumps time to that event (on by default). Off, the
+    // poll runs instruction by instruction until the event is due: slower, same outcome.
+    void set_poll_skip(bool on);
+
+    uint64_t cycles() const;
+    double seconds() const;
+    // Blocks executed and peripheral writes so far (for benchmarks and engine tests).
+    uint64_t blocks() const;
+    uint64_t peripheral_writes() const;
+
+    uint32_t reg(Reg r) const;
+    // The stack pointer of a mode (User and System share one).
+    uint32_t banked_sp(Mode mode);
+    Mode mode() const;
+
+    // Flash (either view) and RAM only; throws SimError for any other address.
+    std::vector<uint8_t> read(uint32_t address, size_t size) const;
+    uint32_t read32(uint32_t address) const;
+
+    // "0x00100234 (main+0x10)"
+    std::string describe(uint32_t address) const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace sim

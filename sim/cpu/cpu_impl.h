@@ -1,0 +1,192 @@
+// The CPU's private state, shared by the files that make it up: engine set-up (engine.cpp),
+// the cycle model and poll skip (cycle_model.cpp), the peripheral windows (mmio.cpp), faults
+// (faults.cpp) and the run loop (run_loop.cpp).
+#pragma once
+
+#include "sim/cpu/arm_timing.h"
+#include "sim/cpu/cpu.h"
+#include "sim/cpu/memory_map.h"
+
+#include <unicorn/unicorn.h>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+namespace cpu_detail {
+
+namespace mm = memory_map;
+
+inline constexpr Cycles never = std::numeric_limits<Cycles>::max();
+// An address no ARM code runs from: uc_emu_start's `until`, never reached.
+inline constexpr uint64_t no_until = 0xFFFFFFFF;
+// RAM holds no defined value at power-on; a fixed pattern rather than zeros shows reads of
+// data that the start-up never initialised, and keeps runs identical.
+inline constexpr uint8_t ram_power_on_byte = 0xA5;
+// Erased flash.
+inline constexpr uint8_t flash_erased_byte = 0xFF;
+// Consecutive identical iterations of a poll before time skips to the next event.
+inline constexpr int poll_iterations_before_skip = 3;
+inline constexpr uint32_t cpsr_thumb = 1u << 5, cpsr_mode_mask = 0x1F;
+
+constexpr int uc_reg(Reg r) {
+    constexpr std::array<int, 17> ids = {
+        UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3, UC_ARM_REG_R4,  UC_ARM_REG_R5,
+        UC_ARM_REG_R6,  UC_ARM_REG_R7, UC_ARM_REG_R8, UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
+        UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR, UC_ARM_REG_PC, UC_ARM_REG_CPSR};
+    return ids[static_cast<size_t>(r)];
+}
+
+// The registers a poll must leave unchanged: r0-r12, SP, LR, CPSR.
+inline constexpr std::array<int, 16> poll_regs = {
+    UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3,  UC_ARM_REG_R4,  UC_ARM_REG_R5,
+    UC_ARM_REG_R6,  UC_ARM_REG_R7, UC_ARM_REG_R8, UC_ARM_REG_R9,  UC_ARM_REG_R10, UC_ARM_REG_R11,
+    UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR, UC_ARM_REG_CPSR};
+
+struct EngineCloser {
+    void operator()(uc_engine* uc) const { uc_close(uc); }
+};
+
+inline void check(uc_err err, const char* what) {
+    if (err != UC_ERR_OK) throw SimError(std::string(what) + ": " + uc_strerror(err));
+}
+
+} // namespace cpu_detail
+
+// Private to the CPU's files, which all include this one.
+using namespace cpu_detail;
+
+struct Cpu::Impl {
+    // A peripheral window: whole pages over one or more bus regions. It keeps its own regions
+    // so that an access searches only the devices on its pages (the LCD's ports share one).
+    struct Window {
+        Impl* impl;
+        uint32_t base;
+        std::vector<Bus::Region> regions;
+
+        const Bus::Region* find(uint32_t address) const { return Bus::find_in(regions, address); }
+    };
+    struct CachedBlock {
+        uint32_t size = 0; // 0: no entry
+        BlockCost cost;
+    };
+    struct PollRead {
+        uint32_t address, value;
+        bool operator==(const PollRead&) const = default;
+    };
+
+    const ElfImage& elf;
+    Board& board;
+    // The memories and windows the engine points into: declared before it, so they outlive it.
+    std::vector<uint8_t> flash = std::vector<uint8_t>(mm::flash_size, flash_erased_byte);
+    std::vector<uint8_t> ram = std::vector<uint8_t>(mm::ram_size, ram_power_on_byte);
+    std::vector<Window> windows;
+    std::unique_ptr<uc_engine, EngineCloser> uc;
+    std::optional<uint32_t> stack_limit; // Stack_Mem
+    bool user_mode = false;              // as of the last MSR; reset leaves Supervisor mode
+
+    // Block costs by word offset: one table for flash (both views), one for RAM.
+    std::vector<CachedBlock> flash_blocks = std::vector<CachedBlock>(mm::flash_size / 4);
+    std::vector<CachedBlock> ram_blocks = std::vector<CachedBlock>(mm::ram_size / 4);
+
+    // Time: the CPU's cycle count runs ahead of the scheduler within a slice.
+    Cycles cycles = 0;
+    Cycles limit_cycles = never; // the run's time limit, at today's clock
+    Cycles slice_end = never;    // the earlier of the time limit and the next progress report
+    uint64_t clock_hz = 0;       // master clock when the slice began
+
+    // The block the engine entered last: running while its peripheral accesses happen (the PC
+    // their faults name), just run when the next block settles it (corrections and checks).
+    uint32_t last_block = 0;
+    const CachedBlock* prev = nullptr; // its cost; set whenever `settled` is false
+    uint32_t prev_untaken = 0; // cycles charged for the fall-through case of its last branch
+    bool settled = true;
+
+    // Poll detection.
+    std::vector<PollRead> reads;      // MMIO reads since the current block began
+    std::vector<PollRead> poll_reads; // of the candidate poll's last iteration
+    std::array<uint32_t, poll_regs.size()> poll_state{};
+    uint32_t poll_address = 0;
+    int poll_count = 0;
+    bool poll_skip = true;
+
+    uint64_t blocks = 0;
+    uint64_t peripheral_writes = 0;
+
+    // Why the engine stopped.
+    bool stop = false;
+    std::optional<Fault> fault;
+    bool waits = false; // for ever: the poll at waits_pc reads poll_reads.back().address
+    uint32_t waits_pc = 0;
+    bool reached = false;
+    std::optional<uint32_t> breakpoint;
+    // Where the last run stopped at its breakpoint: the first block of the next run starts
+    // there and must run, not stop again.
+    std::optional<uint32_t> resume_from_breakpoint;
+    // The exact address of the last unmapped or protected access, from the memory hooks.
+    std::optional<Fault> access_fault;
+
+    std::function<void()> progress;
+    double progress_every = 0.05;
+
+    Impl(Board& board, const ElfImage& image);
+    void load(const ElfImage& image);
+    void map_memory();
+    void map_peripherals();
+    void add_block_hook();
+    void add_fault_hooks();
+
+    RunResult run(double seconds, std::optional<uint32_t> stop_at);
+    // Stop before the first block at or after this. Asked afresh at every block: any access
+    // may have scheduled or cancelled events, and the answer is a few loads.
+    Cycles deadline() const {
+        return std::min(board.scheduler().next_due().value_or(never), slice_end);
+    }
+    std::optional<Fault> engine_error(uc_err err);
+
+    // The engine's callbacks run for every block and peripheral access: their rare paths
+    // (first sight of a block, faults, polls) are functions of their own, so that the common
+    // path stays short.
+    void on_block(uint32_t address, uint32_t size);
+    // cost: nullptr for a block outside the memories.
+    [[gnu::cold, gnu::noinline]] void refuse_block(uint32_t address, const BlockCost* cost);
+    void settle(uint32_t address); // inline: part of on_block's common path
+    [[gnu::cold, gnu::noinline]] void stack_overflow(uint32_t sp);
+    [[gnu::cold, gnu::noinline]] void thumb_entered(uint32_t address);
+    [[gnu::noinline]] void settle_reads(uint32_t address);
+    bool detect_poll(uint32_t address);
+    const CachedBlock& cached(uint32_t address, uint32_t size);
+    [[gnu::noinline]] void compute_cost(CachedBlock& entry, uint32_t address, uint32_t size);
+    uint64_t mmio_read(const Window& window, uint32_t offset, unsigned size);
+    void mmio_write(const Window& window, uint32_t offset, unsigned size, uint32_t value);
+    [[gnu::cold, gnu::noinline]] void fail_access(uint32_t address, unsigned size,
+                                                  const char* access);
+    void after_access();
+    [[gnu::cold, gnu::noinline]] void fail(Fault f);
+    // A model's report: a device fault at the block running.
+    [[gnu::cold, gnu::noinline]] void fail_device(const char* what);
+
+    uint32_t reg(int id) const {
+        uint32_t value = 0;
+        uc_reg_read(uc.get(), id, &value);
+        return value;
+    }
+    std::string describe(uint32_t address) const {
+        std::string name = elf.describe(address);
+        return name.empty() ? hex32(address) : hex32(address) + " (" + name + ")";
+    }
+    // The bytes behind [address, address + size) in flash (either view) or RAM; nullptr when
+    // the range is not inside one of them.
+    uint8_t* host_pointer(uint32_t address, size_t size);
+    const uint8_t* host_pointer(uint32_t address, size_t size) const {
+        return const_cast<Impl*>(this)->host_pointer(address, size);
+    }
+};
+
+} // namespace sim

@@ -1,0 +1,70 @@
+// The machine: image, board with its parts and CPU put together, and what front ends read back.
+#include "machine.h"
+
+namespace sim {
+
+Machine::Machine(const std::string& elf_path) : Machine(ElfImage::load(elf_path)) {}
+
+Machine::Machine(const ElfImage& image) : elf_(image), cpu_(board_, elf_) {}
+
+void Machine::connect_nmea(std::vector<uint8_t> bytes, Pace pace, bool repeat) {
+    feed_.reset();
+    feed_ = std::make_unique<NmeaFeed>(board_.context(), board_.usart0(), std::move(bytes), pace,
+                                       repeat);
+}
+
+RunResult Machine::run_to(std::string_view name, double max_seconds) {
+    return run_to_address(symbol(name), max_seconds);
+}
+
+std::string Machine::describe(const Fault& fault) const {
+    return to_text(fault, {[this](uint32_t a) { return cpu_.describe(a); },
+                           [this](uint32_t a) { return board_.bus().describe(a); }});
+}
+
+RunResult Machine::explained(RunResult r) const {
+    switch (r.end) {
+    case RunResult::End::time_limit:
+        r.reason = "time limit";
+        break;
+    case RunResult::End::reached:
+        r.reason = "reached " + describe(r.pc);
+        break;
+    case RunResult::End::waits_for_ever:
+        r.reason = "the firmware waits for ever: it polls " + board_.bus().describe(r.polled) +
+                   " at PC " + describe(r.pc) + " and no event is pending";
+        break;
+    case RunResult::End::fault:
+        r.reason = describe(*r.fault);
+        break;
+    }
+    return r;
+}
+
+uint32_t Machine::symbol(std::string_view name) const {
+    auto s = elf_.symbol(name);
+    if (!s) throw SimError("the firmware has no symbol " + std::string(name));
+    return s->address;
+}
+
+const Font& Machine::font() const {
+    if (!font_) {
+        const uint32_t table = symbol("font8x16");
+        font_ = Font::from_bytes(read(table, Font::glyph_count * Font::height));
+    }
+    return *font_;
+}
+
+std::vector<std::string> Machine::screen_text() const {
+    return sim::screen_text(board_.lcd(), font());
+}
+
+std::vector<std::vector<Cell>> Machine::screen_cells() const {
+    return sim::screen_cells(board_.lcd(), font());
+}
+
+uint16_t Machine::pixel(int x, int y) const {
+    return board_.lcd().shown(x, y);
+}
+
+} // namespace sim

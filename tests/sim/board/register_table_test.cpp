@@ -1,0 +1,37 @@
+// The models' register tables: every register the firmware can read shows its described reset
+// value on a board fresh from power-on, and the tables drive the access checks.
+#include "sim/board/board.h"
+#include "tests/sim/support/error_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(RegisterTables, ReadableRegistersReadTheirResetValueAfterPowerOn) {
+    sim::Board board;
+    for (const sim::Board::Region& region : board.memory_map()) {
+        for (const sim::Register& r : region.model->registers()) {
+            if (r.access == sim::Access::write_only) continue;
+            for (uint32_t word = 0; word < r.count; ++word) {
+                const uint32_t offset = r.offset + 4 * word;
+                EXPECT_EQ(region.model->read32(offset), r.reset) << region.model->describe(offset);
+            }
+        }
+    }
+}
+
+TEST(RegisterTables, RefuseWhatTheTableDoesNotAllowNamingTheRegister) {
+    sim::Board board;
+    sim::Device& wdt = *board.memory_map().at(5).model;
+    ASSERT_STREQ(wdt.name(), "WDT");
+    EXPECT_EQ(sim::test::error_text([&] { wdt.read32(0x0); }),
+              "read of write-only register WDT WDT_CR (0xFFFFFD40)");
+    EXPECT_EQ(sim::test::error_text([&] { wdt.write32(0x8, 0); }),
+              "write of read-only register WDT WDT_SR (0xFFFFFD48)");
+    EXPECT_EQ(sim::test::error_text([&] { wdt.write32(0xC, 0); }),
+              "write of unmodelled register WDT offset 0x0C (0xFFFFFD4C)");
+}
+
+} // namespace
