@@ -104,13 +104,14 @@ detach
 TEST(GdbSession, CtrlCStopsARunningTarget) {
     TinyArm board(counter_program);
     ServedTarget served(board);
-    // SIGINT to GDB two seconds into the continue, as Ctrl-C at its prompt sends it (GDB itself
-    // may take a good part of a second to start and connect on a loaded machine).
+    // One SIGINT to GDB a second into the continue, as Ctrl-C at its prompt sends it. Without
+    // --foreground, timeout signals its whole process group as well, and a second SIGINT makes
+    // GDB give up waiting and disconnect.
     const std::string out = run_gdb(served.port(), R"(continue
 print $r0 > 1000
 detach
 )",
-                                    "timeout -s INT 2 ");
+                                    "timeout --foreground -s INT 1 ");
     EXPECT_EQ(served.end(), SessionEnd::detached) << out;
     EXPECT_TRUE(has(out, "received signal SIGINT")) << out;
     EXPECT_TRUE(has(out, "\\$1 = 1\n")) << out;
