@@ -4,15 +4,18 @@
 # make firmware build gps-display.elf/.bin/.hex and print the size report
 # make flash    program the board through OpenOCD (OPENOCD_INTERFACE selects the probe)
 # make bench    build and run the benchmarks
+# make fuzz     run the sentence pipeline's fuzz target on every core for FUZZ_SECONDS
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 ELF := build/arm/gps-display.elf
 SIM := build/host/sim/gps-display-sim
 SAMPLE ?= data/sample-1hz.nmea
+FUZZ_SECONDS ?= 600
+FUZZER := build/fuzz/tests/fuzz/pipeline/nmea_pass_fuzzer
 OPENOCD_INTERFACE ?= interface/ftdi/olimex-arm-usb-ocd-h.cfg
 
-.PHONY: all deps firmware host test run flash bench clean
+.PHONY: all deps firmware host test run flash bench fuzz clean
 
 all: firmware host
 
@@ -40,6 +43,11 @@ flash: firmware
 
 bench: host
 	@cmake --build --preset host --target bench -j $(JOBS)
+
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz --target nmea_pass_fuzzer -j $(JOBS)
+	@tests/fuzz/run-fuzzer $(FUZZER) tests/fuzz/pipeline $(FUZZ_SECONDS) $(shell nproc)
 
 clean:
 	rm -rf build
