@@ -23,7 +23,8 @@ void draw_page_line(int row, const char* text, int glyph_colour, int cell_colour
     // rows of other lines, however long a token or a formatted value comes out.
     const size_t cells = page_line_cells(row);
     size_t length = 0;
-    while (length < cells && text[length] != '\0') ++length;
+    while (length < cells && text[length] != '\0')
+        ++length;
     tftlcd_gotoxy(0, row);
     for (size_t k = 0; k < length; ++k) {
         tftlcd_putchar(text[k], glyph_colour, cell_colour, 0);

@@ -16,10 +16,11 @@
 
 namespace {
 
-// The rows that carry a line: the raw sentence in rows 3 and 4, the rest one row each.
-constexpr std::array<bool, RecordingConsole::rows> row_has_a_line = {
-    false, false, false, true, true, false, true, true, true, true,
-    true,  true,  true,  true, false, true, true, true, true, false};
+// The rows that carry no line: above the raw sentence, between it and the mode, between the
+// heights and the speeds, and below the last course.
+bool has_a_line(int row) {
+    return row != 0 && row != 1 && row != 2 && row != 5 && row != 14 && row != 19;
+}
 
 // Everything the formats write besides the fields they copy: their labels, and what numbers
 // are printed with.
@@ -39,7 +40,7 @@ void check_page(const std::array<bool, 256>& allowed) {
         for (int column = 0; column < RecordingConsole::cells_per_row; ++column) {
             const RecordedCell& cell = console.cells[row][column];
             if (!cell.drawn()) continue;
-            if (!row_has_a_line[row]) fail("a glyph in a row without a line", row, column);
+            if (!has_a_line(row)) fail("a glyph in a row without a line", row, column);
             if (!allowed[static_cast<unsigned char>(cell.character)])
                 fail("a glyph from neither the input nor the page", row, column);
         }

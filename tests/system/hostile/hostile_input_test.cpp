@@ -97,9 +97,10 @@ const HostileStream hostile_streams[] = {
          "$GPVTG,-" + nineteen_nines + ",T,-" + nineteen_nines + ",M,-" + nineteen_nines + ",N,-" +
          nineteen_nines + ",K,A\r\n" + good_batch()},
     {"non_digits_in_number_fields",
-     repeated("$GPVTG,0x1p127,T,inf,M,nan,N,1e38,K,A\r\n$GPGGA,1,2,3,4,5,6,7,8,0.XF6,M,-infinity,M,,"
-              "\r\n$GPRMC,ab:cd:ef,A,xx12.5,N,yyy0x1p9,E,,,,,,A\r\n",
-              3) +
+     repeated(
+         "$GPVTG,0x1p127,T,inf,M,nan,N,1e38,K,A\r\n$GPGGA,1,2,3,4,5,6,7,8,0.XF6,M,-infinity,M,,"
+         "\r\n$GPRMC,ab:cd:ef,A,xx12.5,N,yyy0x1p9,E,,,,,,A\r\n",
+         3) +
          "$GPGSA\r\n"},
     {"every_line_ending", good_batch("\r") + good_batch("\n") + good_batch("\n\r") +
                               good_batch("\t") + good_batch(" ") + good_batch("\v\f") +
