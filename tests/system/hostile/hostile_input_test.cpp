@@ -82,9 +82,9 @@ const HostileStream hostile_streams[] = {
     {"random_bytes_inside_sentences", "$GPRMC," + random_bytes(3000, 3) + "\r\n$GPVTG," +
                                           random_bytes(3000, 4) + "\r\n" + good_batch()},
     {"a_100000_character_token", "$GPRMC," + std::string(100000, '1') + "\r\n" + good_batch()},
-    {"a_100000_character_token_of_commas", "$GPRMC" + std::string(100000, ',') + "\r\n$GPGGA" +
-                                               std::string(300, ',') + "\r\n$GPVTG" +
-                                               std::string(300, ',') + "\r\n" + good_batch()},
+    {"100000_commas_in_a_token", "$GPRMC" + std::string(100000, ',') + "\r\n$GPGGA" +
+                                     std::string(300, ',') + "\r\n$GPVTG" + std::string(300, ',') +
+                                     "\r\n" + good_batch()},
     {"commas_only", std::string(5000, ',') + "\r\n" + repeated(std::string(80, ',') + "\n", 20)},
     {"many_stars", std::string(5000, '*') + "\r\n" +
                        repeated("$GPRMC,*,**,***,*\r\n$GPVTG****\r\n", 20) + good_batch()},
@@ -112,7 +112,7 @@ const HostileStream hostile_streams[] = {
 
 class HostileInput : public FirmwareTest, public ::testing::WithParamInterface<HostileStream> {};
 
-TEST_P(HostileInput, EndsWaitingWithTheStackInBoundsAndForeignRowsBlank) {
+TEST_P(HostileInput, EndsWaitingWithStackAndRowsInBounds) {
     const std::string& text = GetParam().bytes;
     emu().connect_nmea({text.begin(), text.end()}, sim::Pace::poll);
     const sim::RunResult r = emu().run_for(600);

@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                      show_latitude_minute, 9, 10}),
     CaseName());
 
-TEST_F(PageDrawing, ARawSentenceLongerThanTwoRowsShowsIts82FirstCharactersInRows3And4) {
+TEST_F(PageDrawing, ARawSentenceOverTwoRowsShowsIts82FirstCharacters) {
     const std::string token = std::string(example_rmc_with_status) + std::string(120, '7');
     strcpy(str[0], token.c_str());
     RMC = 0;
