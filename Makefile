@@ -4,6 +4,7 @@
 # make firmware build gps-display.elf/.bin/.hex and print the size report
 # make flash    program the board through OpenOCD (OPENOCD_INTERFACE selects the probe)
 # make bench    build and run the benchmarks
+# make fuzz     run the sentence pipeline's fuzz target on every core for FUZZ_SECONDS
 #
 # Firmware build options: make firmware GPS_TALKERS=any LOCAL_TIME=-05:00 (likewise run and
 # flash) builds build/arm with them. make test and make bench build build/arm with the defaults
@@ -14,6 +15,8 @@ JOBS ?= $(shell nproc)
 ELF := build/arm/gps-display.elf
 SIM := build/host/sim/gps-display-sim
 SAMPLE ?= data/sample-1hz.nmea
+FUZZ_SECONDS ?= 600
+FUZZER := build/fuzz/tests/fuzz/pipeline/nmea_pass_fuzzer
 OPENOCD_INTERFACE ?= interface/ftdi/olimex-arm-usb-ocd-h.cfg
 
 # The second image's options are the ones on the command line, before the defaults below apply.
@@ -24,7 +27,7 @@ GPS_TALKERS ?= GP
 LOCAL_TIME ?= +03:30
 SECOND_OPTIONS := -DGPS_TALKERS=$(SECOND_TALKERS) -DLOCAL_TIME=$(SECOND_LOCAL_TIME)
 
-.PHONY: all deps firmware second-image reference-image host test run flash bench clean
+.PHONY: all deps firmware second-image reference-image host test run flash bench fuzz clean
 
 all: firmware host
 
@@ -66,6 +69,11 @@ flash: firmware
 
 bench: host second-image reference-image
 	@cmake --build --preset host --target bench -j $(JOBS)
+
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz --target nmea_pass_fuzzer -j $(JOBS)
+	@tests/fuzz/run-fuzzer $(FUZZER) tests/fuzz/pipeline $(FUZZ_SECONDS) $(shell nproc)
 
 clean:
 	rm -rf build

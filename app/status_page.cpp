@@ -11,12 +11,27 @@
 
 unsigned char page_row_length[TEXT_ROWS];
 
+// The console's cursor counts 41 cells a row (cells 30 to 40 lie beyond the glass's right edge)
+// and wraps into the next row after them. A line keeps to its own row; the raw sentence has
+// row 4 as well, the row below it that has no line of its own.
+static size_t page_line_cells(int row) {
+    return row == RMC_SENTENCE_ROW ? 2 * ROW_CELLS : ROW_CELLS;
+}
+
 void draw_page_line(int row, const char* text, int glyph_colour, int cell_colour) {
+    // Whatever lies beyond the cells the line owns is not drawn, so no line runs on into the
+    // rows of other lines, however long a token or a formatted value comes out. The raw
+    // sentence is still split after it is drawn, so the cut is made on a copy.
+    const size_t cells = page_line_cells(row);
+    char visible[2 * ROW_CELLS + 1];
+    size_t length = 0;
+    for (; length < cells && text[length] != '\0'; ++length)
+        visible[length] = text[length];
+    visible[length] = '\0';
     tftlcd_gotoxy(0, row);
-    tftlcd_putsf(text, glyph_colour, cell_colour, 0);
+    tftlcd_putsf(visible, glyph_colour, cell_colour, 0);
     // The console has no copy of the screen and no row is cleared, so blanks paint over what a
-    // longer line drawn here before left; a wrapped line continues on the rows below.
-    const size_t length = strlen(text);
+    // longer line drawn here before left, up to the same limit.
     for (size_t k = length; k < page_row_length[row]; ++k) {
         tftlcd_putchar(' ', glyph_colour, cell_colour, 0);
     }
@@ -39,7 +54,7 @@ static double wide(float value) {
 }
 
 void show_rmc_sentence() {
-    draw_page_line(3, str[RMC], RGB565_BLUE, RGB565_GREEN);
+    draw_page_line(RMC_SENTENCE_ROW, str[RMC], RGB565_BLUE, RGB565_GREEN);
 }
 void show_rmc_mode() {
     show_line(6, RGB565_BLUE, "%s", GPRMC[11]);

@@ -4,12 +4,15 @@
 #pragma once
 
 constexpr int TEXT_ROWS = 20;
+constexpr int ROW_CELLS = 41;       // cells a text row of the console counts, 30 of them visible
+constexpr int RMC_SENTENCE_ROW = 3; // the raw sentence, which may run on into row 4
 
 // Length of the line drawn last from column 0 of each text row. A shorter line drawn there is
 // padded with blanks to this length, so no tail of the older line stays on the glass.
 extern unsigned char page_row_length[TEXT_ROWS];
 
-// Draws `text` from column 0 of `row` in opaque mode, padded as told above.
+// Draws `text` from column 0 of `row` in opaque mode, padded as told above: at most the
+// ROW_CELLS cells of its row (two rows for the raw sentence), the rest of a longer text not at all.
 void draw_page_line(int row, const char* text, int glyph_colour, int cell_colour);
 
 void show_rmc_sentence();     // row 3: str[RMC] as received

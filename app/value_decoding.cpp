@@ -17,8 +17,38 @@ static void copy_piece(char* piece, const char* row, size_t from, size_t count) 
     piece[count] = '\0';
 }
 
+static bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Length of the longest prefix of `text` that is a decimal number: an optional sign, digits, an
+// optional point and digits, with at least one digit; 0 when there is none. NMEA 0183 writes
+// every number this way, and an exponent is no part of the form ("1e5" is the number 1): a
+// receiver never sends one, and a float's range would let a few characters stretch a line far
+// beyond its row.
+static size_t decimal_prefix_length(const char* text) {
+    size_t length = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    size_t digits = 0;
+    for (; is_digit(text[length]); ++length)
+        ++digits;
+    if (text[length] == '.') {
+        ++length;
+        for (; is_digit(text[length]); ++length)
+            ++digits;
+    }
+    return digits > 0 ? length : 0;
+}
+
+// The value of the decimal number that `text` (a row or a scratch string, at most
+// FIELD_SIZE - 1 characters) begins with, 0 when it begins with none. Only the decimal prefix
+// reaches strtod: the C libraries read hexadecimal, infinity and NaN forms too, and the
+// board's reads "0x.9" as hexadecimal with a wrongly scaled fraction.
 static float real_value(const char* text) {
-    return static_cast<float>(strtod(text, nullptr));
+    char decimal[FIELD_SIZE];
+    size_t length = decimal_prefix_length(text);
+    if (length > FIELD_SIZE - 1) length = FIELD_SIZE - 1;
+    copy_piece(decimal, text, 0, length);
+    return static_cast<float>(strtod(decimal, nullptr));
 }
 
 void decode_time() {

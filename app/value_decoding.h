@@ -1,5 +1,6 @@
 // Conversion of the field tables into the values the status page shows. Empty or non-numeric
-// fields give 0; nothing is range-checked.
+// fields give 0; nothing is range-checked. A real value is the decimal number a field begins
+// with (sign, digits, point, digits), on the board as on the host.
 #pragma once
 
 // Local time of day from GPRMC row 0 (hhmmss, decimals ignored), moved by the offset the

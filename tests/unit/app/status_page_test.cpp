@@ -165,4 +165,62 @@ TEST_F(PageDrawing, AShorterRawSentencePaintsBlanksOverTheWrappedTailOfTheLonger
     expect_row(4, padded.substr(41), RGB565_BLUE, RGB565_GREEN);
 }
 
+// A line far longer than its row: a value of a float's whole range printed with %f, or a field
+// as long as a row holds. Each shows its first 41 characters and leaves the next row alone.
+struct OverlongCase {
+    const char* name;
+    void (*set)();
+    void (*show)();
+    int row;
+    int next_row; // where the console's wrap would carry the rest
+};
+
+void PrintTo(const OverlongCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class OverlongLine : public AppTest, public ::testing::WithParamInterface<OverlongCase> {};
+
+TEST_P(OverlongLine, KeepsToTheCellsOfItsOwnRow) {
+    const OverlongCase& c = GetParam();
+    decode_examples(example_rmc_with_status, example_vtg);
+    c.set();
+    c.show();
+    ASSERT_GT(strlen(lcd_buffer), size_t{ROW_CELLS});
+    expect_row(c.row, std::string(lcd_buffer, ROW_CELLS), RGB565_RED,
+               console.cells[c.row][0].cell_colour);
+    EXPECT_FALSE(console.cells[c.next_row][0].drawn()) << "row " << c.next_row;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, OverlongLine,
+    ::testing::Values(
+        OverlongCase{"true_course_wraps_into_row_0", [] { True_Course = 3e38f; }, show_true_course,
+                     17, 0},
+        OverlongCase{"geoidal_height_into_row_14", [] { Geo_Height = -3e38f; }, show_geo_height, 13,
+                     14},
+        OverlongCase{"height_into_row_13", [] { Height_Sea = 1e30f; }, show_height_sea, 12, 13},
+        OverlongCase{"speed_wraps_into_row_0", [] { Speed_Kmh = 1e38f; }, show_speed_kmh, 15, 0},
+        OverlongCase{"latitude_minute_into_row_10", [] { Latitude_Mnt = 1e37f; },
+                     show_latitude_minute, 9, 10}),
+    CaseName());
+
+TEST_F(PageDrawing, ARawSentenceOverTwoRowsShowsIts82FirstCharacters) {
+    const std::string token = std::string(example_rmc_with_status) + std::string(120, '7');
+    strcpy(str[0], token.c_str());
+    RMC = 0;
+    show_rmc_sentence();
+    expect_row(3, token.substr(0, 41), RGB565_BLUE, RGB565_GREEN);
+    expect_row(4, token.substr(41, 41), RGB565_BLUE, RGB565_GREEN);
+    EXPECT_FALSE(console.cells[5][0].drawn());
+
+    // The blanks behind a shorter sentence stop at the same two rows.
+    strcpy(str[0], example_rmc);
+    show_rmc_sentence();
+    const std::string padded = example_rmc + std::string(82 - strlen(example_rmc), ' ');
+    expect_row(3, padded.substr(0, 41), RGB565_BLUE, RGB565_GREEN);
+    expect_row(4, padded.substr(41), RGB565_BLUE, RGB565_GREEN);
+    EXPECT_FALSE(console.cells[5][0].drawn());
+}
+
 } // namespace

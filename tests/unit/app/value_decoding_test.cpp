@@ -3,6 +3,7 @@
 
 #include "app/field_splitter.h"
 #include "app_state.h"
+#include "decimal_field_cases.h"
 #include "tests/unit/support/table_case.h"
 
 #include <string.h>
@@ -140,5 +141,39 @@ INSTANTIATE_TEST_SUITE_P(
                  "$GPVTG,400.0,T,-3,M,-3,N,1234.5,K,A*00", -431.5f, 99999.0f, 1234.5f, -3.0f,
                  400.0f, -3.0f}),
     CaseName());
+
+// Every real value of the page, each from its own row: the position's minutes follow the
+// degrees in their row, the other fields fill theirs alone.
+struct RealField {
+    const char* label;
+    char* row;
+    const char* degrees;
+    void (*decode)();
+    const float* value;
+};
+
+const RealField real_fields[] = {
+    {"Latitude_Mnt", GPRMC[2], "34", decode_latitude, &Latitude_Mnt},
+    {"Longitude_Mnt", GPRMC[4], "009", decode_longitude, &Longitude_Mnt},
+    {"Height_Sea", GPGGA[8], "", decode_height_sea, &Height_Sea},
+    {"Geo_Height", GPGGA[10], "", decode_geo_height, &Geo_Height},
+    {"Speed_Kmh", GPVTG[6], "", decode_speed_kmh, &Speed_Kmh},
+    {"Speed_Knot", GPVTG[4], "", decode_speed_knot, &Speed_Knot},
+    {"True_Course", GPVTG[0], "", decode_true_course, &True_Course},
+    {"Magnetic_Course", GPVTG[2], "", decode_magnetic_course, &Magnetic_Course},
+};
+
+class DecimalField : public AppTest, public ::testing::WithParamInterface<DecimalFieldCase> {};
+
+TEST_P(DecimalField, IsReadAsTheDecimalNumberItBeginsWith) {
+    const DecimalFieldCase& c = GetParam();
+    for (const RealField& f : real_fields) {
+        strcpy(f.row, (std::string(f.degrees) + c.field).c_str());
+        f.decode();
+        EXPECT_FLOAT_EQ(*f.value, static_cast<float>(c.value)) << f.label << " from " << f.row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DecimalField, ::testing::ValuesIn(decimal_field_cases), CaseName());
 
 } // namespace
