@@ -52,7 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  "PIOB: pin 7 is not driven and has no pull-up; it reads 0"},
                     SentenceCase{"value_last",
                                  {"USART0", EventWhat::overrun, 2},
-                                 "USART0: characters lost to overrun: 2"}),
+                                 "USART0: characters lost to overrun: 2"},
+                    SentenceCase{"line_quoted_with_escapes",
+                                 {"USART0", EventWhat::line_received, 1, "$G~\"\\\x01\xff*4A\r\n"},
+                                 "USART0: received \"$G~\\\"\\\\\\x01\\xff*4A\\r\\n\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Event, EqualsAnotherOfTheSameReportAtAnyTime) {
