@@ -54,7 +54,7 @@ TEST_F(Usart, TransmitterSendsOneCharacterPerCharacterTime) {
     EXPECT_EQ(bits(), US_CSR_TXRDY | US_CSR_TXEMPTY);
 }
 
-TEST_F(Usart, TransmitterSendsNothingWithoutBaudClockTxdPinOrEnable) {
+TEST_F(Usart, SendsNothingWithoutClockPinOrEnable) {
     struct Case {
         const char* what;
         uint32_t addr, value;
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReceiveCase{"OnlyTxdTakenBack", {{PIOA_PER, PA_TXD0}}, true}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(Usart, HoldingRegisterKeepsTheNewestCharacterAndFlagsOverrun) {
+TEST_F(Usart, KeepsTheNewestCharacterAndFlagsOverrun) {
     EXPECT_EQ(usart.rx_arrive('a'), 0u);
     EXPECT_EQ(usart.rx_arrive('b'), 1u);
     EXPECT_EQ(usart.rx_arrive('c'), 1u);
@@ -137,7 +137,7 @@ TEST_F(Usart, ReceiverResetDropsThePendingCharacter) {
     EXPECT_EQ(board.bus().read32(rhr), uint32_t{'b'});
 }
 
-TEST_F(Usart, StatusReadTellsTheSenderOnlyWhenTheReceiverWaitsEmpty) {
+TEST_F(Usart, TellsTheSenderOnlyOfAnEmptyReceiver) {
     struct Counter final : sim::RxSource {
         int polls = 0;
         void rx_polled() override { ++polls; }

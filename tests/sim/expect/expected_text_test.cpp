@@ -59,7 +59,7 @@ TEST(CompareText, ListsBothSideBySideMarkingTheRowsThatDiffer) {
                               "*  2          | new\n");
 }
 
-TEST(ReadExpectedText, TakesOneRowPerLineAndIgnoresBlankLinesAtTheEnd) {
+TEST(ReadExpectedText, TakesARowPerLineAndNoBlankEnd) {
     const std::string path = std::string(TEST_DATA_DIR) + "/expected.txt";
     std::ofstream(path) << " 0: 0:29\n\nLatitude\n\n  \n";
     EXPECT_EQ(read_expected_text(path), (std::vector<std::string>{" 0: 0:29", "", "Latitude"}));

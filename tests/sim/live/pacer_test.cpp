@@ -75,7 +75,7 @@ TEST(Pacer, SleepsUntilTheWallTimeOfTheEmulatedTime) {
     EXPECT_EQ(pacer.current_lag(), 0);
 }
 
-TEST(Pacer, WhenBehindRunsOnWithoutSleepingAndReportsCurrentAndWorstLag) {
+TEST(Pacer, WhenBehindRunsOnAndReportsTheLag) {
     FakeClock clock;
     Pacer pacer(1.0, clock);
     clock.advance(40ms);

@@ -126,7 +126,7 @@ TEST_F(Lcd, FillStreamCoversTheWindowWhereverTheCounterStarts) {
     EXPECT_EQ(lcd.counter_y(), 319) << "back where it started";
 }
 
-TEST_F(Lcd, FirstReadAfterSelectingGramIsADummyAndLaterReadsMoveTheCounter) {
+TEST_F(Lcd, FirstGramReadIsADummyLaterOnesMove) {
     bus.command(0x03, 0x0030);
     open_window(5, 6, 7, 7, 5, 7);
     bus.data_write(0xF800);
@@ -180,7 +180,7 @@ TEST_F(Lcd, ResetClearsRegistersButTheWindowAndKeepsGram) {
     EXPECT_EQ(log, (std::vector<std::string>{"LCD: display on", "LCD: reset", "LCD: display off"}));
 }
 
-TEST_F(Lcd, GlassShowsGramOnlyWhileDisplayControlHasBothLowBitsSet) {
+TEST_F(Lcd, GlassShowsGramOnlyWithBothDisplayBits) {
     open_window(0, 0, 0, 0, 0, 0);
     bus.data_write(0x001F);
     const std::pair<uint16_t, uint16_t> cases[] = {{0x0000, 0x0000}, {0x0131, 0x0000},

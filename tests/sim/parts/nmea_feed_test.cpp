@@ -136,7 +136,7 @@ TEST_F(Feed, ReceiverPaceRepeatsOneSecondAfterTheLastEpoch) {
                 3.0, 1e-7);
 }
 
-TEST_F(Feed, LinePaceSendsBackToBackFromTheFirstPollWhetherReadOrNot) {
+TEST_F(Feed, LinePaceSendsBackToBackFromFirstPoll) {
     std::vector<uint8_t> bytes = bytes_of({"$GPGGA,120000,1\r\n", "$GPGGA,120005,2\r\n"});
     NmeaFeed feed(board.context(), board.usart0(), bytes, Pace::line, false);
     EXPECT_FALSE(board.scheduler().next_due()) << "nothing before the firmware listens";

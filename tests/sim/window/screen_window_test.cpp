@@ -116,7 +116,7 @@ TEST_F(WindowClose, AWindowManagersCloseRequestIsReported) {
     EXPECT_TRUE(window.closed());
 }
 
-TEST(WindowScale, OutsideOneToEightIsRefusedBeforeAnyWindowOpens) {
+TEST(WindowScale, OutsideOneToEightIsRefused) {
     for (int bad : {0, -1, 9}) {
         try {
             ScreenWindow(bad, [](std::span<uint16_t>) {});

@@ -22,7 +22,7 @@ class Boot : public FirmwareTest {
     }
 };
 
-TEST_F(Boot, ReachesMainInUserModeWithTheMasterClockUpAndTheWatchdogOff) {
+TEST_F(Boot, ReachesMainInUserModeClockUpWatchdogOff) {
     EXPECT_EQ(emu().board().mck_hz(), 47923200u);
     EXPECT_EQ(emu().board().flash_wait_states(), 1u);
     EXPECT_FALSE(emu().board().watchdog().enabled());
@@ -50,7 +50,7 @@ TEST_F(Boot, GivesEachModeItsStackCarvedDownFromStackTop) {
     EXPECT_EQ(emu().mode(), sim::Mode::user) << "reading the banked stacks leaves the mode";
 }
 
-TEST_F(Boot, CopiesTheInitialisedDataAndClearsTheZeroInitialisedData) {
+TEST_F(Boot, CopiesDataAndClearsZeroInitialisedData) {
     EXPECT_EQ(emu().read32(emu().symbol("crystal")), 18432000u);
 
     const uint32_t data = emu().symbol("__data_start");

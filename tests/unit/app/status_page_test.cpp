@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 using PageDrawing = AppTest;
 
-TEST_F(PageDrawing, TheRawRmcSentenceIsDrawnBlueOnGreenAndWrapsAfter41Cells) {
+TEST_F(PageDrawing, RawRmcIsBlueOnGreenAndWraps) {
     decode_examples(example_rmc, example_vtg);
     show_rmc_sentence();
     const std::string sentence = example_rmc;
@@ -136,7 +136,7 @@ TEST_F(PageDrawing, AnEmptyLineOnAnUntouchedRowDrawsNothing) {
 }
 
 // A shorter line painted over a longer one: the blanks behind it are in the line's colours.
-TEST_F(PageDrawing, AShorterLinePaintsBlanksOverTheTailOfTheLongerOneBeforeIt) {
+TEST_F(PageDrawing, ShorterLineBlanksTheOldTail) {
     decode_examples(example_rmc_with_status, example_vtg);
     show_latitude_degree();
     show_rmc_mode();
@@ -153,7 +153,7 @@ TEST_F(PageDrawing, AShorterLinePaintsBlanksOverTheTailOfTheLongerOneBeforeIt) {
     expect_row(8, "Latitude Degree :   34", RGB565_RED, RGB565_CYAN);
 }
 
-TEST_F(PageDrawing, AShorterRawSentencePaintsBlanksOverTheWrappedTailOfTheLongerOne) {
+TEST_F(PageDrawing, ShorterRawBlanksTheWrappedTail) {
     strcpy(str[0], example_rmc_with_status);
     RMC = 0;
     show_rmc_sentence();

@@ -57,7 +57,7 @@ TEST_F(SerialTest, SendcharWaitsForTxrdyBeforeEachWrite) {
     EXPECT_EQ(bus.log(), expected);
 }
 
-TEST_F(SerialTest, GetkeyWaitsForRxrdyThenReadsTheHoldingRegister) {
+TEST_F(SerialTest, GetkeyWaitsForRxrdyThenReadsRhr) {
     bus.script(CSR, {0, US_CSR_TXRDY, US_CSR_RXRDY});
     bus.script(RHR, {0x41});
     EXPECT_EQ(getkey(), 0x41);
