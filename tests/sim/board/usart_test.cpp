@@ -89,7 +89,7 @@ void PrintTo(const ReceiveCase& c, std::ostream* os) {
 
 class Receiver : public Usart, public testing::WithParamInterface<ReceiveCase> {};
 
-TEST_P(Receiver, TakesACharacterOnlyWhenClockedEnabledAndGivenThePin) {
+TEST_P(Receiver, TakesOnlyWhenListening) {
     for (auto [addr, value] : GetParam().writes)
         board.bus().write32(addr, value);
     bool received = GetParam().received;
@@ -104,17 +104,16 @@ TEST_P(Receiver, TakesACharacterOnlyWhenClockedEnabledAndGivenThePin) {
 
 INSTANTIATE_TEST_SUITE_P(
     Usart, Receiver,
-    testing::Values(
-        ReceiveCase{"SetUpAsTheFirmwareDoes", {}, true},
-        ReceiveCase{"PeripheralClockOff", {{PMC_PCDR, 1u << ID_US0}}, false},
-        ReceiveCase{"ReceiverDisabled", {{cr, US_CR_RXDIS}}, false},
-        ReceiveCase{"ReceiverResetAndNotReenabled", {{cr, US_CR_RSTRX}}, false},
-        ReceiveCase{"ReceiverResetAndReenabled", {{cr, US_CR_RSTRX}, {cr, US_CR_RXEN}}, true},
-        ReceiveCase{"EnableAndDisableTogether", {{cr, US_CR_RXEN | US_CR_RXDIS}}, false},
-        ReceiveCase{"CdZero", {{USART0_BASE + US_BRGR, 0}}, false},
-        ReceiveCase{"RxdKeptByThePio", {{PIOA_PER, PA_RXD0}}, false},
-        ReceiveCase{"RxdOnPeripheralB", {{PIOA_BSR, PA_RXD0}}, false},
-        ReceiveCase{"OnlyTxdTakenBack", {{PIOA_PER, PA_TXD0}}, true}),
+    testing::Values(ReceiveCase{"FirmwareSetUp", {}, true},
+                    ReceiveCase{"PeripheralClockOff", {{PMC_PCDR, 1u << ID_US0}}, false},
+                    ReceiveCase{"ReceiverDisabled", {{cr, US_CR_RXDIS}}, false},
+                    ReceiveCase{"ResetNotReenabled", {{cr, US_CR_RSTRX}}, false},
+                    ReceiveCase{"ResetReenabled", {{cr, US_CR_RSTRX}, {cr, US_CR_RXEN}}, true},
+                    ReceiveCase{"EnableWithDisable", {{cr, US_CR_RXEN | US_CR_RXDIS}}, false},
+                    ReceiveCase{"CdZero", {{USART0_BASE + US_BRGR, 0}}, false},
+                    ReceiveCase{"RxdKeptByThePio", {{PIOA_PER, PA_RXD0}}, false},
+                    ReceiveCase{"RxdOnPeripheralB", {{PIOA_BSR, PA_RXD0}}, false},
+                    ReceiveCase{"OnlyTxdTakenBack", {{PIOA_PER, PA_TXD0}}, true}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Usart, KeepsTheNewestCharacterAndFlagsOverrun) {

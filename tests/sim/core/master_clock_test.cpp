@@ -28,7 +28,7 @@ struct Span {
 
 class MasterClockSpan : public testing::TestWithParam<Span> {};
 
-TEST_P(MasterClockSpan, SaturatesInsteadOfWrapping) {
+TEST_P(MasterClockSpan, SaturatesNeverWraps) {
     sim::Scheduler s;
     sim::MasterClock clock(s);
     clock.change(48'000'000);
@@ -42,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Span{"Billion", 1e9, 1000 + 48'000'000ull * 1'000'000'000ull},
                     Span{"BeyondTheCount", 1e300, never}, Span{"Infinity", INFINITY, never},
                     Span{"NotANumber", NAN, 1000}, Span{"Negative", -1.0, 1000},
-                    Span{"JustBelowTheTop", 3.8e11, 1000 + 18'240'000'000'000'000'000ull},
-                    Span{"JustAboveTheTop", 3.9e11, never}),
+                    Span{"BelowTheTop", 3.8e11, 1000 + 18'240'000'000'000'000'000ull},
+                    Span{"AboveTheTop", 3.9e11, never}),
     [](const testing::TestParamInfo<Span>& info) { return std::string(info.param.name); });
 
 } // namespace

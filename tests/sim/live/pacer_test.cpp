@@ -43,7 +43,7 @@ struct PaceCase {
 
 class PacerAtSpeed : public ::testing::TestWithParam<PaceCase> {};
 
-TEST_P(PacerAtSpeed, NeverLeavesEmulatedTimeAheadOfWallTime) {
+TEST_P(PacerAtSpeed, NeverRunsAhead) {
     FakeClock clock;
     Pacer pacer(GetParam().speed, clock);
     for (const Step& s : GetParam().steps) {

@@ -78,7 +78,7 @@ void PrintTo(const CounterCase& c, std::ostream* os) {
 
 class GramCounter : public Lcd, public testing::WithParamInterface<CounterCase> {};
 
-TEST_P(GramCounter, MovesAsTheEntryModeSaysAndWrapsAtTheWindow) {
+TEST_P(GramCounter, MovesByTheEntryMode) {
     const CounterCase& c = GetParam();
     bus.command(0x03, c.entry_mode);
     open_window(10, 12, 20, 21, c.cx, c.cy);
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         CounterCase{"ColumnDownRowUp", 0x20, 11, 21, {{11, 21}, {10, 21}, {12, 20}, {11, 20}}},
         CounterCase{
             "ColumnUpRowDown", 0x10, 12, 21, {{12, 21}, {10, 20}, {11, 20}, {12, 20}, {10, 21}}},
-        CounterCase{"ColumnDownRowDownAfterReset", 0x00, 10, 20, {{10, 20}, {12, 21}}},
+        CounterCase{"ColumnDownRowDown", 0x00, 10, 20, {{10, 20}, {12, 21}}},
         CounterCase{"RowFirst",
                     0x38,
                     10,

@@ -55,7 +55,7 @@ void PrintTo(const BadRequest& bad, std::ostream* os) {
 
 class Refused : public ::testing::TestWithParam<BadRequest> {};
 
-TEST_P(Refused, RequestGetsItsErrorAndChangesNothing) {
+TEST_P(Refused, GetsAnErrorChangingNothing) {
     ServedBoard served;
     DriverStream driver(served.port);
     ASSERT_EQ(drive(served, driver), "200");
