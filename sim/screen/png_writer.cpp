@@ -105,8 +105,15 @@ void write_png(const std::string& path, const LcdController& lcd) {
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode)) throw fail("not a regular file");
+    // A link is kept and its file replaced, as writing through it would.
+    std::string target = path;
+    std::error_code unresolved;
+    if (exists && std::filesystem::is_symlink(path, unresolved)) {
+        const std::filesystem::path real = std::filesystem::canonical(path, unresolved);
+        if (!unresolved) target = real.string();
+    }
 
-    std::optional<TemporaryFile> out = TemporaryFile::beside(path);
+    std::optional<TemporaryFile> out = TemporaryFile::beside(target);
     if (!out) throw fail_errno();
     if (exists && ::fchmod(out->fd(), existing.st_mode & 07777) != 0) throw fail_errno();
 
@@ -124,7 +131,7 @@ void write_png(const std::string& path, const LcdController& lcd) {
     }
     if (std::fflush(out->file()) != 0 || std::ferror(out->file())) throw fail_errno();
     if (!out->close()) throw fail_errno();
-    if (!out->rename_to(path)) throw fail_errno();
+    if (!out->rename_to(target)) throw fail_errno();
 }
 
 } // namespace sim
