@@ -7,6 +7,10 @@ build=${1:?usage: check_test_names.sh BUILD_DIR [LIMIT]}
 limit=${2:-100}
 names=$(ctest --test-dir "$build" -N | sed -n 's/^ *Test *#[0-9]*: //p')
 total=$(grep -c . <<<"$names")
+if [ "$total" -eq 0 ]; then
+    echo "no tests listed in $build"
+    exit 1
+fi
 longest_allowed=$((limit - 3 * ${#total} - 35))
 long=$(awk -v most="$longest_allowed" 'length($0) > most { print "  " length($0) "  " $0 }' <<<"$names")
 if [ -n "$long" ]; then
