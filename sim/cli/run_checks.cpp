@@ -9,7 +9,9 @@ namespace sim {
 std::string check_seconds(const std::string& text) {
     char* end = nullptr;
     const double s = std::strtod(text.c_str(), &end);
-    const bool whole = !text.empty() && end == text.c_str() + text.size();
+    // Decimal only: strtod also reads hexadecimal ("0x10"), which no one means as seconds.
+    const bool whole = !text.empty() && end == text.c_str() + text.size() &&
+                       text.find_first_of("xX") == std::string::npos;
     if (whole && std::isfinite(s) && s >= 0 && s <= max_seconds) return {};
     return text + " is not a number of seconds from 0 to " +
            std::to_string(static_cast<long long>(max_seconds));

@@ -10,7 +10,7 @@ namespace sim {
 
 inline constexpr double max_seconds = 1e9;
 
-// CLI11 validator: empty for a finite number of seconds from 0 to max_seconds, else
+// CLI11 validator: empty for a finite decimal number of seconds from 0 to max_seconds, else
 // "1e300 is not a number of seconds from 0 to 1000000000".
 std::string check_seconds(const std::string& text);
 
