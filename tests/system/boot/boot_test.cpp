@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -67,6 +68,14 @@ TEST_F(Boot, CopiesDataAndClearsZeroInitialisedData) {
         if (tls && address - tls->address < tls->size) continue;
         ASSERT_EQ(zeroed[k], 0) << "at 0x" << std::hex << address << " (" << emu().describe(address)
                                 << ")";
+    }
+}
+
+// The start-up's assembler constants are numbers: none of them names the place it equals.
+TEST_F(Boot, NamesNoAddressByAnAssemblerConstant) {
+    for (const char* constant : {"FIQ_Stack_Size", "PMC_SR_LOCK"}) {
+        const uint32_t value = emu().symbol(constant);
+        EXPECT_EQ(emu().describe(value).find(constant), std::string::npos) << emu().describe(value);
     }
 }
 
