@@ -2,6 +2,7 @@
 // RAM of the image, the user stack's high-water mark over whole sample runs, the cycles of one
 // page redraw against the floor set by its port stores, and the fixes shown per second of a
 // 1 Hz receiver's data arriving at the receiver's pace.
+#include "bench/support/verdict.h"
 #include "sim/cpu/elf_image.h"
 #include "sim/machine/machine.h"
 
@@ -29,10 +30,14 @@ constexpr const char* show_time_entry = "show_time()";
 
 std::string elf_path, data_dir;
 
-void report(const char* what, double measured, const char* unit, const char* goal = nullptr) {
-    std::printf("%-56s %12.2f %-6s", what, measured, unit);
-    if (goal != nullptr) std::printf("  goal %s", goal);
-    std::printf("\n");
+void report(const char* what, double measured, const char* unit) {
+    std::printf("%-56s %12.2f %-6s\n", what, measured, unit);
+}
+
+// A figure with its goal, and whether it meets it.
+void report(const char* what, double measured, const char* unit, const char* goal, bool met) {
+    std::printf("%-56s %12.2f %-6s  goal %-16s %s\n", what, measured, unit, goal,
+                bench::verdict(met, what));
 }
 
 std::vector<uint8_t> sample(const std::string& name) {
@@ -52,9 +57,10 @@ void image_budgets() {
     // order from the start of RAM up to Stack_Top.
     const auto stack_top = image.symbol("Stack_Top");
     if (!stack_top) throw std::runtime_error(elf_path + " has no Stack_Top");
-    report("flash: code, constants, initial data", double(flash), "bytes", "<= 28672");
-    report("RAM: data, zero-initialised data, stacks", double(stack_top->address - ram_base),
-           "bytes", "<= 4096");
+    const uint32_t ram = stack_top->address - ram_base;
+    report("flash: code, constants, initial data", double(flash), "bytes", "<= 28672",
+           flash <= 28672);
+    report("RAM: data, zero-initialised data, stacks", ram, "bytes", "<= 4096", ram <= 4096);
 }
 
 // The start-up clears the stack region before main runs, so the lowest word that is no longer
@@ -107,7 +113,8 @@ void pass_budgets() {
                 static_cast<unsigned long long>(passes));
     report("page redraw: cycles per pass", per_pass, "cycles");
     report("page redraw: floor, 2 cycles per pin-changing port store", floor, "cycles");
-    report("page redraw: cycles over floor", per_pass / floor, "x", "<= 1.5");
+    report("page redraw: cycles over floor", per_pass / floor, "x", "<= 1.5",
+           per_pass / floor <= 1.5);
 
     uint32_t deepest = user_stack_high_water(emu);
     for (const char* name : {"no-fix.nmea", "noisy.nmea"}) {
@@ -116,7 +123,8 @@ void pass_budgets() {
         run_or_throw(other.run_for(300), sim::RunResult::End::waits_for_ever);
         deepest = std::max(deepest, user_stack_high_water(other));
     }
-    report("user stack high-water mark (all samples)", deepest, "bytes", "<= 768 of 1024");
+    report("user stack high-water mark (all samples)", deepest, "bytes", "<= 768 of 1024",
+           deepest <= 768);
 }
 
 // The 1 Hz sample as the receiver sends it: what arrives while a pass draws is lost. Counts
@@ -141,7 +149,8 @@ void fix_budget() {
                 "fixes shown (sample-1hz, receiver pace)", fixes, data_seconds,
                 static_cast<unsigned long long>(emu.nmea()->lost()),
                 static_cast<unsigned long long>(emu.nmea()->sent()));
-    report("fixes shown per second of GPS data", fixes / data_seconds, "per s", ">= 1.0");
+    report("fixes shown per second of GPS data", fixes / data_seconds, "per s", ">= 1.0",
+           fixes / data_seconds >= 1.0);
 }
 
 } // namespace

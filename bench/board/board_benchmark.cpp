@@ -2,6 +2,7 @@
 // per wall-clock second with a 1 Hz receiver, host time of one status page against its floor of
 // peripheral writes, and the firmware's cycles per pixel and per page against its floor of port
 // stores at 2 cycles each. Prints; never fails on a figure.
+#include "bench/support/verdict.h"
 #include "sim/machine/machine.h"
 
 #include <chrono>
@@ -33,8 +34,12 @@ std::vector<uint8_t> file_bytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void row(const char* what, const char* goal, const std::string& measured) {
-    std::printf("  %-44s %-14s %s\n", what, goal, measured.c_str());
+// A reported figure ("measured" or "reported" in the goal column) or, with its verdict, one
+// beside its goal.
+void row(const char* what, const char* goal, const std::string& measured,
+         const char* verdict = nullptr) {
+    std::printf("  %-44s %-14s %s%s%s\n", what, goal, measured.c_str(), verdict ? "  " : "",
+                verdict ? verdict : "");
 }
 
 std::string format(const char* f, double a, double b = 0) {
@@ -62,8 +67,10 @@ void receiver_speed(const std::string& elf, const std::string& sample, uint64_t 
     const double wall = seconds_since(start);
     const double pages =
         static_cast<double>(emu.peripheral_writes() - writes) / static_cast<double>(page_stores);
-    row("emulated s per wall s, 1 Hz receiver", ">= 5x",
-        format("%.1fx (%.2f pages per emulated s)", measured_s / wall, pages / measured_s));
+    const char* what = "emulated s per wall s, 1 Hz receiver";
+    row(what, ">= 5x",
+        format("%.1fx (%.2f pages per emulated s)", measured_s / wall, pages / measured_s),
+        bench::verdict(measured_s / wall >= 5, what));
     if (r.faulted()) std::printf("  (run ended: %s)\n", r.reason.c_str());
 }
 
@@ -79,7 +86,7 @@ void pixel_figure(const std::string& elf, const std::string& sample) {
     const uint64_t cycles = emu.cycles(), writes = emu.peripheral_writes();
     emu.run_to_address(emu.reg(sim::Reg::lr), 1);
     const uint64_t pixel_stores = emu.peripheral_writes() - writes;
-    row("firmware cycles of one tftlcd_write_pixel", "floor",
+    row("firmware cycles of one tftlcd_write_pixel", "reported",
         format("%.0f cycles, floor %.0f (", static_cast<double>(emu.cycles() - cycles),
                static_cast<double>(pixel_stores * cycles_per_port_store)) +
             std::to_string(pixel_stores) + " port stores)");
@@ -101,10 +108,12 @@ uint64_t page_figures(const std::string& elf, const std::string& sample, double 
     const double wall = seconds_since(start);
     const uint64_t page_stores = emu.peripheral_writes() - writes;
     const double floor = static_cast<double>(page_stores) * write_cost;
-    row("host time of one full page", "<= 1.5x floor",
+    const char* what = "host time of one full page";
+    row(what, "<= 1.5x floor",
         format("%.1f ms, floor %.1f ms", 1e3 * wall, 1e3 * floor) +
-            format(" (%.2fx, ", wall / floor) + std::to_string(page_stores) + " port stores)");
-    row("firmware cycles of one full page", "floor",
+            format(" (%.2fx, ", wall / floor) + std::to_string(page_stores) + " port stores)",
+        bench::verdict(wall / floor <= 1.5, what));
+    row("firmware cycles of one full page", "reported",
         format("%.3g cycles, floor %.3g", static_cast<double>(emu.cycles() - cycles),
                static_cast<double>(page_stores * cycles_per_port_store)) +
             format(" (%.2fx)", static_cast<double>(emu.cycles() - cycles) /

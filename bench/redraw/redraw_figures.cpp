@@ -3,6 +3,7 @@
 // cycles of a redraw and of a streamed pixel, the redraw against its port-store floor, the
 // fixes shown and the bytes lost when the receivers' samples arrive at their own pace, and
 // how fast the virtual board runs each image. Each figure is printed beside its goal.
+#include "bench/support/verdict.h"
 #include "sim/machine/machine.h"
 
 #include <chrono>
@@ -22,8 +23,10 @@ namespace {
 constexpr const char* classify_entry = "classify_batch()";
 constexpr const char* pass_end_entry = "usart0_init()";
 // The glyph loops: the streamed cell's pixels, and the reference's pixel-by-pixel glyph.
-constexpr const char* stream_loop = "(anonymous namespace)::stream_cell(unsigned char const*, unsigned long, unsigned long)";
-constexpr const char* pixel_glyph = "lcd_draw_glyph_by_pixels(unsigned char const*, int, int, int, int, int)";
+constexpr const char* stream_loop =
+    "(anonymous namespace)::stream_cell(unsigned char const*, unsigned long, unsigned long)";
+constexpr const char* pixel_glyph =
+    "lcd_draw_glyph_by_pixels(unsigned char const*, int, int, int, int, int)";
 constexpr int cell_pixels = 128;
 constexpr uint32_t field_size = 20; // GPRMC[0], the $GPRMC time field
 constexpr double run_limit_s = 300;
@@ -50,7 +53,7 @@ void expect(const sim::RunResult& r, sim::RunResult::End end) {
 void row(const char* what, double reference, double streamed, const char* unit, bool met,
          const char* goal) {
     std::printf("%-44s %12.2f %12.2f %-7s %-10s %s\n", what, reference, streamed, unit, goal,
-                met ? "ok" : "MISSED");
+                bench::verdict(met, what));
 }
 // Counts the stores to PIOA and PIOB that change a pin level: the least a driver must do.
 class PortStores final : public sim::PinListener {

@@ -1,12 +1,16 @@
 // gps-display-sim: runs a firmware ELF on the virtual board, optionally fed with NMEA, and shows
 // what the LCD ends up showing (text, PNG), with an event log and a live view of the run.
+#include "sim/cli/event_log.h"
 #include "sim/cli/live_view.h"
+#include "sim/cli/output_file.h"
+#include "sim/cli/run_checks.h"
+#include "sim/cli/summary_line.h"
 #include "sim/machine/machine.h"
 #include "sim/screen/png_writer.h"
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -33,16 +37,21 @@ struct Options {
 
 std::vector<uint8_t> read_input(const std::string& path) {
     if (path == "-") return {std::istreambuf_iterator<char>(std::cin), {}};
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+        throw sim::SimError(path + ": is a directory");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw sim::SimError(path + ": cannot open the NMEA file");
-    return {std::istreambuf_iterator<char>(in), {}};
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    if (in.bad()) throw sim::SimError(path + ": cannot read the NMEA file");
+    return bytes;
 }
 
-// "[    1.234567] ": the emulated time at the head of a log line.
-std::string log_stamp(double seconds) {
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "[%12.6f] ", seconds);
-    return stamp;
+void print_screen_text(const sim::Machine& machine) {
+    sim::OutputFile out = sim::OutputFile::standard_output("the screen text");
+    for (const std::string& line : machine.screen_text())
+        out.write(line + "\n");
+    out.close();
 }
 
 int fail(const std::string& reason) {
@@ -52,14 +61,11 @@ int fail(const std::string& reason) {
 
 int run(const Options& o) {
     sim::Machine machine(o.elf);
+    if (const std::string warning = sim::check_symbols(machine, o.elf, o.text); !warning.empty())
+        std::cerr << program << ": " << warning << "\n";
 
-    std::ofstream log;
-    if (o.log) {
-        log.open(*o.log);
-        if (!log) throw sim::SimError(*o.log + ": cannot write the log");
-        machine.board().set_log(
-            [&](const sim::Event& e) { log << log_stamp(e.time) << sim::to_text(e) << "\n"; });
-    }
+    std::optional<sim::EventLog> log;
+    if (o.log) log.emplace(*o.log, machine);
     if (o.nmea) machine.connect_nmea(read_input(*o.nmea), o.pace, o.repeat);
 
     std::optional<sim::LiveView> live;
@@ -70,28 +76,18 @@ int run(const Options& o) {
     const sim::RunResult result = machine.run_for(o.seconds);
     live.reset();
 
-    if (log.is_open()) {
-        log << log_stamp(machine.seconds()) << "end: " << result.reason << "\n";
-        log << "USART0 transmitted: " << machine.board().usart0().transmitted() << "\n";
-        log << "USART1 transmitted: " << machine.board().usart1().transmitted() << "\n";
-    }
-    if (o.text) {
-        for (const std::string& line : machine.screen_text())
-            std::cout << line << "\n";
-        std::cout.flush();
-    }
+    if (log) log->finish(result);
+    if (o.text) print_screen_text(machine);
     if (o.png) sim::write_png(*o.png, machine.board().lcd());
     if (result.faulted()) return fail(result.reason);
-    if (!o.quiet) {
-        std::fprintf(stderr, "%s: %.3f s emulated, %llu cycles (%s)\n", program, machine.seconds(),
-                     static_cast<unsigned long long>(machine.cycles()), result.reason.c_str());
-    }
+    if (!o.quiet) std::cerr << program << ": " << sim::summary_line(machine, result) << "\n";
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    sim::hold_closed_standard_streams();
     Options o;
     CLI::App app{"Runs the GPS display firmware on the virtual AT91SAM7X256 board.", program};
     app.add_option("FIRMWARE.elf", o.elf, "firmware ELF to run")->required();
@@ -103,8 +99,8 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"receiver", "line", "poll"}))
         ->capture_default_str();
     app.add_flag("--repeat", o.repeat, "start the NMEA input over at its end");
-    app.add_option("--seconds", o.seconds, "emulated time limit")
-        ->check(CLI::PositiveNumber)
+    app.add_option("--seconds", o.seconds, "emulated time limit, from 0 to 1000000000")
+        ->check(CLI::Validator(sim::check_seconds, "SECONDS"))
         ->default_str("10");
     app.add_option("--png", o.png, "write the screen at the end as a 240x320 PNG");
     app.add_flag("--text", o.text, "print the screen's 20 text rows at the end");

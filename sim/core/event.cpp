@@ -1,4 +1,5 @@
-// The log sentence of each kind of event: {v} stands for the value, {d} for the detail.
+// The log sentence of each kind of event: {v} stands for the value, {d} for the detail, {q} for
+// the detail as a quoted string with C escapes (bytes from outside, such as a received line).
 #include "event.h"
 
 #include <array>
@@ -33,6 +34,7 @@ constexpr std::array sentences{
     Sentence{EventWhat::overrun, "characters lost to overrun: {v}"},
     Sentence{EventWhat::receiver_enabled, "receiver enabled at {v} baud"},
     Sentence{EventWhat::receiver_enabled_no_baud, "receiver enabled, CD 0: baud-rate clock off"},
+    Sentence{EventWhat::line_received, "received {q}"},
 };
 
 constexpr bool in_enum_order() {
@@ -41,6 +43,29 @@ constexpr bool in_enum_order() {
     return true;
 }
 static_assert(in_enum_order(), "one sentence per EventWhat, in its order");
+
+std::string quoted(std::string_view bytes) {
+    std::string out = "\"";
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (b < 0x20 || b >= 0x7F) {
+            constexpr char digits[] = "0123456789abcdef";
+            out += "\\x";
+            out += digits[b >> 4];
+            out += digits[b & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
 } // namespace
 
 std::string to_text(const Event& e) {
@@ -52,6 +77,9 @@ std::string to_text(const Event& e) {
             i += 2;
         } else if (t.substr(i, 3) == "{d}") {
             out += e.detail;
+            i += 2;
+        } else if (t.substr(i, 3) == "{q}") {
+            out += quoted(e.detail);
             i += 2;
         } else {
             out += t[i];

@@ -28,6 +28,7 @@ enum class EventWhat {
     overrun,                  // value: characters lost
     receiver_enabled,         // value: baud
     receiver_enabled_no_baud, // CD 0
+    line_received,            // value: characters lost in it; detail: the line as read, ~ per loss
 };
 
 struct Event {

@@ -2,6 +2,7 @@
 #include "master_clock.h"
 
 #include <cmath>
+#include <limits>
 
 namespace sim {
 
@@ -12,7 +13,14 @@ double MasterClock::seconds_at(Cycles c) const {
 }
 
 Cycles MasterClock::cycles_after_seconds(double s) const {
-    return scheduler_.now() + static_cast<Cycles>(std::ceil(s * static_cast<double>(hz_)));
+    // Saturating: a span that does not fit the cycle count (or is not a number) must not turn
+    // into an undefined cast, which on x86 wraps to a cycle in the past and never ends a run.
+    const Cycles now = scheduler_.now(), never = std::numeric_limits<Cycles>::max();
+    const double span = std::ceil(s * static_cast<double>(hz_));
+    if (!(span > 0)) return now;
+    if (span >= 0x1p64) return never;
+    const auto n = static_cast<Cycles>(span);
+    return n > never - now ? never : now + n;
 }
 
 Cycles MasterClock::slow_clock_cycles(uint64_t n) const {

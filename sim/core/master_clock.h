@@ -20,7 +20,8 @@ class MasterClock {
     double seconds() const { return seconds_at(scheduler_.now()); }
     // The same for a cycle count at or after the last clock change.
     double seconds_at(Cycles c) const;
-    // The cycle at which `s` more emulated seconds have passed, at today's clock.
+    // The cycle at which `s` more emulated seconds have passed, at today's clock; the last
+    // cycle there is for a span beyond the count, now for none (0, negative, NaN).
     Cycles cycles_after_seconds(double s) const;
     // Master-clock cycles that n slow-clock cycles take at today's clock (rounded up).
     Cycles slow_clock_cycles(uint64_t n) const;

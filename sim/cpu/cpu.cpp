@@ -55,6 +55,10 @@ uint32_t Cpu::banked_sp(Mode m) {
     return sp;
 }
 
+bool Cpu::checks_stack() const {
+    return impl_->stack_limit.has_value();
+}
+
 std::vector<uint8_t> Cpu::read(uint32_t address, size_t size) const {
     const uint8_t* p = impl_->host_pointer(address, size);
     if (p == nullptr)

@@ -80,6 +80,8 @@ class Cpu {
 
     uint64_t cycles() const;
     double seconds() const;
+    // Whether the User stack is checked against the ELF's Stack_Mem (a stripped ELF has none).
+    bool checks_stack() const;
     // Blocks executed and peripheral writes so far (for benchmarks and engine tests).
     uint64_t blocks() const;
     uint64_t peripheral_writes() const;

@@ -98,7 +98,10 @@ ElfImage ElfImage::load(const std::string& path) {
             if (sym.st_shndx == SHN_UNDEF) continue;
             Symbol s{name, static_cast<uint32_t>(sym.st_value), static_cast<uint32_t>(sym.st_size)};
             unsigned type = GELF_ST_TYPE(sym.st_info);
-            if (type == STT_FUNC || type == STT_OBJECT || type == STT_NOTYPE)
+            // An absolute symbol is a number (a stack size, a register bit), not a place:
+            // it can be looked up by name but never names an address.
+            if ((type == STT_FUNC || type == STT_OBJECT || type == STT_NOTYPE) &&
+                sym.st_shndx != SHN_ABS)
                 image.by_address_.emplace(s.address, s);
             // A global wins over a local of the same name.
             // C++ names go in twice: as the linker knows them and demangled, as the source

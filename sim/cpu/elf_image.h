@@ -37,7 +37,7 @@ class ElfImage {
   private:
     std::vector<Segment> segments_;
     std::map<std::string, Symbol, std::less<>> by_name_;
-    std::multimap<uint32_t, Symbol> by_address_; // functions and objects only
+    std::multimap<uint32_t, Symbol> by_address_; // functions, objects and labels, never absolutes
 };
 
 } // namespace sim

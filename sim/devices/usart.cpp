@@ -79,13 +79,17 @@ uint32_t Usart::read(uint32_t offset) {
         if (!rxrdy_ && rx_source_ != nullptr && rx_listening()) rx_source_->rx_polled();
         return (rxrdy_ ? CSR_RXRDY : 0) | (tx_enabled_ && !thr_full_ ? CSR_TXRDY : 0) |
                (ovre_ ? CSR_OVRE : 0) | (tx_enabled_ && !thr_full_ && !shifting_ ? CSR_TXEMPTY : 0);
-    case US_RHR:
+    case US_RHR: {
+        const bool delivered = rxrdy_;
+        const uint64_t lost = overrun_lost_;
         rxrdy_ = false;
         if (overrun_lost_ != 0) {
             context_.log(name_, EventWhat::overrun, overrun_lost_);
             overrun_lost_ = 0;
         }
+        if (delivered && rx_reader_ != nullptr) rx_reader_->rx_read(rhr_, lost);
         return rhr_;
+    }
     case US_BRGR:
         return brgr_;
     case US_RTOR:

@@ -23,6 +23,16 @@ class RxSource {
     ~RxSource() = default;
 };
 
+// Told of each character the firmware takes from US_RHR while RXRDY is set, with the number
+// of characters an overrun lost just before it.
+class RxReader {
+  public:
+    virtual void rx_read(uint8_t byte, uint64_t lost_before) = 0;
+
+  protected:
+    ~RxReader() = default;
+};
+
 class Usart final : public Device {
   public:
     static constexpr uint32_t US_CR = 0x00, US_MR = 0x04, US_IER = 0x08, US_IDR = 0x0C;
@@ -55,6 +65,8 @@ class Usart final : public Device {
     bool rx_listening() const;
     // The sender on RXD (nullptr: none); it must outlive the USART or be detached.
     void set_rx_source(RxSource* source) { rx_source_ = source; }
+    // The observer of what the firmware reads (nullptr: none); the same lifetime rule.
+    void set_rx_reader(RxReader* reader) { rx_reader_ = reader; }
 
     // The USART's peripheral clock (PMC_PCSR).
     void set_clock(bool on);
@@ -90,6 +102,7 @@ class Usart final : public Device {
     std::string transmitted_;
 
     RxSource* rx_source_ = nullptr;
+    RxReader* rx_reader_ = nullptr;
 };
 
 } // namespace sim

@@ -1,6 +1,8 @@
 // The machine: image, board with its parts and CPU put together, and what front ends read back.
 #include "machine.h"
 
+#include <algorithm>
+
 namespace sim {
 
 Machine::Machine(const std::string& elf_path) : Machine(ElfImage::load(elf_path)) {}
@@ -45,6 +47,13 @@ uint32_t Machine::symbol(std::string_view name) const {
     auto s = elf_.symbol(name);
     if (!s) throw SimError("the firmware has no symbol " + std::string(name));
     return s->address;
+}
+
+std::optional<std::string> Machine::build_options() const {
+    const auto record = elf_.symbol("gps_build_options");
+    if (!record || record->size == 0) return std::nullopt;
+    const std::vector<uint8_t> bytes = read(record->address, record->size);
+    return std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), uint8_t{0}));
 }
 
 const Font& Machine::font() const {

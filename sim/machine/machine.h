@@ -18,6 +18,7 @@
 #include "sim/cpu/cpu.h"
 #include "sim/cpu/elf_image.h"
 #include "sim/parts/nmea_feed.h"
+#include "sim/parts/received_lines.h"
 #include "sim/screen/font.h"
 #include "sim/screen/screen_text.h"
 
@@ -79,6 +80,12 @@ class Machine {
     // The address of a symbol; throws SimError naming it when the ELF has none.
     uint32_t symbol(std::string_view name) const;
 
+    // The build options the image records about itself (the NUL-terminated text at
+    // gps_build_options, "talkers=GP local-time=+03:30"); none for an image without the record.
+    std::optional<std::string> build_options() const;
+    // Whether a User stack below Stack_Mem ends the run as a fault (not for a stripped ELF).
+    bool checks_stack() const { return cpu_.checks_stack(); }
+
     // The firmware's font8x16 (throws SimError without that symbol).
     const Font& font() const;
     // What the glass shows, read as text cells (sim/screen/screen_text.h).
@@ -97,6 +104,7 @@ class Machine {
     Board board_;
     Cpu cpu_;
     std::unique_ptr<NmeaFeed> feed_;
+    ReceivedLines usart0_lines_{board_.context(), board_.usart0()};
     mutable std::optional<Font> font_;
 };
 

@@ -35,7 +35,7 @@ constexpr uint32_t mov_r0_r0 = 0xE1A00000;                // no operation
 constexpr uint32_t ldr_pc_from_aic = 0xE51FFF20;          // ldr pc, [pc, #-0xF20]
 constexpr uint32_t branch_to_itself = 0xEAFFFFFE;         // b .
 
-TEST_F(FirmwareImage, StartsWithTheVectorTableAtTheStartOfTheFlash) {
+TEST_F(FirmwareImage, StartsWithTheVectorTable) {
     struct Vector {
         uint32_t offset;
         uint32_t instruction;
@@ -56,14 +56,14 @@ TEST_F(FirmwareImage, StartsWithTheVectorTableAtTheStartOfTheFlash) {
     }
 }
 
-TEST_F(FirmwareImage, EndsEveryExceptionOtherThanResetInABranchToItself) {
+TEST_F(FirmwareImage, SpinsOnEveryExceptionButReset) {
     for (const char* handler : {"Undef_Handler", "SWI_Handler", "PAbt_Handler", "DAbt_Handler",
                                 "IRQ_Handler", "FIQ_Handler"}) {
         EXPECT_EQ(image->loaded_word(address_of(handler)), branch_to_itself) << handler;
     }
 }
 
-TEST_F(FirmwareImage, KeepsTheResetSectionFirstInFlashAndTheDataImageBehindTheConstants) {
+TEST_F(FirmwareImage, PutsResetFirstAndDataBehindConstants) {
     const ElfSection* reset = image->section("RESET");
     const ElfSection* data = image->section(".data");
     ASSERT_TRUE(reset && data);
@@ -82,7 +82,7 @@ TEST_F(FirmwareImage, KeepsTheResetSectionFirstInFlashAndTheDataImageBehindTheCo
     }
 }
 
-TEST_F(FirmwareImage, PlacesTheEmptyHeapAndTheStackRegionLastInRam) {
+TEST_F(FirmwareImage, PutsTheEmptyHeapAndStacksLastInRam) {
     const uint32_t stack_mem = address_of("Stack_Mem");
     const uint32_t stack_top = address_of("Stack_Top");
     EXPECT_EQ(stack_mem % 8, 0u);

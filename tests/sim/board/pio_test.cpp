@@ -39,7 +39,7 @@ void PrintTo(const LevelCase& c, std::ostream* os) {
 
 class PinLevel : public testing::TestWithParam<LevelCase> {};
 
-TEST_P(PinLevel, ComesFromLatchOutsideDriverOrPullUp) {
+TEST_P(PinLevel, FollowsItsSource) {
     sim::Board board;
     std::vector<std::string> log;
     board.set_log([&](const sim::Event& e) { log.push_back(sim::to_text(e)); });
@@ -54,27 +54,23 @@ TEST_P(PinLevel, ComesFromLatchOutsideDriverOrPullUp) {
 INSTANTIATE_TEST_SUITE_P(
     Pio, PinLevel,
     testing::Values(
-        LevelCase{"input after reset, pulled up", {}, 0, 0, true},
+        LevelCase{"pulled up after reset", {}, 0, 0, true},
         LevelCase{"output, latch set", {{PIO_OER, pin}, {PIO_SODR, pin}}, 0, 0, true},
         LevelCase{"output, latch cleared",
                   {{PIO_OER, pin}, {PIO_SODR, pin}, {PIO_CODR, pin}},
                   0,
                   0,
                   false},
-        LevelCase{"output wins over an outside driver", {{PIO_OER, pin}}, pin, pin, false},
+        LevelCase{"output over outside driver", {{PIO_OER, pin}}, pin, pin, false},
         LevelCase{"input driven from outside", {{PIO_PUDR, pin}}, pin, 0, false},
-        LevelCase{"output disabled again: outside level",
-                  {{PIO_OER, pin}, {PIO_ODR, pin}},
-                  pin,
-                  pin,
-                  true},
-        LevelCase{"peripheral pin: latch ignored", {{PIO_OER, pin}, {PIO_PDR, pin}}, 0, 0, true},
-        LevelCase{"open drain with latch set: pulled up",
+        LevelCase{"output off: outside level", {{PIO_OER, pin}, {PIO_ODR, pin}}, pin, pin, true},
+        LevelCase{"peripheral: latch ignored", {{PIO_OER, pin}, {PIO_PDR, pin}}, 0, 0, true},
+        LevelCase{"open drain: pulled up",
                   {{PIO_MDER, pin}, {PIO_OER, pin}, {PIO_SODR, pin}},
                   0,
                   0,
                   true},
-        LevelCase{"open drain with latch set: outside pulls low",
+        LevelCase{"open drain: pulled low",
                   {{PIO_MDER, pin}, {PIO_OER, pin}, {PIO_SODR, pin}},
                   pin,
                   0,
@@ -84,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   0,
                   false},
-        LevelCase{"ODSR write outside OWSR keeps the latch",
+        LevelCase{"ODSR outside OWSR ignored",
                   {{PIO_OER, pin}, {PIO_SODR, pin}, {PIO_ODSR, 0}},
                   0,
                   0,

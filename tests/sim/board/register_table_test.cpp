@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(RegisterTables, ReadableRegistersReadTheirResetValueAfterPowerOn) {
+TEST(RegisterTables, ReadTheirResetValuesAtPowerOn) {
     sim::Board board;
     for (const sim::Board::Region& region : board.memory_map()) {
         for (const sim::Register& r : region.model->registers()) {
@@ -22,7 +22,7 @@ TEST(RegisterTables, ReadableRegistersReadTheirResetValueAfterPowerOn) {
     }
 }
 
-TEST(RegisterTables, RefuseWhatTheTableDoesNotAllowNamingTheRegister) {
+TEST(RegisterTables, RefuseWhatTheyDoNotAllow) {
     sim::Board board;
     sim::Device& wdt = *board.memory_map().at(5).model;
     ASSERT_STREQ(wdt.name(), "WDT");

@@ -25,7 +25,7 @@ class SystemController : public testing::Test {
 // WDV 0x100 ticks of slow clock / 128: one second, 32768 cycles at the slow clock.
 constexpr uint32_t one_second_watchdog = 0x0FFF2100; // WDD 0xFFF, WDRSTEN, WDV 0x100
 
-TEST_F(SystemController, WatchdogLeftOnResetsTheBoardAfterWdvTicks) {
+TEST_F(SystemController, WatchdogLeftOnResetsAfterWdv) {
     const sim::Cycles expiry = 0xFFF * 128; // at the slow clock, about 16 s
     run_to(expiry - 1);
     EXPECT_FALSE(board.halt_reason());
@@ -56,7 +56,7 @@ TEST_F(SystemController, WatchdogRestartNeedsTheKey) {
     EXPECT_EQ(log[1], "WDT: WDT_CR written without its key; ignored");
 }
 
-TEST_F(SystemController, WatchdogRestartBeforeTheWindowResetsTheBoard) {
+TEST_F(SystemController, EarlyWatchdogRestartResets) {
     board.bus().write32(WDTC_WDMR, 0x00802100); // WDD 0x080: restart only in the last half
     run_to(1000);
     board.bus().write32(WDTC_WDCR, 0xA5000001);
@@ -64,7 +64,7 @@ TEST_F(SystemController, WatchdogRestartBeforeTheWindowResetsTheBoard) {
     EXPECT_EQ(board.bus().read32(WDTC_WDSR), 0x2u) << "WDERR";
 }
 
-TEST_F(SystemController, WatchdogKeepsItsTimeInSecondsAcrossAClockChange) {
+TEST_F(SystemController, WatchdogKeepsTimeAcrossClocks) {
     board.bus().write32(WDTC_WDMR, one_second_watchdog);
     for (auto [addr, value] :
          {std::pair{CKGR_MOR, 0x601u}, {CKGR_PLLR, 0x191C05u}, {PMC_MCKR, 0x07u}}) {
@@ -98,7 +98,7 @@ TEST_F(SystemController, FlashModeRegisterSetsTheWaitStates) {
     EXPECT_EQ(board.bus().read32(MC_FSR) & 1u, 1u) << "FRDY";
 }
 
-TEST_F(SystemController, InterruptControllerHasNoVectorAndStoresItsSetUp) {
+TEST_F(SystemController, AicHasNoVectorAndKeepsSetUp) {
     auto& bus = board.bus();
     bus.write32(AIC_SMR0 + 4 * 6, 0x27);
     bus.write32(AIC_SVR0 + 4 * 6, 0x00101234);

@@ -54,7 +54,7 @@ TEST_F(Usart, TransmitterSendsOneCharacterPerCharacterTime) {
     EXPECT_EQ(bits(), US_CSR_TXRDY | US_CSR_TXEMPTY);
 }
 
-TEST_F(Usart, TransmitterSendsNothingWithoutBaudClockTxdPinOrEnable) {
+TEST_F(Usart, SendsNothingWithoutClockPinOrEnable) {
     struct Case {
         const char* what;
         uint32_t addr, value;
@@ -89,7 +89,7 @@ void PrintTo(const ReceiveCase& c, std::ostream* os) {
 
 class Receiver : public Usart, public testing::WithParamInterface<ReceiveCase> {};
 
-TEST_P(Receiver, TakesACharacterOnlyWhenClockedEnabledAndGivenThePin) {
+TEST_P(Receiver, TakesOnlyWhenListening) {
     for (auto [addr, value] : GetParam().writes)
         board.bus().write32(addr, value);
     bool received = GetParam().received;
@@ -104,20 +104,19 @@ TEST_P(Receiver, TakesACharacterOnlyWhenClockedEnabledAndGivenThePin) {
 
 INSTANTIATE_TEST_SUITE_P(
     Usart, Receiver,
-    testing::Values(
-        ReceiveCase{"SetUpAsTheFirmwareDoes", {}, true},
-        ReceiveCase{"PeripheralClockOff", {{PMC_PCDR, 1u << ID_US0}}, false},
-        ReceiveCase{"ReceiverDisabled", {{cr, US_CR_RXDIS}}, false},
-        ReceiveCase{"ReceiverResetAndNotReenabled", {{cr, US_CR_RSTRX}}, false},
-        ReceiveCase{"ReceiverResetAndReenabled", {{cr, US_CR_RSTRX}, {cr, US_CR_RXEN}}, true},
-        ReceiveCase{"EnableAndDisableTogether", {{cr, US_CR_RXEN | US_CR_RXDIS}}, false},
-        ReceiveCase{"CdZero", {{USART0_BASE + US_BRGR, 0}}, false},
-        ReceiveCase{"RxdKeptByThePio", {{PIOA_PER, PA_RXD0}}, false},
-        ReceiveCase{"RxdOnPeripheralB", {{PIOA_BSR, PA_RXD0}}, false},
-        ReceiveCase{"OnlyTxdTakenBack", {{PIOA_PER, PA_TXD0}}, true}),
+    testing::Values(ReceiveCase{"FirmwareSetUp", {}, true},
+                    ReceiveCase{"PeripheralClockOff", {{PMC_PCDR, 1u << ID_US0}}, false},
+                    ReceiveCase{"ReceiverDisabled", {{cr, US_CR_RXDIS}}, false},
+                    ReceiveCase{"ResetNotReenabled", {{cr, US_CR_RSTRX}}, false},
+                    ReceiveCase{"ResetReenabled", {{cr, US_CR_RSTRX}, {cr, US_CR_RXEN}}, true},
+                    ReceiveCase{"EnableWithDisable", {{cr, US_CR_RXEN | US_CR_RXDIS}}, false},
+                    ReceiveCase{"CdZero", {{USART0_BASE + US_BRGR, 0}}, false},
+                    ReceiveCase{"RxdKeptByThePio", {{PIOA_PER, PA_RXD0}}, false},
+                    ReceiveCase{"RxdOnPeripheralB", {{PIOA_BSR, PA_RXD0}}, false},
+                    ReceiveCase{"OnlyTxdTakenBack", {{PIOA_PER, PA_TXD0}}, true}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(Usart, HoldingRegisterKeepsTheNewestCharacterAndFlagsOverrun) {
+TEST_F(Usart, KeepsTheNewestCharacterAndFlagsOverrun) {
     EXPECT_EQ(usart.rx_arrive('a'), 0u);
     EXPECT_EQ(usart.rx_arrive('b'), 1u);
     EXPECT_EQ(usart.rx_arrive('c'), 1u);
@@ -137,7 +136,7 @@ TEST_F(Usart, ReceiverResetDropsThePendingCharacter) {
     EXPECT_EQ(board.bus().read32(rhr), uint32_t{'b'});
 }
 
-TEST_F(Usart, StatusReadTellsTheSenderOnlyWhenTheReceiverWaitsEmpty) {
+TEST_F(Usart, TellsTheSenderOnlyOfAnEmptyReceiver) {
     struct Counter final : sim::RxSource {
         int polls = 0;
         void rx_polled() override { ++polls; }

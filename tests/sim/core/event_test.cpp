@@ -31,7 +31,7 @@ void PrintTo(const SentenceCase& c, std::ostream* out) {
 
 class EventText : public testing::TestWithParam<SentenceCase> {};
 
-TEST_P(EventText, PutsValueAndDetailIntoTheSentence) {
+TEST_P(EventText, FillsTheSentence) {
     EXPECT_EQ(sim::to_text(GetParam().event), GetParam().text);
 }
 
@@ -52,7 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  "PIOB: pin 7 is not driven and has no pull-up; it reads 0"},
                     SentenceCase{"value_last",
                                  {"USART0", EventWhat::overrun, 2},
-                                 "USART0: characters lost to overrun: 2"}),
+                                 "USART0: characters lost to overrun: 2"},
+                    SentenceCase{"quoted_line",
+                                 {"USART0", EventWhat::line_received, 1, "$G~\"\\\x01\xff*4A\r\n"},
+                                 "USART0: received \"$G~\\\"\\\\\\x01\\xff*4A\\r\\n\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Event, EqualsAnotherOfTheSameReportAtAnyTime) {

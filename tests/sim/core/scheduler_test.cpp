@@ -33,7 +33,7 @@ TEST(Scheduler, RunsEventsByDueCycleThenBySchedulingOrder) {
     EXPECT_EQ(s.next_due(), sim::Cycles{30});
 }
 
-TEST(Scheduler, EventsScheduledFromAnEventRunInTheSameAdvanceWhenDue) {
+TEST(Scheduler, RunsEventsScheduledByEventsWhenDue) {
     sim::Scheduler s;
     std::vector<Fired> fired;
     s.at(10, [&] {

@@ -57,6 +57,16 @@ TEST(Faults, EndTheRunWithOneLineNamingThePcAndItsSymbol) {
     }
 }
 
+// Stack_Mem is an .equ in these programs: a number that the stack check looks up by name, but
+// that must never stand for the place a report names.
+TEST(Faults, AbsoluteSymbolsAreFoundByNameButNameNoAddress) {
+    sim::Machine emu(program("faults_5"));
+    ASSERT_EQ(emu.symbol("Stack_Mem"), 0x00200100u);
+    EXPECT_THAT(emu.describe(0x00200100u), Not(HasSubstr("Stack_Mem")));
+    const sim::RunResult r = emu.run_for(1);
+    EXPECT_THAT(r.reason, HasSubstr("below Stack_Mem")) << "the stack check still works";
+}
+
 TEST(Faults, ElfFilesThatAreNoArmImageAreRefusedWithTheReason) {
     const std::string dir = ::testing::TempDir();
     std::ofstream(dir + "/not-elf.bin") << "not an ELF file at all";

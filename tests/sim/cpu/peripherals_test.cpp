@@ -23,7 +23,7 @@ TEST(Peripherals, StoresAndLoadsReachTheDeviceModels) {
     EXPECT_EQ(emu.peripheral_writes(), 6u) << "WDT_MR, CKGR_MOR and four PIOA stores";
 }
 
-TEST(Peripherals, APollSkippedToItsEventEndsAsOneRunInstructionByInstruction) {
+TEST(Peripherals, SkippedPollEndsAsIfStepped) {
     struct Outcome {
         uint64_t cycles, blocks;
         uint32_t odsr, sr;
@@ -47,7 +47,7 @@ TEST(Peripherals, APollSkippedToItsEventEndsAsOneRunInstructionByInstruction) {
     EXPECT_LT(skipped.blocks + 3, polled.blocks) << "the skip ran fewer passes of the poll";
 }
 
-TEST(Peripherals, APollThatNothingCanEndEndsTheRunNamingTheRegister) {
+TEST(Peripherals, EndlessPollEndsNamingTheRegister) {
     sim::Machine emu(program("peripherals_0"));
     const sim::RunResult r = emu.run_for(10);
     EXPECT_EQ(r.end, sim::RunResult::End::waits_for_ever) << r.reason;

@@ -26,7 +26,7 @@ constexpr Mix mixes[] = {
     {"pc_writes", 22, 38},
 };
 
-TEST(CycleCosts, MatchTheArm7tdmiTimingsWithoutAndWithAFlashWaitState) {
+TEST(CycleCosts, MatchArm7tdmiWithAndWithoutWaitState) {
     sim::Machine emu(program("timing"));
     for (bool wait_state : {false, true}) {
         for (const Mix& mix : mixes) {

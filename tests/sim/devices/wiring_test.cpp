@@ -32,7 +32,7 @@ void start_clocks(sim::DeviceContext& context, Pmc& pmc) {
     settle();
 }
 
-TEST(PmcSubscribers, HearEachMasterClockChangeInTheOrderTheySubscribed) {
+TEST(PmcSubscribers, HearClockChangesInTheirOrder) {
     sim::DeviceContext context;
     Pmc pmc(context);
     std::vector<std::string> heard;
@@ -43,7 +43,7 @@ TEST(PmcSubscribers, HearEachMasterClockChangeInTheOrderTheySubscribed) {
                                                "second 47923200"}));
 }
 
-TEST(PmcSubscribers, HearThePeripheralClockGatesOnlyWhenTheyChange) {
+TEST(PmcSubscribers, HearGatesOnlyWhenTheyChange) {
     sim::DeviceContext context;
     Pmc pmc(context);
     std::vector<uint32_t> heard;
@@ -73,7 +73,7 @@ class UsartOnItsPort : public testing::Test {
     Usart usart{context, "USARTX", port, rxd, txd};
 };
 
-TEST_F(UsartOnItsPort, ListensOnlyWhileItsPortGivesRxdToPeripheralA) {
+TEST_F(UsartOnItsPort, ListensOnlyWhileGivenRxd) {
     EXPECT_FALSE(usart.rx_listening()) << "the PIO holds the pin after reset";
     give_pins_to(rxd, true);
     EXPECT_FALSE(usart.rx_listening()) << "peripheral B has the pin";

@@ -24,7 +24,7 @@ struct Case {
 
 class CompareText : public ::testing::TestWithParam<Case> {};
 
-TEST_P(CompareText, JudgesRowsAsAPersonReadingTheScreen) {
+TEST_P(CompareText, JudgesAsAReader) {
     const auto shown = screen({" 0: 0:29", "", "Latitude Degree : N  35"});
     const TextComparison c = compare_text(GetParam().expected, shown);
     EXPECT_EQ(c.same, GetParam().same);
@@ -34,8 +34,7 @@ TEST_P(CompareText, JudgesRowsAsAPersonReadingTheScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, CompareText,
     ::testing::Values(
-        Case{
-            "trailing_spaces_and_rows_left_out", {" 0: 0:29", "", "Latitude Degree : N  35"}, true},
+        Case{"trailing_left_out", {" 0: 0:29", "", "Latitude Degree : N  35"}, true},
         Case{"crlf_line_ends", {" 0: 0:29\r", "\r", "Latitude Degree : N  35 \r"}, true},
         Case{"one_character_differs", {" 0: 0:29", "", "Latitude Degree : N  36"}, false},
         Case{"leading_space_matters", {"0: 0:29", "", "Latitude Degree : N  35"}, false},
@@ -59,7 +58,7 @@ TEST(CompareText, ListsBothSideBySideMarkingTheRowsThatDiffer) {
                               "*  2          | new\n");
 }
 
-TEST(ReadExpectedText, TakesOneRowPerLineAndIgnoresBlankLinesAtTheEnd) {
+TEST(ReadExpectedText, TakesARowPerLineAndNoBlankEnd) {
     const std::string path = std::string(TEST_DATA_DIR) + "/expected.txt";
     std::ofstream(path) << " 0: 0:29\n\nLatitude\n\n  \n";
     EXPECT_EQ(read_expected_text(path), (std::vector<std::string>{" 0: 0:29", "", "Latitude"}));

@@ -66,7 +66,7 @@ struct Exchange {
     std::string reply;
 };
 
-TEST(RawProtocol, MalformedAndUnsupportedPacketsGetRepliesAndTheSessionGoesOn) {
+TEST(RawProtocol, AnswersBadPacketsAndGoesOn) {
     const std::vector<Exchange> exchanges = {
         {"m", "E01"},
         {"mzz,4", "E01"},
@@ -190,7 +190,7 @@ TEST(RawProtocol, NoAckModeDropsTheAcknowledgements) {
     EXPECT_EQ(served.end(), SessionEnd::killed);
 }
 
-TEST(RawProtocol, ServerSeesADebuggerWaitingWithoutBlockingAndServesTwoInTurn) {
+TEST(RawProtocol, ServesTwoDebuggersInTurn) {
     TinyArm board(counter_program);
     GdbServer server(0);
     EXPECT_FALSE(server.debugger_waiting());

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         WatchCase{"top_of_memory", {0xFFFFFFFC, 4, Access::write}, 0xFFFFFFFE, 2, true, true}),
     [](const auto& info) { return info.param.name; });
 
-TEST(StopPoints, FindsTheFirstBreakpointInABlockAndForgetsRemovedOnes) {
+TEST(StopPoints, FindTheFirstInABlockNotRemoved) {
     StopPoints points;
     ASSERT_TRUE(points.add_breakpoint(0x100010));
     ASSERT_TRUE(points.add_breakpoint(0x100008));

@@ -43,7 +43,7 @@ struct PaceCase {
 
 class PacerAtSpeed : public ::testing::TestWithParam<PaceCase> {};
 
-TEST_P(PacerAtSpeed, NeverLeavesEmulatedTimeAheadOfWallTime) {
+TEST_P(PacerAtSpeed, NeverRunsAhead) {
     FakeClock clock;
     Pacer pacer(GetParam().speed, clock);
     for (const Step& s : GetParam().steps) {
@@ -75,7 +75,7 @@ TEST(Pacer, SleepsUntilTheWallTimeOfTheEmulatedTime) {
     EXPECT_EQ(pacer.current_lag(), 0);
 }
 
-TEST(Pacer, WhenBehindRunsOnWithoutSleepingAndReportsCurrentAndWorstLag) {
+TEST(Pacer, WhenBehindRunsOnAndReportsTheLag) {
     FakeClock clock;
     Pacer pacer(1.0, clock);
     clock.advance(40ms);

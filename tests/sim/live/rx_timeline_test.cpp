@@ -28,7 +28,7 @@ TEST(RxTimeline, ABurstGoesOutBackToBackOneCharacterTimeApart) {
     EXPECT_FALSE(line.next_due());
 }
 
-TEST(RxTimeline, BytesReadWhileTheLineIsBusyQueueBehindTheOnesBefore) {
+TEST(RxTimeline, QueuesBytesWhileTheLineIsBusy) {
     RxTimeline line;
     line.arrived(bytes("ab"), 1.0, 9600);
     line.arrived(bytes("c"), 1.0 + char_9600 / 2, 9600); // read while "a" is on the line
@@ -36,7 +36,7 @@ TEST(RxTimeline, BytesReadWhileTheLineIsBusyQueueBehindTheOnesBefore) {
     EXPECT_EQ(text(line.take_due(1.0 + 3 * char_9600 + 1e-9)), "c");
 }
 
-TEST(RxTimeline, AfterAPauseTheNextByteStartsWhenItArrivesAtTheFirmwaresRate) {
+TEST(RxTimeline, AfterAPauseStartsOnArrival) {
     RxTimeline line;
     line.arrived(bytes("a"), 1.0, 9600);
     line.take_due(5.0);

@@ -46,7 +46,7 @@ void expect_raw_8n1(const termios& t, speed_t speed) {
     EXPECT_EQ(::cfgetospeed(&t), speed);
 }
 
-TEST(SerialDevice, OpensRaw8n1AtTheInitialRateAndFollowsTheFirmwaresRate) {
+TEST(SerialDevice, OpensRaw8n1AndFollowsTheRate) {
     PtyPair port;
     const auto link = open_serial_device(port.path);
     EXPECT_EQ(link->name(), port.path);
@@ -75,7 +75,7 @@ TEST(SerialDevice, CarriesBytesBothWaysUntouched) {
     EXPECT_FALSE(link->closed());
 }
 
-TEST(SerialDevice, RefusesARateThePortDoesNotOfferNamingThePort) {
+TEST(SerialDevice, RefusesARateItDoesNotOffer) {
     PtyPair port;
     const auto link = open_serial_device(port.path);
     try {
@@ -106,7 +106,7 @@ TEST(SerialDevice, ErrorsNameThePath) {
     }
 }
 
-TEST(Pty, ItsPathReachesTheBoardBothWaysAndShowsTheFirmwaresRate) {
+TEST(Pty, ReachesTheBoardBothWaysAndShowsTheRate) {
     const auto link = open_pty();
     UniqueFd tool(::open(link->name().c_str(), O_RDWR | O_NOCTTY));
     ASSERT_GE(tool.get(), 0) << link->name();

@@ -33,7 +33,7 @@ struct LoopbackServer {
     UniqueFd accept() { return UniqueFd(::accept(listener.get(), nullptr, nullptr)); }
 };
 
-TEST(TcpLink, ReceivesTheStreamAsItComesSendsBackAndClosesWithThePeer) {
+TEST(TcpLink, ReceivesSendsAndClosesWithThePeer) {
     LoopbackServer server;
     const auto link = connect_tcp(server.spec());
     EXPECT_EQ(link->name(), server.spec());

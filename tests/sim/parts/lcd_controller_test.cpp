@@ -78,7 +78,7 @@ void PrintTo(const CounterCase& c, std::ostream* os) {
 
 class GramCounter : public Lcd, public testing::WithParamInterface<CounterCase> {};
 
-TEST_P(GramCounter, MovesAsTheEntryModeSaysAndWrapsAtTheWindow) {
+TEST_P(GramCounter, MovesByTheEntryMode) {
     const CounterCase& c = GetParam();
     bus.command(0x03, c.entry_mode);
     open_window(10, 12, 20, 21, c.cx, c.cy);
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         CounterCase{"ColumnDownRowUp", 0x20, 11, 21, {{11, 21}, {10, 21}, {12, 20}, {11, 20}}},
         CounterCase{
             "ColumnUpRowDown", 0x10, 12, 21, {{12, 21}, {10, 20}, {11, 20}, {12, 20}, {10, 21}}},
-        CounterCase{"ColumnDownRowDownAfterReset", 0x00, 10, 20, {{10, 20}, {12, 21}}},
+        CounterCase{"ColumnDownRowDown", 0x00, 10, 20, {{10, 20}, {12, 21}}},
         CounterCase{"RowFirst",
                     0x38,
                     10,
@@ -126,7 +126,7 @@ TEST_F(Lcd, FillStreamCoversTheWindowWhereverTheCounterStarts) {
     EXPECT_EQ(lcd.counter_y(), 319) << "back where it started";
 }
 
-TEST_F(Lcd, FirstReadAfterSelectingGramIsADummyAndLaterReadsMoveTheCounter) {
+TEST_F(Lcd, FirstGramReadIsADummyLaterOnesMove) {
     bus.command(0x03, 0x0030);
     open_window(5, 6, 7, 7, 5, 7);
     bus.data_write(0xF800);
@@ -180,7 +180,7 @@ TEST_F(Lcd, ResetClearsRegistersButTheWindowAndKeepsGram) {
     EXPECT_EQ(log, (std::vector<std::string>{"LCD: display on", "LCD: reset", "LCD: display off"}));
 }
 
-TEST_F(Lcd, GlassShowsGramOnlyWhileDisplayControlHasBothLowBitsSet) {
+TEST_F(Lcd, GlassShowsGramOnlyWithBothDisplayBits) {
     open_window(0, 0, 0, 0, 0, 0);
     bus.data_write(0x001F);
     const std::pair<uint16_t, uint16_t> cases[] = {{0x0000, 0x0000}, {0x0131, 0x0000},

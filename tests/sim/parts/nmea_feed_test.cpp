@@ -68,7 +68,7 @@ void PrintTo(const EpochCase& c, std::ostream* os) {
 
 class ReceiverPace : public Feed, public testing::WithParamInterface<EpochCase> {};
 
-TEST_P(ReceiverPace, StartsEpochsAsFarApartAsTheirUtcTimes) {
+TEST_P(ReceiverPace, StartsEpochsAtUtcTimes) {
     const EpochCase& c = GetParam();
     std::vector<uint8_t> bytes = bytes_of(c.lines);
     NmeaFeed feed(board.context(), board.usart0(), bytes, Pace::receiver, false);
@@ -102,21 +102,21 @@ const std::string long_tail(200, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Feed, ReceiverPace,
     testing::Values(
-        EpochCase{"OneHertzReceiver",
+        EpochCase{"OneHertz",
                   {"$GPGGA,120000.00,1\r\n", "$GPVTG,2\r\n", "$GPRMC,120000.00,3\r\n",
                    "$GPGGA,120001.00,4\r\n", "$GPRMC,120001.00,5\r\n"},
                   {0, -1, -1, 1, -1}},
-        EpochCase{"GapOfTheTimesAtMostTenSeconds",
+        EpochCase{"GapAtMost10s",
                   {"$GPGGA,120000,1\r\n", "$GPGGA,120003,2\r\n", "$GPGGA,120100,3\r\n"},
                   {0, 3, 13}},
         EpochCase{"AcrossMidnight", {"$GPRMC,235959.50,1\r\n", "$GPRMC,000000.00,2\r\n"}, {0, 0.5}},
-        EpochCase{"LogWithoutTimesOneSentenceCyclePerSecond",
+        EpochCase{"WithoutTimes",
                   {"$GPGGA,,1\r\n", "$GPGSA,2\r\n", "$GPGGA,,3\r\n", "$GPGSA,4\r\n"},
                   {0, -1, 1, -1}},
-        EpochCase{"SentencesBeforeTheFirstTime",
+        EpochCase{"BeforeFirstTime",
                   {"$GPGSV,1\r\n", "$GPGSA,2\r\n", "$GPGGA,120000,3\r\n", "$GPGGA,120001,4\r\n"},
                   {0, -1, 1, 2}},
-        EpochCase{"EpochLongerThanTheGapIsFollowedAtOnce",
+        EpochCase{"LongEpoch",
                   {"$GPGGA,120000.0," + long_tail + "\r\n", "$GPGGA,120000.1,2\r\n"},
                   {0, -1}}),
     [](const auto& info) { return std::string(info.param.what); });
@@ -136,7 +136,7 @@ TEST_F(Feed, ReceiverPaceRepeatsOneSecondAfterTheLastEpoch) {
                 3.0, 1e-7);
 }
 
-TEST_F(Feed, LinePaceSendsBackToBackFromTheFirstPollWhetherReadOrNot) {
+TEST_F(Feed, LinePaceSendsBackToBackFromFirstPoll) {
     std::vector<uint8_t> bytes = bytes_of({"$GPGGA,120000,1\r\n", "$GPGGA,120005,2\r\n"});
     NmeaFeed feed(board.context(), board.usart0(), bytes, Pace::line, false);
     EXPECT_FALSE(board.scheduler().next_due()) << "nothing before the firmware listens";

@@ -57,7 +57,7 @@ class ScreenText : public ::testing::Test {
     std::vector<uint16_t> frame;
 };
 
-TEST_F(ScreenText, ReadsGlyphsInAnyColourPairAndMarksCellsThatMatchNone) {
+TEST_F(ScreenText, ReadsAnyColoursAndMarksUnknownCells) {
     draw(0, 0, glyph_a, red, green);
     draw(1, 0, glyph_a, green, red);         // the same glyph, colours swapped
     draw(29, 19, glyph_degree, blue, white); // last cell

@@ -74,7 +74,7 @@ class TmuxPane : public ::testing::TestWithParam<Start> {
     std::string tmux_;
 };
 
-TEST_P(TmuxPane, ShowsTheStatusLineAndTheLastScreensRowsInPlace) {
+TEST_P(TmuxPane, ShowsStatusAndLastRowsInPlace) {
     const std::vector<std::string> pane = lines_of(capture_when("last row"));
     const size_t top = GetParam().status_line;
     ASSERT_GE(pane.size(), top + 21);
@@ -98,7 +98,7 @@ TEST_P(TmuxPane, DrawsEachRowInItsColours) {
     EXPECT_NE(pane[top + 9].find("38;2;0;255;255"), std::string::npos) << pane[top + 9];
 }
 
-TEST_P(TmuxPane, ErasesItselfAtTheEndEvenAfterTheUserTyped) {
+TEST_P(TmuxPane, ErasesItselfEvenAfterTyping) {
     capture_when("last row");
     press_enter(); // echoed by the terminal: the cursor is no longer where the view left it
     const std::vector<std::string> pane = lines_of(capture_when("ended"));

@@ -90,7 +90,7 @@ TEST(VcdTrace, WindowKeepsOnlyTheChangesInsideIt) {
     EXPECT_EQ(sigrok_rx_bytes(path), nmea[1]);
 }
 
-TEST(VcdTrace, SigrokReadsABusWrittenAsWiresBesideTheSerialLine) {
+TEST(VcdTrace, SigrokReadsTheBusAndTheSerialLine) {
     const std::string path = trace_dir + "/bus-wires.vcd";
     const std::vector<uint16_t> words = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0000, 0xA5C3};
     {
@@ -164,7 +164,7 @@ TEST(VcdTrace, SixteenBitBusStaysOneVectorInGtkwave) {
     EXPECT_NE(back.find("b0000000000011111 "), std::string::npos) << back;
 }
 
-TEST(VcdWriter, RefusesSignalsAfterTheTraceBeganAndTimeGoingBack) {
+TEST(VcdWriter, RefusesLateSignalsAndTimeGoingBack) {
     std::ostringstream out;
     VcdWriter vcd(out, "board");
     const auto s = vcd.add_signal("RXD0", 1, 1);

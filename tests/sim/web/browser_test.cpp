@@ -99,7 +99,7 @@ TEST(Browser, SentencesPastedWithTheKeyboardArriveAtTheRun) {
               "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n");
 }
 
-TEST(Browser, SecondPageWatchesWithControlsDisabledUntilTheDriverLeaves) {
+TEST(Browser, SecondPageWatchesUntilTheDriverLeaves) {
     ServedBoard served;
     const Report report = run_browser("two-pages", served);
     EXPECT_EQ(value(report, "first-disabled"), "false,false,false,false,false,false,false,false");

@@ -55,7 +55,7 @@ void PrintTo(const BadRequest& bad, std::ostream* os) {
 
 class Refused : public ::testing::TestWithParam<BadRequest> {};
 
-TEST_P(Refused, RequestGetsItsErrorAndChangesNothing) {
+TEST_P(Refused, GetsAnErrorChangingNothing) {
     ServedBoard served;
     DriverStream driver(served.port);
     ASSERT_EQ(drive(served, driver), "200");
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRequest{"unknown_pace", "/api/pace", "warp", "400"}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST(HttpErrors, PageThatDoesNotDriveIsRefusedAndTheDriverIsNot) {
+TEST(HttpErrors, RefuseAPageThatDoesNotDrive) {
     ServedBoard served;
     DriverStream driver(served.port), watcher(served.port);
     ASSERT_EQ(drive(served, driver), "200");
@@ -122,7 +122,7 @@ TEST(HttpErrors, ServerThatCannotListenSaysWhere) {
     }
 }
 
-TEST(HttpErrors, PagesBeyondTheLimitAreTurnedAwayUntilOneLeaves) {
+TEST(HttpErrors, TurnAwayPagesBeyondTheLimit) {
     ServedBoard served;
     std::vector<std::unique_ptr<DriverStream>> pages;
     for (int i = 0; i < WebServer::kMaxWatchers; ++i)

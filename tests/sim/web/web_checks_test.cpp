@@ -16,7 +16,7 @@ struct UploadCase {
     bool accepted;
 };
 
-TEST(NmeaUpload, AcceptsWholeSentencesAndRefusesAnythingElseSayingWhere) {
+TEST(NmeaUpload, TakesSentencesAndRefusesTheRest) {
     const UploadCase cases[] = {
         {"$GPGGA,1*00", "$GPGGA,1*00\r\n", true},
         {"$GPGGA,1\n\n$GPVTG,2\r\n", "$GPGGA,1\r\n$GPVTG,2\r\n", true},
@@ -83,7 +83,7 @@ TEST(DriverLease, FirstWatcherToClaimDrivesUntilItLeaves) {
     EXPECT_TRUE(lease.claim(third));
 }
 
-TEST(PageEvents, JsonStringsEscapeQuotesBackslashesAndControlCharacters) {
+TEST(PageEvents, JsonEscapesQuotesAndControls) {
     EXPECT_EQ(json_string("a\"b\\c\nd\te\x01"), "\"a\\\"b\\\\c\\nd\\te\\u0001\"");
 }
 

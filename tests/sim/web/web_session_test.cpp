@@ -26,7 +26,7 @@ std::vector<std::pair<int, int>> spans(const FrameUpdate& update) {
     return out;
 }
 
-TEST(WebSession, NewReaderGetsTheWholeFrameAndLaterOnlyTheRowsThatChanged) {
+TEST(WebSession, ReaderGetsTheFrameThenChanges) {
     WebSession session;
     Panel panel;
     EXPECT_EQ(spans(session.frame_since(0)), (std::vector<std::pair<int, int>>{{0, 320}}));
@@ -54,7 +54,7 @@ TEST(WebSession, NewReaderGetsTheWholeFrameAndLaterOnlyTheRowsThatChanged) {
     EXPECT_TRUE(session.frame_since(latest).runs.empty());
 }
 
-TEST(WebSession, LogKeepsItsNewestLinesAndReadersSkipWhatWasDropped) {
+TEST(WebSession, LogKeepsTheNewestLines) {
     WebSession session;
     for (std::size_t i = 0; i < WebSession::kLogLinesKept + 10; ++i)
         session.append_log("line " + std::to_string(i));
@@ -68,7 +68,7 @@ TEST(WebSession, LogKeepsItsNewestLinesAndReadersSkipWhatWasDropped) {
     EXPECT_TRUE(session.log_since(WebSession::kLogLinesKept + 10, first).empty());
 }
 
-TEST(WebSession, WaitingRunLoopWakesForARequestAndReaderForAChange) {
+TEST(WebSession, WaitersWakeForTheirEvents) {
     WebSession session;
     const std::uint64_t seen = session.wait_for_change(0, WebSession::Clock::now());
     std::thread page([&] {

@@ -70,7 +70,7 @@ class WindowOnXvfb : public ::testing::TestWithParam<int> {
     XvfbDisplay xvfb_;
 };
 
-TEST_P(WindowOnXvfb, ShowsTheFrameScaledPixelForPixelAndTheTimeInItsTitle) {
+TEST_P(WindowOnXvfb, ShowsTheScaledFrameAndTheTime) {
     const int scale = GetParam();
     const std::vector<uint16_t> frame = known_frame();
     int provided = 0;
@@ -98,7 +98,8 @@ TEST_P(WindowOnXvfb, ShowsTheFrameScaledPixelForPixelAndTheTimeInItsTitle) {
         << first_difference / 3 / (W * scale);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, WindowOnXvfb, ::testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Scales, WindowOnXvfb, ::testing::Values(1, 2, 3),
+                         [](const auto& info) { return "x" + std::to_string(info.param); });
 
 class WindowClose : public WindowOnXvfb {};
 
@@ -116,7 +117,7 @@ TEST_F(WindowClose, AWindowManagersCloseRequestIsReported) {
     EXPECT_TRUE(window.closed());
 }
 
-TEST(WindowScale, OutsideOneToEightIsRefusedBeforeAnyWindowOpens) {
+TEST(WindowScale, OutsideOneToEightIsRefused) {
     for (int bad : {0, -1, 9}) {
         try {
             ScreenWindow(bad, [](std::span<uint16_t>) {});

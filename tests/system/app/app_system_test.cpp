@@ -47,7 +47,7 @@ constexpr const char* tftlcd_fill_entry = "tftlcd_fill(int)";
 
 class StartUp : public FirmwareTest {};
 
-TEST_F(StartUp, ShowsTheSplashLineBlueOnGreenAtRow1ForAboutTwoSecondsBeforeTheFill) {
+TEST_F(StartUp, ShowsTheSplashLineForAboutTwoSeconds) {
     // The LCD's set-up waits through delay_ms too: the wait that begins with the splash line on
     // the glass is the splash's own.
     do {
@@ -66,7 +66,7 @@ TEST_F(StartUp, ShowsTheSplashLineBlueOnGreenAtRow1ForAboutTwoSecondsBeforeTheFi
     EXPECT_LT(emu().seconds() - shown_at, 3.0);
 }
 
-TEST_F(StartUp, LeavesTheWholeScreenWhiteAfterTheFillUntilSentencesArrive) {
+TEST_F(StartUp, StaysWhiteUntilSentencesArrive) {
     emu().connect_nmea({}, sim::Pace::poll);
     const sim::RunResult r = emu().run_for(10);
     ASSERT_EQ(r.end, sim::RunResult::End::waits_for_ever) << r.reason;
@@ -86,7 +86,7 @@ bool cell_readable(const std::string& drawn, size_t k) {
     return k < 29 || drawn.size() <= 30;
 }
 
-TEST_P(StatusPage, ShowsEveryRowOfTheLastBatchInItsColours) {
+TEST_P(StatusPage, ShowsTheLastBatchInColour) {
     emu().connect_nmea(system_test::sample(GetParam().sample), sim::Pace::poll);
     const sim::RunResult r = emu().run_for(180);
     ASSERT_EQ(r.end, sim::RunResult::End::waits_for_ever) << r.reason;

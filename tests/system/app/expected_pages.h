@@ -14,7 +14,7 @@ struct ExpectedPage {
 
 inline const std::array<ExpectedPage, 3> expected_pages = {{
     // A 1 Hz receiver with a fix; the last epoch is 20:30:29 UTC, 00:00:29 local.
-    {"a_receiver_with_a_fix",
+    {"with_fix",
      "sample-1hz.nmea",
      {"",
       "",
@@ -37,7 +37,7 @@ inline const std::array<ExpectedPage, 3> expected_pages = {{
       "Magnetic Course :  65.2   M",
       ""}},
     // A receiver that has found the time but no fix: empty fields give zeros and no letters.
-    {"a_receiver_without_a_fix",
+    {"without_fix",
      "no-fix.nmea",
      {"",
       "",
@@ -62,7 +62,7 @@ inline const std::array<ExpectedPage, 3> expected_pages = {{
     // A noisy line: in the last batch the fix is lost, $GPGGA fails its checksum and $GPVTG is
     // damaged, so heights and speeds stay as the batch before left them; the shorter lines are
     // padded over the longer ones drawn before.
-    {"a_noisy_line",
+    {"noisy_line",
      "noisy.nmea",
      {"",
       "",

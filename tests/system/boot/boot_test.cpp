@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,7 +23,7 @@ class Boot : public FirmwareTest {
     }
 };
 
-TEST_F(Boot, ReachesMainInUserModeWithTheMasterClockUpAndTheWatchdogOff) {
+TEST_F(Boot, ReachesMainInUserModeClockUpWatchdogOff) {
     EXPECT_EQ(emu().board().mck_hz(), 47923200u);
     EXPECT_EQ(emu().board().flash_wait_states(), 1u);
     EXPECT_FALSE(emu().board().watchdog().enabled());
@@ -50,7 +51,7 @@ TEST_F(Boot, GivesEachModeItsStackCarvedDownFromStackTop) {
     EXPECT_EQ(emu().mode(), sim::Mode::user) << "reading the banked stacks leaves the mode";
 }
 
-TEST_F(Boot, CopiesTheInitialisedDataAndClearsTheZeroInitialisedData) {
+TEST_F(Boot, CopiesDataAndClearsZeroInitialisedData) {
     EXPECT_EQ(emu().read32(emu().symbol("crystal")), 18432000u);
 
     const uint32_t data = emu().symbol("__data_start");
@@ -67,6 +68,14 @@ TEST_F(Boot, CopiesTheInitialisedDataAndClearsTheZeroInitialisedData) {
         if (tls && address - tls->address < tls->size) continue;
         ASSERT_EQ(zeroed[k], 0) << "at 0x" << std::hex << address << " (" << emu().describe(address)
                                 << ")";
+    }
+}
+
+// The start-up's assembler constants are numbers: none of them names the place it equals.
+TEST_F(Boot, NamesNoAddressByAnAssemblerConstant) {
+    for (const char* constant : {"FIQ_Stack_Size", "PMC_SR_LOCK"}) {
+        const uint32_t value = emu().symbol(constant);
+        EXPECT_EQ(emu().describe(value).find(constant), std::string::npos) << emu().describe(value);
     }
 }
 

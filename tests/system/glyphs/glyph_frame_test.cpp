@@ -35,7 +35,7 @@ std::vector<uint16_t> frame(const sim::Machine& emu) {
 
 class StreamedGlyphs : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(StreamedGlyphs, LeaveThePixelPathsFrameAfterEveryPass) {
+TEST_P(StreamedGlyphs, MatchPixelPath) {
     SKIP_WITHOUT_FIRMWARE();
     if (!std::filesystem::is_regular_file(GPS_PIXEL_GLYPHS_ELF))
         GTEST_SKIP() << "no reference image at " << GPS_PIXEL_GLYPHS_ELF;

@@ -24,7 +24,7 @@ int pixels_not(sim::Machine& emu, uint16_t color) {
 
 using LcdDriver = FirmwareTest;
 
-TEST_F(LcdDriver, StartsTheDisplayWhiteAndShowsTheSplashLineAsText) {
+TEST_F(LcdDriver, StartsWhiteAndShowsTheSplashLine) {
     sim::RunResult r = emu().run_to(gotoxy, start_up_limit_s);
     ASSERT_EQ(r.end, sim::RunResult::End::reached) << r.reason;
     EXPECT_EQ(pixels_not(emu(), white), 0) << screen_dump(emu());

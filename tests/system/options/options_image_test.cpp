@@ -48,7 +48,7 @@ void PrintTo(const RecordCase& c, std::ostream* out) {
 
 class BuildOptionsRecord : public ::testing::TestWithParam<RecordCase> {};
 
-TEST_P(BuildOptionsRecord, NamesTheOptionsTheImageWasBuiltWith) {
+TEST_P(BuildOptionsRecord, NamesTheImagesOptions) {
     if (!std::filesystem::is_regular_file(GetParam().elf)) GTEST_SKIP() << GetParam().elf;
     const sim::Machine emu(GetParam().elf);
     EXPECT_EQ(build_options(emu), GetParam().record);
@@ -90,7 +90,7 @@ class TalkerSamples : public ::testing::TestWithParam<TalkerSample> {
     std::optional<sim::Machine> emu_;
 };
 
-TEST_P(TalkerSamples, ShowTheFixAtTheImagesLocalTime) {
+TEST_P(TalkerSamples, ShowAFixAtLocalTime) {
     const TalkerSample& s = GetParam();
     const std::optional<int> offset = recorded_offset(build_options(emu()));
     ASSERT_TRUE(offset) << build_options(emu());
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TalkerSample{"gn_only", "gn-only.nmea", "$GNRMC,050019.00,A,4042.8593,", 5, 0,
                                    19, "Latitude Degree : N  40", "Height above Sea :    10.7",
                                    "Speed(km/h) :   35.5   K"},
-                      TalkerSample{"mixed_gp_and_gn", "mixed-talkers.nmea",
+                      TalkerSample{"mixed_gp_gn", "mixed-talkers.nmea",
                                    "$GPRMC,171424.00,A,4152.7293,", 17, 14, 24,
                                    "Latitude Degree : N  41", "Height above Sea :   182.5",
                                    "Speed(km/h) :   36.3   K"},

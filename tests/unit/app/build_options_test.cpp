@@ -30,7 +30,7 @@ void PrintTo(const TalkerCase& c, std::ostream* out) {
 
 class Talkers : public ::testing::TestWithParam<TalkerCase> {};
 
-TEST_P(Talkers, DecideWhichSentencesCount) {
+TEST_P(Talkers, DecideWhatCounts) {
     const TalkerCase& c = GetParam();
     EXPECT_EQ(is_sentence(c.token, c.id), any_talker ? c.from_any_talker : c.from_gp_only);
 }
@@ -39,32 +39,31 @@ INSTANTIATE_TEST_SUITE_P(
     Tokens, Talkers,
     ::testing::Values(
         TalkerCase{"gp_always", example_rmc, "$GPRMC", true, true},
-        TalkerCase{"gn_combined_solution",
+        TalkerCase{"gn_combined",
                    "$GNRMC,215030.00,A,3412.5000,N,00905.2500,E,0.5,12.3,150612,,,A*7B", "$GPRMC",
                    true, false},
         TalkerCase{"gl_glonass",
                    "$GLGGA,215030.00,3412.5000,N,00905.2500,E,1,07,1.2,123.4,M,-5.6,M,,*61",
                    "$GPGGA", true, false},
-        TalkerCase{"in_integrated_navigation", "$INVTG,12.3,T,10.1,M,0.5,N,0.9,K,A*3F", "$GPVTG",
-                   true, false},
+        TalkerCase{"in_integrated", "$INVTG,12.3,T,10.1,M,0.5,N,0.9,K,A*3F", "$GPVTG", true, false},
         TalkerCase{"ga_galileo",
                    "$GARMC,215030.00,A,3412.5000,N,00905.2500,E,0.5,12.3,150612,,,A*74", "$GPRMC",
                    true, false},
-        TalkerCase{"checksum_rule_kept",
+        TalkerCase{"checksum_kept",
                    "$GNRMC,215030.00,A,3412.5000,N,00905.2500,E,0.5,12.3,150612,,,A*7C", "$GPRMC",
                    false, false},
-        TalkerCase{"lower_case_talker",
+        TalkerCase{"lower_case",
                    "$gnRMC,215030.00,A,3412.5000,N,00905.2500,E,0.5,12.3,150612,,,A*7B", "$GPRMC",
                    false, false},
-        TalkerCase{"digit_in_the_talker",
+        TalkerCase{"digit_talker",
                    "$G1RMC,215030.00,A,3412.5000,N,00905.2500,E,0.5,12.3,150612,,,A*04", "$GPRMC",
                    false, false},
-        TalkerCase{"talker_without_dollar", "GNRMC,1,GNRMC,1", "$GPRMC", false, false},
-        TalkerCase{"another_type_from_another_talker",
+        TalkerCase{"no_dollar", "GNRMC,1,GNRMC,1", "$GPRMC", false, false},
+        TalkerCase{"gn_other_type",
                    "$GNRMB,A,0.66,L,003,004,4917.24,N,12309.57,W,001.3,052.5,000.5,V*3E", "$GPRMC",
                    false, false},
-        TalkerCase{"other_type_same_talker", "$GNVTG,12.3", "$GPRMC", false, false},
-        TalkerCase{"a_token_cut_in_the_talker", "$G", "$GPRMC", false, false}),
+        TalkerCase{"other_type", "$GNVTG,12.3", "$GPRMC", false, false},
+        TalkerCase{"cut_talker", "$G", "$GPRMC", false, false}),
     CaseName());
 
 class MixedReceiver : public AppTest {};
@@ -98,7 +97,7 @@ int local_minutes(int utc_hh, int utc_mm) {
 
 class LocalTime : public AppTest, public ::testing::WithParamInterface<UtcCase> {};
 
-TEST_P(LocalTime, IsUtcMovedByTheBuiltOffset) {
+TEST_P(LocalTime, AddsTheOffset) {
     const UtcCase& c = GetParam();
     snprintf(GPRMC[0], sizeof GPRMC[0], "%02d%02d%02d.00", c.hh, c.mm, c.ss);
     decode_time();
@@ -115,14 +114,14 @@ constexpr int before_local_midnight_utc =
 
 INSTANTIATE_TEST_SUITE_P(
     Times, LocalTime,
-    ::testing::Values(
-        UtcCase{"utc_midnight", 0, 0, 0}, UtcCase{"last_second_of_the_utc_day", 23, 59, 59},
-        UtcCase{"first_minute_of_the_utc_day", 0, 1, 7},
-        UtcCase{"five_hours_less_a_second", 4, 59, 59}, UtcCase{"five_hours", 5, 0, 0},
-        UtcCase{"noon", 12, 0, 0}, UtcCase{"minutes_at_the_top_of_the_hour", 13, 59, 30},
-        UtcCase{"local_midnight", local_midnight_utc / 60, local_midnight_utc % 60, 0},
-        UtcCase{"before_local_midnight", before_local_midnight_utc / 60,
-                before_local_midnight_utc % 60, 59}),
+    ::testing::Values(UtcCase{"utc_midnight", 0, 0, 0}, UtcCase{"utc_235959", 23, 59, 59},
+                      UtcCase{"utc_000107", 0, 1, 7}, UtcCase{"utc_045959", 4, 59, 59},
+                      UtcCase{"utc_0500", 5, 0, 0}, UtcCase{"utc_noon", 12, 0, 0},
+                      UtcCase{"utc_135930", 13, 59, 30},
+                      UtcCase{"local_midnight", local_midnight_utc / 60, local_midnight_utc % 60,
+                              0},
+                      UtcCase{"local_235959", before_local_midnight_utc / 60,
+                              before_local_midnight_utc % 60, 59}),
     CaseName());
 
 } // namespace

@@ -27,7 +27,7 @@ void PrintTo(const SplitCase& c, std::ostream* out) {
 
 class CommaSplitter : public AppTest, public ::testing::WithParamInterface<SplitCase> {};
 
-TEST_P(CommaSplitter, FillsOneRowPerCommaAfterTheFirstAndKeepsTheRest) {
+TEST_P(CommaSplitter, FillsARowPerComma) {
     const SplitCase& c = GetParam();
     char(*table)[FIELD_SIZE] = c.table == Table::rmc   ? GPRMC
                                : c.table == Table::gga ? GPGGA
@@ -48,31 +48,31 @@ TEST_P(CommaSplitter, FillsOneRowPerCommaAfterTheFirstAndKeepsTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sentences, CommaSplitter,
-    ::testing::Values(SplitCase{"gga_fills_rows_0_to_12_and_never_13_or_14",
+    ::testing::Values(SplitCase{"gga_rows_0_12",
                                 example_gga,
                                 Table::gga,
                                 {"215030.00", "3412.5000", "N", "00905.2500", "E", "1", "07", "1.2",
                                  "123.4", "M", "-5.6", "M", ""}},
-                      SplitCase{"rmc_with_12_commas_fills_rows_0_to_10",
+                      SplitCase{"rmc_12_commas",
                                 example_rmc,
                                 Table::rmc,
                                 {"215030.00", "A", "3412.5000", "N", "00905.2500", "E", "0.5",
                                  "12.3", "150612", "", ""}},
-                      SplitCase{"rmc_with_13_commas_fills_row_11_too",
+                      SplitCase{"rmc_13_commas",
                                 example_rmc_with_status,
                                 Table::rmc,
                                 {"215030.00", "A", "3412.5000", "N", "00905.2500", "E", "0.5",
                                  "12.3", "150612", "", "", "A"}},
-                      SplitCase{"vtg_with_the_mode_field_fills_rows_0_to_7",
+                      SplitCase{"vtg_with_mode",
                                 example_vtg,
                                 Table::vtg,
                                 {"12.3", "T", "10.1", "M", "0.5", "N", "0.9", "K"}},
-                      SplitCase{"vtg_without_the_mode_field_fills_rows_0_to_6",
+                      SplitCase{"vtg_no_mode",
                                 example_vtg_without_mode,
                                 Table::vtg,
                                 {"12.3", "T", "10.1", "M", "0.5", "N", "0.9"}},
-                      SplitCase{"a_token_without_commas_changes_nothing", "$GPVTG", Table::vtg, {}},
-                      SplitCase{"a_field_longer_than_a_row_is_cut_to_19_characters",
+                      SplitCase{"no_commas", "$GPVTG", Table::vtg, {}},
+                      SplitCase{"long_field_cut",
                                 "$GPVTG,123456789012345678901234567,T,,M,*00",
                                 Table::vtg,
                                 {"1234567890123456789", "T", "", "M"}}),

@@ -26,7 +26,7 @@ void PrintTo(const ReadCase& c, std::ostream* out) {
 
 class TokenBatch : public AppTest, public ::testing::WithParamInterface<ReadCase> {};
 
-TEST_P(TokenBatch, ReadsSevenTokensSeparatedByAnyWhiteSpace) {
+TEST_P(TokenBatch, ReadsSevenTokens) {
     std::string input = GetParam().input;
     FILE* in = fmemopen(input.data(), input.size(), "r");
     ASSERT_NE(in, nullptr);
@@ -47,10 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "$GPVTG,7\r\n",
                  {"$GPGGA,1*00", "$GPGSA,2", "$GPGSV,3", "$GPGSV,4", "$GPGSV,5", "$GPRMC,6",
                   "$GPVTG,7"}},
-        ReadCase{"blank_lines_runs_of_blanks_and_two_sentences_on_a_line",
+        ReadCase{"blanks_and_two_a_line",
                  "\r\n\r\n  a\r\n\n\nb   c\t\td\r\r\ne f\n\n\ng\n",
                  {"a", "b", "c", "d", "e", "f", "g"}},
-        ReadCase{"an_over_long_token_cut_at_199_with_its_rest_as_the_next_token",
+        ReadCase{"long_token_cut_at_199",
                  x250 + " b c d e f\n",
                  {std::string(199, 'x'), std::string(51, 'x'), "b", "c", "d", "e", "f"}}),
     CaseName());
@@ -68,7 +68,7 @@ void PrintTo(const ClassifyCase& c, std::ostream* out) {
 
 class Classification : public AppTest, public ::testing::WithParamInterface<ClassifyCase> {};
 
-TEST_P(Classification, NotesTheLastPositionOfEachRecognisedSentenceType) {
+TEST_P(Classification, NotesLastPositions) {
     const ClassifyCase& c = GetParam();
     for (int k = 0; k < BATCH_TOKENS; ++k) {
         strcpy(str[k], c.batch[k].c_str());
@@ -85,7 +85,7 @@ TEST_P(Classification, NotesTheLastPositionOfEachRecognisedSentenceType) {
 INSTANTIATE_TEST_SUITE_P(
     Batches, Classification,
     ::testing::Values(
-        ClassifyCase{"a_receiver_epoch",
+        ClassifyCase{"receiver_epoch",
                      {example_gga, "$GPGSA,A,3", "$GPGSV,3,1", "$GPGSV,3,2", "$GPGSV,3,3",
                       example_rmc, example_vtg},
                      10,
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      6,
                      5},
-        ClassifyCase{"two_rmc_tokens_give_the_later_one",
+        ClassifyCase{"later_rmc_wins",
                      {"$GPGSA", example_rmc, "$GPGSV", "$GPGSV", example_rmc, "$GPGSV", "$GPGSV"},
                      10,
                      10,
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                      10,
                      10,
                      4},
-        ClassifyCase{"only_the_first_six_characters_count_and_case_matters",
+        ClassifyCase{"six_characters",
                      {"$GPGSA", "$gprmc,1", "$GNRMC,1", "$GPRMCX,1", "$GPGSV", "$GPGSV", "$GPGSV"},
                      10,
                      10,
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                      10,
                      10,
                      3},
-        ClassifyCase{"a_type_missing_from_the_batch_keeps_its_position",
+        ClassifyCase{"missing_kept",
                      {example_gga, "$GPGSA", "$GPGSV", "$GPGSV", "$GPGSV", example_rmc, "$GPTXT"},
                      0,
                      6,
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      6,
                      5},
-        ClassifyCase{"a_sentence_with_a_wrong_checksum_counts_as_nothing",
+        ClassifyCase{"bad_checksum",
                      {"$GPGGA,215030.00,3412.5000,N,00905.2500,E,1,07,1.2,923.4,M,-5.6,M,,*7D",
                       example_rmc, "$GPGSV", "$GPGSV", "$GPGSV",
                       "$GPRMC,215030.00,A,3412.5000,N,00905.2500,E,0.5,12.3,150612,,,A*66",
@@ -143,7 +143,7 @@ void PrintTo(const ChecksumCase& c, std::ostream* out) {
 
 class Checksum : public ::testing::TestWithParam<ChecksumCase> {};
 
-TEST_P(Checksum, AcceptsOnlyTwoHexDigitsThatEqualTheXorOfTheBody) {
+TEST_P(Checksum, IsTwoHexDigitsOfTheXor) {
     EXPECT_EQ(checksum_valid(GetParam().token), GetParam().valid);
 }
 
@@ -152,13 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChecksumCase{"upper_case_digits", example_gga, true},
         ChecksumCase{"lower_case_digits", "$GPVTG,12.3,T,10.1,M,0.5,N,0.9,K,A*2f", true},
-        ChecksumCase{"no_checksum_at_all", "$GPVTG,12.3,T,10.1,M", true},
-        ChecksumCase{"one_character_changed", "$GPVTG,12.3,T,10.1,M,0.5,N,0.8,K,A*2F", false},
+        ChecksumCase{"no_checksum", "$GPVTG,12.3,T,10.1,M", true},
+        ChecksumCase{"one_changed", "$GPVTG,12.3,T,10.1,M,0.5,N,0.8,K,A*2F", false},
         ChecksumCase{"wrong_digits", "$GPVTG,12.3,T,10.1,M,0.5,N,0.9,K,A*2E", false},
         ChecksumCase{"one_digit", "$GPVTG,12.3,T,10.1,M,0.5,N,0.9,K,A*2", false},
         ChecksumCase{"no_digit", "$GPVTG,12.3,T,10.1,M,0.5,N,0.9,K,A*", false},
-        ChecksumCase{"characters_after_the_digits", "$GPVTG,12.3,T,10.1,M,0.5,N,0.9,K,A*2F0",
-                     false},
+        ChecksumCase{"after_the_digits", "$GPVTG,12.3,T,10.1,M,0.5,N,0.9,K,A*2F0", false},
         ChecksumCase{"not_hex", "$GPVTG,12.3,T,10.1,M,0.5,N,0.9,K,A*2G", false},
         ChecksumCase{"a_second_star", "$GPVTG,12.3,T,10.1,M,0.5,N,0*9,K,A*2F", false}),
     CaseName());
@@ -176,7 +175,7 @@ void PrintTo(const PresenceCase& c, std::ostream* out) {
 
 class PresenceInBatch : public AppTest, public ::testing::WithParamInterface<PresenceCase> {};
 
-TEST_P(PresenceInBatch, HoldsOnlyForAPositionNamingThatSentenceInThisBatch) {
+TEST_P(PresenceInBatch, NeedsThisBatch) {
     load_batch({"$GPGSV", "$GPGSV", "$GPGSV", "$GPGSV", "$GPGSV", "$GPGSV", "$GPGSV"});
     const PresenceCase& c = GetParam();
     if (c.position >= 0 && c.position < BATCH_TOKENS) strcpy(str[c.position], c.token_there);
@@ -185,11 +184,11 @@ TEST_P(PresenceInBatch, HoldsOnlyForAPositionNamingThatSentenceInThisBatch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Positions, PresenceInBatch,
-    ::testing::Values(PresenceCase{"found_in_this_batch", 5, example_rmc, true},
+    ::testing::Values(PresenceCase{"found", 5, example_rmc, true},
                       PresenceCase{"never_seen", NO_POSITION, "", false},
-                      PresenceCase{"left_from_an_earlier_batch", 5, "$GPGSV,3,3,12*77", false},
-                      PresenceCase{"damaged_in_this_batch", 5,
-                                   "$GPRMC,215030.00,A,3412.5000,N,00905.2500,E*65", false}),
+                      PresenceCase{"earlier_batch", 5, "$GPGSV,3,3,12*77", false},
+                      PresenceCase{"damaged", 5, "$GPRMC,215030.00,A,3412.5000,N,00905.2500,E*65",
+                                   false}),
     CaseName());
 
 } // namespace

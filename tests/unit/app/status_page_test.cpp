@@ -59,7 +59,7 @@ void PrintTo(const LineCase& line, std::ostream* out) {
 
 class PageLine : public AppTest, public ::testing::WithParamInterface<LineCase> {};
 
-TEST_P(PageLine, IsFormattedIntoTheLineBufferAndDrawnRedAtItsRow) {
+TEST_P(PageLine, IsFormattedAndDrawnRedAtItsRow) {
     decode_examples(example_rmc_with_status, example_vtg);
     GetParam().show();
     EXPECT_STREQ(lcd_buffer, GetParam().text);
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 using PageDrawing = AppTest;
 
-TEST_F(PageDrawing, TheRawRmcSentenceIsDrawnBlueOnGreenAndWrapsAfter41Cells) {
+TEST_F(PageDrawing, RawRmcIsBlueOnGreenAndWraps) {
     decode_examples(example_rmc, example_vtg);
     show_rmc_sentence();
     const std::string sentence = example_rmc;
@@ -115,17 +115,16 @@ TEST_P(LineValue, FillsItsFormat) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, LineValue,
-    ::testing::Values(ValueCase{"midnight_pads_each_field_with_a_blank",
-                                [] { UTC_hh = UTC_mm = UTC_ss = 0; }, show_time, " 0: 0: 0"},
-                      ValueCase{"a_speed_that_fills_its_six_places", [] { Speed_Kmh = 1234.5f; },
+    ::testing::Values(ValueCase{"midnight_blank_padded", [] { UTC_hh = UTC_mm = UTC_ss = 0; },
+                                show_time, " 0: 0: 0"},
+                      ValueCase{"speed_fills_six_places", [] { Speed_Kmh = 1234.5f; },
                                 show_speed_kmh, "Speed(km/h) : 1234.5   "},
-                      ValueCase{"a_larger_speed_widens_the_line", [] { Speed_Kmh = 12345.5f; },
-                                show_speed_kmh, "Speed(km/h) : 12345.5   "},
-                      ValueCase{"the_km_h_unit_of_a_vtg_without_mode_field_stays_empty", [] {},
-                                show_speed_kmh, "Speed(km/h) :    0.9   "},
-                      ValueCase{"an_empty_mode_field_gives_an_empty_line", [] {}, show_rmc_mode,
-                                ""},
-                      ValueCase{"a_negative_latitude_minute", [] { Latitude_Mnt = -1.5f; },
+                      ValueCase{"larger_speed_widens", [] { Speed_Kmh = 12345.5f; }, show_speed_kmh,
+                                "Speed(km/h) : 12345.5   "},
+                      ValueCase{"km_h_empty_without_mode", [] {}, show_speed_kmh,
+                                "Speed(km/h) :    0.9   "},
+                      ValueCase{"empty_mode_empty_line", [] {}, show_rmc_mode, ""},
+                      ValueCase{"negative_latitude_minute", [] { Latitude_Mnt = -1.5f; },
                                 show_latitude_minute, "Latitude Minute : -1.5000"}),
     CaseName());
 
@@ -136,7 +135,7 @@ TEST_F(PageDrawing, AnEmptyLineOnAnUntouchedRowDrawsNothing) {
 }
 
 // A shorter line painted over a longer one: the blanks behind it are in the line's colours.
-TEST_F(PageDrawing, AShorterLinePaintsBlanksOverTheTailOfTheLongerOneBeforeIt) {
+TEST_F(PageDrawing, ShorterLineBlanksTheOldTail) {
     decode_examples(example_rmc_with_status, example_vtg);
     show_latitude_degree();
     show_rmc_mode();
@@ -153,7 +152,7 @@ TEST_F(PageDrawing, AShorterLinePaintsBlanksOverTheTailOfTheLongerOneBeforeIt) {
     expect_row(8, "Latitude Degree :   34", RGB565_RED, RGB565_CYAN);
 }
 
-TEST_F(PageDrawing, AShorterRawSentencePaintsBlanksOverTheWrappedTailOfTheLongerOne) {
+TEST_F(PageDrawing, ShorterRawBlanksTheWrappedTail) {
     strcpy(str[0], example_rmc_with_status);
     RMC = 0;
     show_rmc_sentence();

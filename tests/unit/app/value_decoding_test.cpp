@@ -33,7 +33,7 @@ void PrintTo(const TimeCase& c, std::ostream* out) {
 
 class TimeOfDay : public AppTest, public ::testing::WithParamInterface<TimeCase> {};
 
-TEST_P(TimeOfDay, IsUtcMovedByThreeHoursAndThirtyMinutes) {
+TEST_P(TimeOfDay, IsUtcPlus0330) {
     const TimeCase& c = GetParam();
     overwrite_row(GPRMC[0], c.before, c.utc);
     decode_time();
@@ -44,15 +44,14 @@ TEST_P(TimeOfDay, IsUtcMovedByThreeHoursAndThirtyMinutes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Times, TimeOfDay,
-    ::testing::Values(
-        TimeCase{"minutes_past_59_carry_into_the_next_day", "", "215030.00", 1, 20, 30},
-        TimeCase{"last_second_before_local_midnight", "", "202959", 23, 59, 59},
-        TimeCase{"local_midnight", "", "203000", 0, 0, 0},
-        TimeCase{"utc_midnight", "", "000000", 3, 30, 0},
-        TimeCase{"last_second_of_the_utc_day", "", "235959.999", 3, 29, 59},
-        TimeCase{"an_empty_field", "", "", 3, 30, 0},
-        TimeCase{"pairs_beyond_the_end_of_a_short_row", "", "215", 0, 35, 0},
-        TimeCase{"pairs_beyond_the_end_ignore_an_older_longer_field", "215030.00", "21", 0, 30, 0}),
+    ::testing::Values(TimeCase{"minutes_carry_to_next_day", "", "215030.00", 1, 20, 30},
+                      TimeCase{"before_local_midnight", "", "202959", 23, 59, 59},
+                      TimeCase{"local_midnight", "", "203000", 0, 0, 0},
+                      TimeCase{"utc_midnight", "", "000000", 3, 30, 0},
+                      TimeCase{"last_utc_second", "", "235959.999", 3, 29, 59},
+                      TimeCase{"an_empty_field", "", "", 3, 30, 0},
+                      TimeCase{"pairs_past_a_short_row", "", "215", 0, 35, 0},
+                      TimeCase{"ignores_older_longer_field", "215030.00", "21", 0, 30, 0}),
     CaseName());
 
 struct PositionCase {
@@ -72,7 +71,7 @@ void PrintTo(const PositionCase& c, std::ostream* out) {
 
 class Position : public AppTest, public ::testing::WithParamInterface<PositionCase> {};
 
-TEST_P(Position, SplitsDegreesFromDecimalMinutes) {
+TEST_P(Position, SplitsDegreesAndMinutes) {
     const PositionCase& c = GetParam();
     overwrite_row(GPRMC[2], c.before, c.latitude);
     overwrite_row(GPRMC[4], c.before, c.longitude);
@@ -86,15 +85,13 @@ TEST_P(Position, SplitsDegreesFromDecimalMinutes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, Position,
-    ::testing::Values(PositionCase{"whole_fields", "", "3412.5000", "00905.2500", 34, 12.5f, 9,
-                                   5.25f},
-                      PositionCase{"minutes_keep_a_float_s_precision", "", "3541.1234",
-                                   "05123.4567", 35, 41.1234f, 51, 23.4567f},
-                      PositionCase{"empty_fields", "", "", "", 0, 0.0f, 0, 0.0f},
-                      PositionCase{"one_character", "", "4", "4", 4, 0.0f, 4, 0.0f},
-                      PositionCase{"degrees_only", "", "34", "009", 34, 0.0f, 9, 0.0f},
-                      PositionCase{"a_short_field_ignores_an_older_longer_one", "99999.9999", "4",
-                                   "4", 4, 0.0f, 4, 0.0f}),
+    ::testing::Values(
+        PositionCase{"whole_fields", "", "3412.5000", "00905.2500", 34, 12.5f, 9, 5.25f},
+        PositionCase{"float_precision", "", "3541.1234", "05123.4567", 35, 41.1234f, 51, 23.4567f},
+        PositionCase{"empty_fields", "", "", "", 0, 0.0f, 0, 0.0f},
+        PositionCase{"one_character", "", "4", "4", 4, 0.0f, 4, 0.0f},
+        PositionCase{"degrees_only", "", "34", "009", 34, 0.0f, 9, 0.0f},
+        PositionCase{"short_after_long", "99999.9999", "4", "4", 4, 0.0f, 4, 0.0f}),
     CaseName());
 
 struct RealCase {
@@ -132,14 +129,13 @@ TEST_P(RealValues, ComeFromTheirOwnRows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sentences, RealValues,
-    ::testing::Values(
-        RealCase{"numbers", example_gga, example_vtg, 123.4f, -5.6f, 0.9f, 0.5f, 12.3f, 10.1f},
-        RealCase{"empty_or_non_numeric_fields_give_0", "$GPGGA,,,,,,0,00,99.99,,M,x,M,,*00",
-                 "$GPVTG,,T,-,M,,N,abc,K,N*00", 0, 0, 0, 0, 0, 0},
-        RealCase{"out_of_range_values_come_as_they_are",
-                 "$GPGGA,,,,,,1,05,1.0,-431.5,M,99999,M,,*00",
-                 "$GPVTG,400.0,T,-3,M,-3,N,1234.5,K,A*00", -431.5f, 99999.0f, 1234.5f, -3.0f,
-                 400.0f, -3.0f}),
+    ::testing::Values(RealCase{"numbers", example_gga, example_vtg, 123.4f, -5.6f, 0.9f, 0.5f,
+                               12.3f, 10.1f},
+                      RealCase{"non_numbers_0", "$GPGGA,,,,,,0,00,99.99,,M,x,M,,*00",
+                               "$GPVTG,,T,-,M,,N,abc,K,N*00", 0, 0, 0, 0, 0, 0},
+                      RealCase{"out_of_range", "$GPGGA,,,,,,1,05,1.0,-431.5,M,99999,M,,*00",
+                               "$GPVTG,400.0,T,-3,M,-3,N,1234.5,K,A*00", -431.5f, 99999.0f, 1234.5f,
+                               -3.0f, 400.0f, -3.0f}),
     CaseName());
 
 // Every real value of the page, each from its own row: the position's minutes follow the

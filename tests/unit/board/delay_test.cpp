@@ -23,7 +23,7 @@ void PrintTo(const DelayCase& row, std::ostream* out) {
 
 using Delay = ::testing::TestWithParam<DelayCase>;
 
-TEST_P(Delay, CountsEachUnitFromTheCrystalAndEndsWithYAtZero) {
+TEST_P(Delay, CountsUnitsEndingAtYZero) {
     const DelayCase& c = GetParam();
     ASSERT_EQ(crystal, 18432000u);
     x = 0xDEADBEEF; // a delay that passed no unit would leave this
@@ -35,13 +35,12 @@ TEST_P(Delay, CountsEachUnitFromTheCrystalAndEndsWithYAtZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Units, Delay,
-    ::testing::Values(DelayCase{"delay_ms_of_0_passes_one_unit", delay_ms, 0, 3686},
-                      DelayCase{"delay_ms_of_1", delay_ms, 1, 3686},
-                      DelayCase{"delay_ms_of_2000", delay_ms, 2000, 3686},
+    ::testing::Values(DelayCase{"ms_0_is_one_unit", delay_ms, 0, 3686},
+                      DelayCase{"ms_1", delay_ms, 1, 3686},
+                      DelayCase{"ms_2000", delay_ms, 2000, 3686},
                       // 3 passes per microsecond, not 0: the delay really waits.
-                      DelayCase{"delay_us_of_0_passes_one_unit", delay_us, 0, 3},
-                      DelayCase{"delay_us_of_10", delay_us, 10, 3},
-                      DelayCase{"delay_s_of_1", delay_s, 1, 3686400}),
+                      DelayCase{"us_0_is_one_unit", delay_us, 0, 3},
+                      DelayCase{"us_10", delay_us, 10, 3}, DelayCase{"s_1", delay_s, 1, 3686400}),
     CaseName());
 
 } // namespace

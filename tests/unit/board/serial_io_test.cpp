@@ -28,7 +28,7 @@ void PrintTo(const SendCase& row, std::ostream* out) {
 using Sending = SerialTestWithParam<SendCase>;
 
 // Only LF gets a CR in front; the console's put behaves exactly as sendchar.
-TEST_P(Sending, PutsACarriageReturnBeforeALineFeedOnly) {
+TEST_P(Sending, PutsCrBeforeALineFeed) {
     const SendCase& c = GetParam();
     for (auto send : {sendchar, console_put}) {
         bus.clear_log();
@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Characters, Sending,
                          ::testing::Values(SendCase{"line_feed", 0x0A, {0x0D, 0x0A}},
                                            SendCase{"carriage_return", 0x0D, {0x0D}},
                                            SendCase{"letter", 'A', {'A'}},
-                                           SendCase{"line_feed_with_bit_7", 0x8A, {0x8A}}),
+                                           SendCase{"lf_with_bit_7", 0x8A, {0x8A}}),
                          CaseName());
 
 TEST_F(SerialTest, SendcharWaitsForTxrdyBeforeEachWrite) {
@@ -57,7 +57,7 @@ TEST_F(SerialTest, SendcharWaitsForTxrdyBeforeEachWrite) {
     EXPECT_EQ(bus.log(), expected);
 }
 
-TEST_F(SerialTest, GetkeyWaitsForRxrdyThenReadsTheHoldingRegister) {
+TEST_F(SerialTest, GetkeyWaitsForRxrdyThenReadsRhr) {
     bus.script(CSR, {0, US_CSR_TXRDY, US_CSR_RXRDY});
     bus.script(RHR, {0x41});
     EXPECT_EQ(getkey(), 0x41);
@@ -80,7 +80,7 @@ using ConsoleInput = SerialTestWithParam<GetCase>;
 
 // Formatted input must see every line end as white space and every byte as data: 0xFF is 255,
 // never end of file.
-TEST_P(ConsoleInput, ReadsCarriageReturnAsLineFeedAndEveryByteAsItsValue) {
+TEST_P(ConsoleInput, ReadsCrAsLfElseAsIs) {
     const GetCase& c = GetParam();
     bus.receive(USART0_BASE, std::string(1, static_cast<char>(c.received)));
     EXPECT_EQ(console_get(), c.read);
@@ -106,7 +106,7 @@ void PrintTo(const LineCase& row, std::ostream* out) {
 
 using LineInput = SerialTestWithParam<LineCase>;
 
-TEST_P(LineInput, StoresOneLineWithinTheCapacityAndConsumesAllOfIt) {
+TEST_P(LineInput, StoresWhatFits) {
     const LineCase& c = GetParam();
     bus.receive(USART0_BASE, c.received + "Z");
     std::array<char, 32> buffer;
@@ -125,13 +125,13 @@ using namespace std::string_literals;
 INSTANTIATE_TEST_SUITE_P(Lines, LineInput,
                          ::testing::Values(
                              // Leading CR, LF and NUL are dropped; a NUL inside the line is kept.
-                             LineCase{"with_leading_line_ends_and_inner_nul",
-                                      "\x0D\x0A\x00\x41\x42\x00\x43\x0D"s, 16, "AB\0C\0"s},
+                             LineCase{"leading_ends_inner_nul", "\x0D\x0A\x00\x41\x42\x00\x43\x0D"s,
+                                      16, "AB\0C\0"s},
                              LineCase{"ended_by_line_feed", "$GPRMC\n", 16, "$GPRMC\0"s},
                              LineCase{"filling_the_buffer", "ABC\r", 4, "ABC\0"s},
                              LineCase{"longer_than_the_buffer", "ABCDEFGH\r", 4, "ABC\0"s},
-                             LineCase{"into_room_for_the_terminator_only", "AB\r", 1, "\0"s},
-                             LineCase{"into_no_room_at_all", "AB\r", 0, ""}),
+                             LineCase{"room_for_the_nul_only", "AB\r", 1, "\0"s},
+                             LineCase{"no_room_at_all", "AB\r", 0, ""}),
                          CaseName());
 
 // The firmware's token reads, scanf("%199s") on stdin, take their characters from the USART:

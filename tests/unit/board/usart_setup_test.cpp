@@ -21,7 +21,7 @@ using BaudDivisor = ::testing::TestWithParam<DivisorCase>;
 
 // 18432000 x 73 / 14 / 32 / baud, truncated at every step: the 73 / 14 factor gives 625 at
 // 4800 baud where the PLL's 26 / 5 would give 624.
-TEST_P(BaudDivisor, IsTheCrystalTimes73Over14Over32OverTheBaudRate) {
+TEST_P(BaudDivisor, FollowsTheClock) {
     const DivisorCase& c = GetParam();
     USART(18432000, c.baud0, c.baud1);
     EXPECT_EQ(BARD_RATE0, c.divisor0);
@@ -67,7 +67,7 @@ void PrintTo(const SetupCase& row, std::ostream* out) {
 
 using PortSetup = SerialTestWithParam<SetupCase>;
 
-TEST_P(PortSetup, WritesTheFourteenStepsInOrderAndSelectsThePort) {
+TEST_P(PortSetup, WritesItsStepsAndSelects) {
     const SetupCase& c = GetParam();
     if (c.divisors_computed) USART(18432000, 9600, 115200);
     mode = 7; // neither port: the set-up must choose
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         SetupCase{"usart0", true, usart0_init, 0, setup_sequence(0xFFFC0000, 0x40, 0x03, 312)},
         SetupCase{"usart1", true, usart1_init, 1, setup_sequence(0xFFFC4000, 0x80, 0x60, 26)},
         // A divisor of 0 stops the baud-rate clock: the port is set up but silent.
-        SetupCase{"usart0_before_the_divisors", false, usart0_init, 0,
+        SetupCase{"before_divisors", false, usart0_init, 0,
                   setup_sequence(0xFFFC0000, 0x40, 0x03, 0)}),
     CaseName());
 
@@ -98,7 +98,7 @@ void PrintTo(const SelectionCase& row, std::ostream* out) {
 
 using PortSelection = SerialTestWithParam<SelectionCase>;
 
-TEST_P(PortSelection, HoldsUntilTheOtherPortIsSetUp) {
+TEST_P(PortSelection, HoldsUntilTheOtherInit) {
     const SelectionCase& c = GetParam();
     for (auto init : c.inits)
         init();
@@ -119,12 +119,11 @@ TEST_P(PortSelection, HoldsUntilTheOtherPortIsSetUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sequences, PortSelection,
-    ::testing::Values(
-        SelectionCase{"after_usart0_init", {usart0_init}, 0xFFFC0000},
-        SelectionCase{"after_usart1_init", {usart1_init}, 0xFFFC4000},
-        SelectionCase{"after_usart1_then_usart0", {usart1_init, usart0_init}, 0xFFFC0000},
-        SelectionCase{"after_usart0_then_usart1", {usart0_init, usart1_init}, 0xFFFC4000}),
+    Inits, PortSelection,
+    ::testing::Values(SelectionCase{"usart0", {usart0_init}, 0xFFFC0000},
+                      SelectionCase{"usart1", {usart1_init}, 0xFFFC4000},
+                      SelectionCase{"usart1_usart0", {usart1_init, usart0_init}, 0xFFFC0000},
+                      SelectionCase{"usart0_usart1", {usart0_init, usart1_init}, 0xFFFC4000}),
     CaseName());
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
 namespace lcd_test {
@@ -42,10 +43,14 @@ struct SequenceCase {
     std::function<void()> run;
     std::vector<Access> expected;
 };
+// A failure names the case, not the bytes of its std::function.
+void PrintTo(const SequenceCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BusCycle : public ::testing::TestWithParam<SequenceCase> {};
 
-TEST_P(BusCycle, IsExactlyThisSequenceOfPortAccesses) {
+TEST_P(BusCycle, IsExactlyTheseAccesses) {
     RecordingBus bus;
     bus.read_value = 0x1234;
     sim::FirmwareBusScope scope(bus);
@@ -53,26 +58,25 @@ TEST_P(BusCycle, IsExactlyThisSequenceOfPortAccesses) {
     EXPECT_EQ(bus.log(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(LcdBus, BusCycle,
-                         ::testing::Values(SequenceCase{"IndexWriteOfGramData",
-                                                        [] { tftlcd_write_index_register(0x22); },
-                                                        index_write(0x22)},
-                                           SequenceCase{"CommandIsIndexThenDataFromClearedLines",
-                                                        [] { tftlcd_write_command(0x07, 0x0133); },
-                                                        index_write(0x07) + data_write(0x0133)},
-                                           SequenceCase{"TwoDataWritesOfOneWordPresentItTwice",
-                                                        [] {
-                                                            tftlcd_write_wdr(0xF800);
-                                                            tftlcd_write_wdr(0xF800);
-                                                        },
-                                                        data_write(0xF800) + data_write(0xF800)},
-                                           SequenceCase{"TwoDataReadsInARow",
-                                                        [] {
-                                                            tftlcd_read_rdr();
-                                                            tftlcd_read_rdr();
-                                                        },
-                                                        data_read(0x1234) + data_read(0x1234)}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    LcdBus, BusCycle,
+    ::testing::Values(SequenceCase{"IndexWriteOfGram", [] { tftlcd_write_index_register(0x22); },
+                                   index_write(0x22)},
+                      SequenceCase{"CommandIndexData", [] { tftlcd_write_command(0x07, 0x0133); },
+                                   index_write(0x07) + data_write(0x0133)},
+                      SequenceCase{"OneWordTwice",
+                                   [] {
+                                       tftlcd_write_wdr(0xF800);
+                                       tftlcd_write_wdr(0xF800);
+                                   },
+                                   data_write(0xF800) + data_write(0xF800)},
+                      SequenceCase{"TwoDataReads",
+                                   [] {
+                                       tftlcd_read_rdr();
+                                       tftlcd_read_rdr();
+                                   },
+                                   data_read(0x1234) + data_read(0x1234)}),
+    CaseName());
 
 TEST(LcdBusRead, ReturnsOnlyTheDataLinesOfPortB) {
     struct Case {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint16_t red = 0xF800, blue = 0x001F, green = 0x07E0;
 
-TEST(TftlcdGotoxy, ReducesOnlyPositionsPastColumn40OrRow15By40CellsPerRow) {
+TEST(TftlcdGotoxy, ReducesOnlyPastColumn40OrRow15) {
     struct Case {
         int x, y, x_text, y_text;
     };
@@ -32,7 +32,7 @@ TEST(TftlcdGotoxy, ReducesOnlyPositionsPastColumn40OrRow15By40CellsPerRow) {
 
 using Console = LcdOnBoard;
 
-TEST_F(Console, AdvancesThroughFortyOneCellsAndWrapsPastRow15ToRow0) {
+TEST_F(Console, Advances41CellsAndWrapsToRow0) {
     struct Case {
         int x, y, characters, x_text, y_text;
     };
@@ -50,7 +50,7 @@ TEST_F(Console, AdvancesThroughFortyOneCellsAndWrapsPastRow15ToRow0) {
     }
 }
 
-TEST_F(Console, PrintsAStringIntoConsecutiveCellsThatReadBackAsItsText) {
+TEST_F(Console, PrintsAStringIntoItsCells) {
     char modifiable[] = "12:30:05 N 35";
     tftlcd_gotoxy(0, 1);
     tftlcd_putsf("In the name of GOD", red, blue, 0);
@@ -129,7 +129,7 @@ TEST_F(Console, TransparentModeKeepsWhatIsUnderTheClearBits) {
 }
 
 // Cells 30 to 40 lie past the right edge: their glyphs collapse onto pixel column 239.
-TEST_F(Console, CellsPastTheRightEdgeLeaveTheirLastGlyphColumnOnPixelColumn239) {
+TEST_F(Console, CellsPastTheEdgeLeaveColumn239) {
     for (const int cell : {29, 30, 35, 40}) {
         tftlcd_clear();
         tftlcd_gotoxy(cell, 2);
@@ -143,7 +143,7 @@ TEST_F(Console, CellsPastTheRightEdgeLeaveTheirLastGlyphColumnOnPixelColumn239) 
     }
 }
 
-TEST_F(Console, GlyphBelowTheScreenLeavesItsBackgroundOnTheLastPixelRow) {
+TEST_F(Console, GlyphBelowLeavesTheLastPixelRow) {
     tftlcd_gotoxy(3, 20);
     tftlcd_putchar('A', red, blue, 0);
     for (int x = 24; x < 32; x++)

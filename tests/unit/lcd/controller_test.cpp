@@ -50,7 +50,7 @@ std::vector<Cycle> stream(std::vector<Cycle> cycles, int words, uint16_t word) {
     return cycles;
 }
 
-TEST(TftlcdInit, SetsUpThePortsPulsesResetWritesThePowerUpSequenceAndPaintsWhite) {
+TEST(TftlcdInit, SetsUpResetsPowersUpAndPaintsWhite) {
     sim::HostBoard host;
     BusCycleProbe probe(host.board());
     RecordingBus bus(&host);
@@ -145,7 +145,7 @@ TEST_F(GramAccess, FillPaintsColumns0To210OfRows0To155Only) {
     EXPECT_EQ(pixels_not(0xFFFF), 211 * 156);
 }
 
-TEST_F(GramAccess, PictureStreamStartsAtTheTopLeftAndRunsAlongTheRow) {
+TEST_F(GramAccess, PictureStreamsFromTopLeftAlongRows) {
     tftlcd_write_pixel(100, 100, 0x1234); // leaves the counter elsewhere
     init_lcd_for_picture();
     tftlcd_write_wdr(0x07E0);
@@ -181,7 +181,7 @@ TEST_F(GramAccess, PixelWritesLandOnTheNearestScreenPixel) {
     }
 }
 
-TEST_F(GramAccess, PixelReadsReturnTheClampedPixelAndDiscardTheDummyWord) {
+TEST_F(GramAccess, PixelReadsClampAndSkipTheDummy) {
     paint_pattern();
     for (const Clamp c : clamps) {
         EXPECT_EQ(tftlcd_read_pixel(c.x, c.y), pattern(c.on_x, c.on_y)) << c.x << ", " << c.y;

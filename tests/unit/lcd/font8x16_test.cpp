@@ -105,7 +105,7 @@ TEST(Font8x16, StartsOnlyQuotesCaretGraveAndDegreeAboveRowTwo) {
     }
 }
 
-TEST(Font8x16, LeavesColumnZeroBlankSaveForTheGlyphsThatJoinTheirNeighbours) {
+TEST(Font8x16, LeavesColumnZeroBlankButJoiners) {
     const char* joining = "*+-/\\_TXY\x7F";
     for (int g = 0; g < glyphs; g++) {
         const bool joins = std::strchr(joining, 0x20 + g) != nullptr;
@@ -118,7 +118,7 @@ TEST(Font8x16, LeavesColumnZeroBlankSaveForTheGlyphsThatJoinTheirNeighbours) {
 }
 
 // The screen reader of the virtual board tells characters apart by their glyphs alone.
-TEST(Font8x16, DrawsEveryCharacterDifferentlyAndOnlyTheBlankLikeTheSpace) {
+TEST(Font8x16, DrawsEachCharacterDifferently) {
     for (int g = 0; g < glyphs; g++) {
         EXPECT_EQ(first_row(font8x16[g]) < 0, g == 0 || g == blank) << describe(g);
         for (int other = g + 1; other < glyphs; other++)

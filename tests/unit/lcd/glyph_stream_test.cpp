@@ -63,7 +63,7 @@ class GlyphStream : public LcdOnBoard {
     }
 };
 
-TEST_F(GlyphStream, LeavesThePixelPathsFrameInEveryCellColumnAndRow) {
+TEST_F(GlyphStream, KeepsThePixelPathsFrameInEveryCell) {
     struct Case {
         int column, row;
         uint16_t fg, bg;

@@ -131,7 +131,7 @@ TEST_F(Primitive, CircleDrawsTheMirrorImagesOfTheOffsetsItVisits) {
     }
 }
 
-TEST_F(Primitive, CircleOutlineDrawsTheEightPointsOfAnOffsetInTheirOrder) {
+TEST_F(Primitive, CircleDrawsEightPointsInOrder) {
     tftlcd_draw_circle(100, 150, 5, 0, red);
     const std::vector<PixelWrite> drawn = probe.pixel_writes();
     ASSERT_GE(drawn.size(), 16u);
@@ -146,7 +146,7 @@ TEST_F(Primitive, CircleOutlineDrawsTheEightPointsOfAnOffsetInTheirOrder) {
 // A 3 x 2 picture record: width, height, then the pixels row by row.
 constexpr unsigned short picture_3x2[] = {3, 2, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5};
 
-TEST_F(Primitive, FullSizePictureLandsPixelByPixelAndClampsOnTheRightEdge) {
+TEST_F(Primitive, FullPictureLandsAndClampsRight) {
     struct Placement {
         int x0, y0;
         std::vector<PixelWrite> on_screen;
@@ -185,7 +185,7 @@ struct Picture5x4 {
 };
 constexpr Picture5x4 picture_5x4;
 
-TEST_F(Primitive, ScaledPictureStreamsEveryNthPixelIntoAWindowMovedOntoTheScreen) {
+TEST_F(Primitive, ScaledPictureStreamsEveryNth) {
     tftlcd_fill_pic(239, 0, 2, picture_5x4.words);
     std::vector<Cycle> expected;
     for (const auto& [index, value] :
@@ -203,7 +203,7 @@ TEST_F(Primitive, ScaledPictureStreamsEveryNthPixelIntoAWindowMovedOntoTheScreen
     EXPECT_EQ(pixels_not(0xFFFF), 4);
 }
 
-TEST_F(Primitive, ScaledPictureAtFullSizeIsMovedIntoTheScreenWhole) {
+TEST_F(Primitive, ScaledPictureAtFullSizeMovesIn) {
     tftlcd_fill_pic(-3, 318, 1, picture_5x4.words);
     for (int r = 0; r < 4; r++)
         for (int c = 0; c < 5; c++)
@@ -212,7 +212,7 @@ TEST_F(Primitive, ScaledPictureAtFullSizeIsMovedIntoTheScreenWhole) {
 }
 
 // Pictures too large for the screen at the chosen step, and steps that give no picture.
-TEST_F(Primitive, ScaledPictureWithNoPlaceOnTheScreenSendsNothing) {
+TEST_F(Primitive, ScaledPictureOffScreenSendsNothing) {
     static unsigned short wide[2 + 241] = {241, 1};
     static unsigned short tall[2 + 321] = {1, 321};
     struct Case {

@@ -1,0 +1,68 @@
+// Checked output: stdio with the first errno kept.
+#include "sim/cli/output_file.h"
+
+#include "sim/core/device.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace sim {
+
+OutputFile::OutputFile(const std::string& path, std::string what)
+    : OutputFile(std::fopen(path.c_str(), "w"), path, std::move(what), true) {
+    if (file_ == nullptr)
+        throw SimError(name_ + ": cannot write " + what_ + ": " + std::strerror(errno));
+}
+
+OutputFile::OutputFile(std::FILE* file, std::string name, std::string what, bool owned)
+    : file_(file), name_(std::move(name)), what_(std::move(what)), owned_(owned) {}
+
+OutputFile OutputFile::standard_output(std::string what) {
+    return OutputFile(stdout, "standard output", std::move(what), false);
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)), name_(std::move(other.name_)),
+      what_(std::move(other.what_)), owned_(other.owned_), error_(other.error_) {}
+
+OutputFile::~OutputFile() {
+    if (file_ != nullptr && owned_) std::fclose(file_);
+}
+
+void OutputFile::note_failure() {
+    if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+}
+
+void OutputFile::write(std::string_view text) {
+    if (file_ == nullptr) return;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) note_failure();
+}
+
+void OutputFile::close() {
+    if (file_ == nullptr) return;
+    errno = 0;
+    if (std::fflush(file_) != 0 || std::ferror(file_)) note_failure();
+    std::FILE* file = std::exchange(file_, nullptr);
+    errno = 0;
+    if (owned_ && std::fclose(file) != 0) note_failure();
+    if (error_ != 0)
+        throw SimError(name_ + ": cannot write " + what_ + ": " + std::strerror(error_));
+}
+
+void hold_closed_standard_streams() {
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int held = ::open("/dev/null", O_RDONLY);
+        if (held != fd && held >= 0) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
+
+} // namespace sim

@@ -1,0 +1,47 @@
+#!/bin/bash
+# The CLI's outputs and checks in cases that need a shell around the run: redirected or closed
+# standard output, device files, a stripped copy of the firmware, a log to read back.
+# Usage: output_cases.sh SIM FIRMWARE.elf DATA_DIR CASE. Prints what the case shows, then
+# "exit N" of the run; CTest matches the whole. Exits 77 (skipped) without the firmware.
+sim=$1 elf=$2 data=$3 case=$4
+if [ ! -e "$elf" ]; then
+    echo "skipped: no $elf"
+    exit 77
+fi
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+short=(--seconds 0.2)
+
+case $case in
+text_to_full_device) "$sim" "$elf" "${short[@]}" --text 2>&1 >/dev/full ;;
+text_to_closed_output) "$sim" "$elf" "${short[@]}" --text 2>&1 >&- ;;
+log_to_full_device) "$sim" "$elf" "${short[@]}" --log /dev/full 2>&1 ;;
+png_to_a_device)
+    "$sim" "$elf" "${short[@]}" --png /dev/full 2>&1
+    status=$?
+    [ -c /dev/full ] && echo "/dev/full is still a character device"
+    (exit $status) ;;
+png_in_a_missing_directory) "$sim" "$elf" "${short[@]}" --png "$dir/missing/screen.png" 2>&1 ;;
+png_replaces_the_file_whole)
+    echo "old" >"$dir/screen.png"
+    chmod 640 "$dir/screen.png"
+    "$sim" "$elf" "${short[@]}" --quiet --png "$dir/screen.png" 2>&1
+    status=$?
+    echo "files: $(ls -A "$dir" | tr '\n' ' ')mode $(stat -c %a "$dir/screen.png")"
+    echo "type: $(head -c 4 "$dir/screen.png" | tail -c 3)"
+    (exit $status) ;;
+stripped_text)
+    arm-none-eabi-strip -o "$dir/stripped.elf" "$elf" || exit 1
+    "$sim" "$dir/stripped.elf" --seconds 1000000000 --text 2>&1 ;;
+stripped_stack_check)
+    arm-none-eabi-strip -o "$dir/stripped.elf" "$elf" || exit 1
+    "$sim" "$dir/stripped.elf" "${short[@]}" 2>&1 ;;
+log_of_received_lines)
+    "$sim" "$elf" --nmea "$data/ten-sentences-1hz.nmea" --seconds 5 --quiet --log "$dir/log" 2>&1
+    status=$?
+    grep -m1 'received "$GPGGA' "$dir/log"
+    grep -m1 'received "[^"]*~' "$dir/log"
+    (exit $status) ;;
+*) echo "no case $case" ;;
+esac
+echo "exit $?"

@@ -1,0 +1,49 @@
+// The time base: cycles to seconds across clock changes, and spans that do not fit the count.
+#include "sim/core/master_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr sim::Cycles never = std::numeric_limits<sim::Cycles>::max();
+
+TEST(MasterClock, IntegratesSecondsAcrossAClockChange) {
+    sim::Scheduler s;
+    sim::MasterClock clock(s);
+    s.advance_to(32768);
+    clock.change(1'000'000);
+    s.advance_to(32768 + 500'000);
+    EXPECT_DOUBLE_EQ(clock.seconds(), 1.5);
+    EXPECT_EQ(clock.cycles_after_seconds(0.25), 32768u + 500'000u + 250'000u);
+}
+
+struct Span {
+    const char* name;
+    double seconds;
+    sim::Cycles expected; // after 1000 cycles at 48 MHz
+};
+
+class MasterClockSpan : public testing::TestWithParam<Span> {};
+
+TEST_P(MasterClockSpan, SaturatesNeverWraps) {
+    sim::Scheduler s;
+    sim::MasterClock clock(s);
+    clock.change(48'000'000);
+    s.advance_to(1000);
+    EXPECT_EQ(clock.cycles_after_seconds(GetParam().seconds), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spans, MasterClockSpan,
+    testing::Values(Span{"OneSecond", 1.0, 1000 + 48'000'000},
+                    Span{"Billion", 1e9, 1000 + 48'000'000ull * 1'000'000'000ull},
+                    Span{"BeyondTheCount", 1e300, never}, Span{"Infinity", INFINITY, never},
+                    Span{"NotANumber", NAN, 1000}, Span{"Negative", -1.0, 1000},
+                    Span{"BelowTheTop", 3.8e11, 1000 + 18'240'000'000'000'000'000ull},
+                    Span{"AboveTheTop", 3.9e11, never}),
+    [](const testing::TestParamInfo<Span>& info) { return std::string(info.param.name); });
+
+} // namespace
