@@ -28,10 +28,10 @@ constexpr const char* real_symbols[] = {"Latitude_Mnt", "Longitude_Mnt",  "Heigh
                                         "Geo_Height",   "Speed_Kmh",      "Speed_Knot",
                                         "True_Course",  "Magnetic_Course"};
 
-class DecimalFieldOnTheBoard : public FirmwareTest,
+class DecimalOnBoard : public FirmwareTest,
                                public ::testing::WithParamInterface<DecimalFieldCase> {};
 
-TEST_P(DecimalFieldOnTheBoard, IsReadAsTheHostBuildReadsIt) {
+TEST_P(DecimalOnBoard, AsOnTheHost) {
     const DecimalFieldCase& c = GetParam();
     emu().connect_nmea(batch_with(c.field), sim::Pace::poll);
     const sim::RunResult r = emu().run_for(60);
@@ -42,7 +42,7 @@ TEST_P(DecimalFieldOnTheBoard, IsReadAsTheHostBuildReadsIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, DecimalFieldOnTheBoard, ::testing::ValuesIn(decimal_field_cases),
+INSTANTIATE_TEST_SUITE_P(Forms, DecimalOnBoard, ::testing::ValuesIn(decimal_field_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -78,11 +78,11 @@ const std::string nineteen_nines(19, '9');
 const std::string long_field(40, '9');
 
 const HostileStream hostile_streams[] = {
-    {"random_bytes_with_nul_and_ff", random_bytes(20000, 1) + good_batch() + random_bytes(5000, 2)},
-    {"random_bytes_inside_sentences", "$GPRMC," + random_bytes(3000, 3) + "\r\n$GPVTG," +
+    {"bytes_with_nul_and_ff", random_bytes(20000, 1) + good_batch() + random_bytes(5000, 2)},
+    {"bytes_inside_sentences", "$GPRMC," + random_bytes(3000, 3) + "\r\n$GPVTG," +
                                           random_bytes(3000, 4) + "\r\n" + good_batch()},
-    {"a_100000_character_token", "$GPRMC," + std::string(100000, '1') + "\r\n" + good_batch()},
-    {"100000_commas_in_a_token", "$GPRMC" + std::string(100000, ',') + "\r\n$GPGGA" +
+    {"token_of_100000_chars", "$GPRMC," + std::string(100000, '1') + "\r\n" + good_batch()},
+    {"100000_commas", "$GPRMC" + std::string(100000, ',') + "\r\n$GPGGA" +
                                      std::string(300, ',') + "\r\n$GPVTG" + std::string(300, ',') +
                                      "\r\n" + good_batch()},
     {"commas_only", std::string(5000, ',') + "\r\n" + repeated(std::string(80, ',') + "\n", 20)},
@@ -96,7 +96,7 @@ const HostileStream hostile_streams[] = {
               4) +
          "$GPVTG,-" + nineteen_nines + ",T,-" + nineteen_nines + ",M,-" + nineteen_nines + ",N,-" +
          nineteen_nines + ",K,A\r\n" + good_batch()},
-    {"non_digits_in_number_fields",
+    {"non_digit_numbers",
      repeated(
          "$GPVTG,0x1p127,T,inf,M,nan,N,1e38,K,A\r\n$GPGGA,1,2,3,4,5,6,7,8,0.XF6,M,-infinity,M,,"
          "\r\n$GPRMC,ab:cd:ef,A,xx12.5,N,yyy0x1p9,E,,,,,,A\r\n",
@@ -112,7 +112,7 @@ const HostileStream hostile_streams[] = {
 
 class HostileInput : public FirmwareTest, public ::testing::WithParamInterface<HostileStream> {};
 
-TEST_P(HostileInput, EndsWaitingWithStackAndRowsInBounds) {
+TEST_P(HostileInput, EndsInBounds) {
     const std::string& text = GetParam().bytes;
     emu().connect_nmea({text.begin(), text.end()}, sim::Pace::poll);
     const sim::RunResult r = emu().run_for(600);

@@ -180,7 +180,7 @@ void PrintTo(const OverlongCase& c, std::ostream* out) {
 
 class OverlongLine : public AppTest, public ::testing::WithParamInterface<OverlongCase> {};
 
-TEST_P(OverlongLine, KeepsToTheCellsOfItsOwnRow) {
+TEST_P(OverlongLine, KeepsToItsRow) {
     const OverlongCase& c = GetParam();
     decode_examples(example_rmc_with_status, example_vtg);
     c.set();
@@ -194,17 +194,17 @@ TEST_P(OverlongLine, KeepsToTheCellsOfItsOwnRow) {
 INSTANTIATE_TEST_SUITE_P(
     Values, OverlongLine,
     ::testing::Values(
-        OverlongCase{"true_course_wraps_into_row_0", [] { True_Course = 3e38f; }, show_true_course,
+        OverlongCase{"true_course_to_row_0", [] { True_Course = 3e38f; }, show_true_course,
                      17, 0},
-        OverlongCase{"geoidal_height_into_row_14", [] { Geo_Height = -3e38f; }, show_geo_height, 13,
+        OverlongCase{"geo_height_to_row_14", [] { Geo_Height = -3e38f; }, show_geo_height, 13,
                      14},
-        OverlongCase{"height_into_row_13", [] { Height_Sea = 1e30f; }, show_height_sea, 12, 13},
-        OverlongCase{"speed_wraps_into_row_0", [] { Speed_Kmh = 1e38f; }, show_speed_kmh, 15, 0},
-        OverlongCase{"latitude_minute_into_row_10", [] { Latitude_Mnt = 1e37f; },
+        OverlongCase{"height_to_row_13", [] { Height_Sea = 1e30f; }, show_height_sea, 12, 13},
+        OverlongCase{"speed_to_row_0", [] { Speed_Kmh = 1e38f; }, show_speed_kmh, 15, 0},
+        OverlongCase{"lat_minute_to_row_10", [] { Latitude_Mnt = 1e37f; },
                      show_latitude_minute, 9, 10}),
     CaseName());
 
-TEST_F(PageDrawing, ARawSentenceOverTwoRowsShowsIts82FirstCharacters) {
+TEST_F(PageDrawing, ARawSentenceShowsItsFirst82Characters) {
     const std::string token = std::string(example_rmc_with_status) + std::string(120, '7');
     strcpy(str[0], token.c_str());
     RMC = 0;

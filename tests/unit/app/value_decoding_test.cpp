@@ -161,7 +161,7 @@ const RealField real_fields[] = {
 
 class DecimalField : public AppTest, public ::testing::WithParamInterface<DecimalFieldCase> {};
 
-TEST_P(DecimalField, IsReadAsTheDecimalNumberItBeginsWith) {
+TEST_P(DecimalField, ReadsAsDecimal) {
     const DecimalFieldCase& c = GetParam();
     for (const RealField& f : real_fields) {
         strcpy(f.row, (std::string(f.degrees) + c.field).c_str());
