@@ -33,6 +33,7 @@ constexpr std::array sentences{
     Sentence{EventWhat::overrun, "characters lost to overrun: {v}"},
     Sentence{EventWhat::receiver_enabled, "receiver enabled at {v} baud"},
     Sentence{EventWhat::receiver_enabled_no_baud, "receiver enabled, CD 0: baud-rate clock off"},
+    Sentence{EventWhat::framing_error, "framing error: stop bit low ({v} so far)"},
 };
 
 constexpr bool in_enum_order() {

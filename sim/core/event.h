@@ -28,6 +28,7 @@ enum class EventWhat {
     overrun,                  // value: characters lost
     receiver_enabled,         // value: baud
     receiver_enabled_no_baud, // CD 0
+    framing_error,            // value: framing errors so far
 };
 
 struct Event {

@@ -1,6 +1,8 @@
 // USART model: character timing from CD, the transmitter's two registers, the conditions under
-// which the receiver takes a character, overrun and the receiver reset.
+// which the receiver takes a character from its line, bit sampling from wherever it starts
+// listening, overrun and the receiver reset.
 #include "sim/host/host_board.h"
+#include "sim/parts/uart_line.h"
 #include "tests/sim/support/usart_setup.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +23,13 @@ class Usart : public testing::Test {
     }
     uint32_t status() { return board.bus().read32(csr); }
     void run_for(sim::Cycles n) { board.scheduler().advance_to(board.scheduler().now() + n); }
+    // A character on RXD0, from its start bit to the end of its stop bit.
+    void arrive(uint8_t c) { board.scheduler().advance_to(line.send(c)); }
 
     sim::HostBoard host; // master clock 47923200 Hz
     sim::Board& board = host.board();
     sim::Usart& usart = board.usart0();
+    sim::UartLine line{board.context(), board.pioa(), PA_RXD0, 9600};
     std::vector<std::string> log;
 };
 
@@ -94,7 +99,8 @@ TEST_P(Receiver, TakesACharacterOnlyWhenClockedEnabledAndGivenThePin) {
         board.bus().write32(addr, value);
     bool received = GetParam().received;
     EXPECT_EQ(usart.rx_listening(), received);
-    EXPECT_EQ(usart.rx_arrive('x'), received ? 0u : 1u) << "characters lost";
+    arrive('x');
+    EXPECT_EQ(usart.received(), received ? 1u : 0u);
     EXPECT_EQ(status() & US_CSR_RXRDY, received ? US_CSR_RXRDY : 0u);
     if (received) {
         EXPECT_EQ(board.bus().read32(rhr), uint32_t{'x'});
@@ -118,9 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Usart, HoldingRegisterKeepsTheNewestCharacterAndFlagsOverrun) {
-    EXPECT_EQ(usart.rx_arrive('a'), 0u);
-    EXPECT_EQ(usart.rx_arrive('b'), 1u);
-    EXPECT_EQ(usart.rx_arrive('c'), 1u);
+    arrive('a');
+    EXPECT_EQ(usart.overruns(), 0u);
+    arrive('b');
+    arrive('c');
+    EXPECT_EQ(usart.received(), 3u);
+    EXPECT_EQ(usart.overruns(), 2u);
     EXPECT_EQ(status() & (US_CSR_RXRDY | US_CSR_OVRE), US_CSR_RXRDY | US_CSR_OVRE);
     EXPECT_EQ(board.bus().read32(rhr), uint32_t{'c'});
     EXPECT_EQ(log.back(), "USART0: characters lost to overrun: 2");
@@ -130,10 +139,11 @@ TEST_F(Usart, HoldingRegisterKeepsTheNewestCharacterAndFlagsOverrun) {
 }
 
 TEST_F(Usart, ReceiverResetDropsThePendingCharacter) {
-    usart.rx_arrive('a');
+    arrive('a');
     sim::test::usart0_init(host, 312); // RSTRX, then RXEN, as every pass of the firmware does
     EXPECT_EQ(status() & US_CSR_RXRDY, 0u);
-    EXPECT_EQ(usart.rx_arrive('b'), 0u) << "no overrun with the dropped character";
+    arrive('b');
+    EXPECT_EQ(usart.overruns(), 0u) << "no overrun with the dropped character";
     EXPECT_EQ(board.bus().read32(rhr), uint32_t{'b'});
 }
 
@@ -145,7 +155,7 @@ TEST_F(Usart, StatusReadTellsTheSenderOnlyWhenTheReceiverWaitsEmpty) {
     usart.set_rx_source(&sender);
     status();
     EXPECT_EQ(sender.polls, 1);
-    usart.rx_arrive('a');
+    arrive('a');
     status();
     EXPECT_EQ(sender.polls, 1) << "a character is waiting";
     board.bus().read32(rhr);
