@@ -1,6 +1,7 @@
 // gps-display-sim: runs a firmware ELF on the virtual board, optionally fed with NMEA, and shows
 // what the LCD ends up showing (text, PNG), with an event log and a live view of the run.
 #include "sim/cli/live_view.h"
+#include "sim/cli/serial_options.h"
 #include "sim/machine/machine.h"
 #include "sim/screen/png_writer.h"
 
@@ -29,6 +30,7 @@ struct Options {
     bool text = false;
     std::optional<std::string> log;
     bool quiet = false;
+    sim::cli::SerialOptions serial;
 };
 
 std::vector<uint8_t> read_input(const std::string& path) {
@@ -60,7 +62,8 @@ int run(const Options& o) {
         machine.board().set_log(
             [&](const sim::Event& e) { log << log_stamp(e.time) << sim::to_text(e) << "\n"; });
     }
-    if (o.nmea) machine.connect_nmea(read_input(*o.nmea), o.pace, o.repeat);
+    if (o.nmea) machine.connect_nmea(read_input(*o.nmea), o.pace, o.repeat, o.serial.faults);
+    std::optional<sim::cli::TraceFile> trace = sim::cli::open_trace(machine, o.serial);
 
     std::optional<sim::LiveView> live;
     if (!o.quiet && ::isatty(STDERR_FILENO)) {
@@ -69,6 +72,7 @@ int run(const Options& o) {
     }
     const sim::RunResult result = machine.run_for(o.seconds);
     live.reset();
+    if (trace) trace->finish();
 
     if (log.is_open()) {
         log << log_stamp(machine.seconds()) << "end: " << result.reason << "\n";
@@ -110,6 +114,7 @@ int main(int argc, char** argv) {
     app.add_flag("--text", o.text, "print the screen's 20 text rows at the end");
     app.add_option("--log", o.log, "write the board's event log and the serial output to FILE");
     app.add_flag("--quiet", o.quiet, "no live view, no summary");
+    sim::cli::add_serial_options(app, o.serial);
     app.failure_message(CLI::FailureMessage::simple);
     try {
         app.parse(argc, argv);
