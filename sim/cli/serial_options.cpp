@@ -2,7 +2,6 @@
 #include "sim/cli/serial_options.h"
 
 #include <cmath>
-#include <map>
 
 namespace sim::cli {
 
@@ -26,17 +25,22 @@ void add_serial_options(CLI::App& app, SerialOptions& o) {
         ->check(CLI::NonNegativeNumber);
     app.add_option("--vcd-to", o.vcd_to, "the trace ends at this emulated second")
         ->check(CLI::NonNegativeNumber);
-    app.add_option("--vcd-bus", o.vcd_bus,
-                   "vector: D0-D15 as one 16-bit bus D (GTKWave); wires: sixteen wires D0 to D15 "
-                   "(sigrok reads only one-bit wires)")
-        ->transform(CLI::CheckedTransformer(
-            std::map<std::string, trace::BusStyle>{{"vector", trace::BusStyle::vector},
-                                                   {"wires", trace::BusStyle::wires}}))
+    app.add_option_function<std::string>(
+           "--vcd-bus",
+           [&o](const std::string& bus) {
+               o.vcd_bus = bus == "wires" ? trace::BusStyle::wires : trace::BusStyle::vector;
+           },
+           "vector: D0-D15 as one 16-bit bus D (GTKWave); wires: sixteen wires D0 to D15 "
+           "(sigrok reads only one-bit wires)")
+        ->check(CLI::IsMember({"vector", "wires"}))
         ->default_str("vector");
-    app.add_option("--vcd-pins", o.vcd_pins,
-                   "all: RXD0, TXD0 and the LCD's pins; serial: RXD0 and TXD0 only")
-        ->transform(CLI::CheckedTransformer(std::map<std::string, TracedPins>{
-            {"all", TracedPins::all}, {"serial", TracedPins::serial}}))
+    app.add_option_function<std::string>(
+           "--vcd-pins",
+           [&o](const std::string& pins) {
+               o.vcd_pins = pins == "serial" ? TracedPins::serial : TracedPins::all;
+           },
+           "all: RXD0, TXD0 and the LCD's pins; serial: RXD0 and TXD0 only")
+        ->check(CLI::IsMember({"all", "serial"}))
         ->default_str("all");
 }
 
