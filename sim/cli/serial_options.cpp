@@ -18,8 +18,7 @@ void add_serial_options(CLI::App& app, SerialOptions& o) {
     app.add_option("--rx-baud-error", o.faults.baud_error_percent,
                    "the GPS receiver's baud rate off by this many percent (-50 to 50)")
         ->check(CLI::Range(-50.0, 50.0));
-    app.add_option("--seed", o.faults.seed, "seed of the line's bit errors")
-        ->capture_default_str();
+    app.add_option("--seed", o.faults.seed, "seed of the line's bit errors")->capture_default_str();
     app.add_option("--vcd", o.vcd, "write a value change dump of the board's pins to FILE");
     app.add_option("--vcd-from", o.vcd_from, "the trace starts at this emulated second")
         ->check(CLI::NonNegativeNumber);

@@ -127,9 +127,8 @@ void Usart::rx_frame_done() {
         // The line was high again in the start bit's middle: a glitch, no start bit. The
         // receiver looks again from there on.
         const Cycles middle = rx_frame_start_ + rx_bit_ / 2;
-        auto next = std::find_if(rx_edges_.begin(), rx_edges_.end(), [middle](const auto& e) {
-            return e.time > middle && !e.level;
-        });
+        auto next = std::find_if(rx_edges_.begin(), rx_edges_.end(),
+                                 [middle](const auto& e) { return e.time > middle && !e.level; });
         if (next != rx_edges_.end()) rx_start_frame(next->time);
         return;
     }

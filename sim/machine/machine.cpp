@@ -9,8 +9,7 @@ Machine::Machine(const std::string& elf_path) : Machine(ElfImage::load(elf_path)
 
 Machine::Machine(const ElfImage& image) : elf_(image), cpu_(board_, elf_) {}
 
-void Machine::connect_nmea(std::vector<uint8_t> bytes, Pace pace, bool repeat,
-                           LineFaults faults) {
+void Machine::connect_nmea(std::vector<uint8_t> bytes, Pace pace, bool repeat, LineFaults faults) {
     feed_.reset();
     feed_ = std::make_unique<NmeaFeed>(board_.context(), board_.usart0(), board_.pioa(), PA_RXD0,
                                        std::move(bytes), pace, repeat, faults);

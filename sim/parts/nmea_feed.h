@@ -82,7 +82,6 @@ class NmeaFeed final : private RxSource {
     uint64_t received_at_send_ = 0; // the receiver's count when that frame began
     uint64_t sent_ = 0;
     uint64_t kept_before_ = 0; // characters the receiver had kept before the feed began
-
 };
 
 } // namespace sim

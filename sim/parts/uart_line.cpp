@@ -16,8 +16,8 @@ constexpr uint64_t rate_scale = 1000;
 UartLine::UartLine(DeviceContext& context, Pio& port, uint32_t pin, uint32_t baud,
                    LineFaults faults)
     : context_(context), port_(port), pin_(pin),
-      baud_(baud * (1 + faults.baud_error_percent / 100)),
-      bit_error_rate_(faults.bit_error_rate), random_(faults.seed) {
+      baud_(baud * (1 + faults.baud_error_percent / 100)), bit_error_rate_(faults.bit_error_rate),
+      random_(faults.seed) {
     port_.drive(pin_, pin_);
 }
 
@@ -40,7 +40,8 @@ Cycles UartLine::send(uint8_t character) {
     const auto rate = static_cast<uint32_t>(std::lround(baud_ * rate_scale));
     const uint16_t levels = noisy(trace::uart_frame_levels(character));
     const bool idle = edges_.empty();
-    for (const trace::LineEdge& edge : trace::uart_frame_edges(levels, start, ticks_per_second, rate))
+    for (const trace::LineEdge& edge :
+         trace::uart_frame_edges(levels, start, ticks_per_second, rate))
         edges_.push_back(edge);
     free_at_ = trace::uart_bit_time(start, trace::uart_frame_bits, ticks_per_second, rate);
     // A stop bit flipped low ends the frame low; the line is idle (high) again after it.

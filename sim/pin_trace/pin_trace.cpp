@@ -8,8 +8,8 @@
 
 namespace sim {
 
-PinTrace::PinTrace(Board& board, std::ostream& out, trace::TimeWindow window,
-                   trace::BusStyle buses, TracedPins pins)
+PinTrace::PinTrace(Board& board, std::ostream& out, trace::TimeWindow window, trace::BusStyle buses,
+                   TracedPins pins)
     : context_(board.context()), writer_(out, "board", window, buses) {
     add(pioa_, board.pioa(), "RXD0", PA_RXD0);
     add(pioa_, board.pioa(), "TXD0", PA_TXD0);

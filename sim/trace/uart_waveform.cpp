@@ -14,8 +14,8 @@ uint16_t uart_frame_levels(uint8_t character) {
     return static_cast<uint16_t>((1u << (uart_frame_bits - 1)) | (unsigned{character} << 1));
 }
 
-std::vector<LineEdge> uart_frame_edges(uint16_t levels, uint64_t start,
-                                       uint64_t ticks_per_second, uint32_t baud) {
+std::vector<LineEdge> uart_frame_edges(uint16_t levels, uint64_t start, uint64_t ticks_per_second,
+                                       uint32_t baud) {
     std::vector<LineEdge> edges;
     bool level = true; // idle
     for (unsigned bit = 0; bit < uart_frame_bits; ++bit) {

@@ -73,7 +73,8 @@ class ReceiverPace : public Feed, public testing::WithParamInterface<EpochCase> 
 TEST_P(ReceiverPace, StartsEpochsAsFarApartAsTheirUtcTimes) {
     const EpochCase& c = GetParam();
     std::vector<uint8_t> bytes = bytes_of(c.lines);
-    NmeaFeed feed(board.context(), board.usart0(), board.pioa(), PA_RXD0, bytes, Pace::receiver, false);
+    NmeaFeed feed(board.context(), board.usart0(), board.pioa(), PA_RXD0, bytes, Pace::receiver,
+                  false);
     Cycles first_poll = now();
     std::vector<Arrival> got = receive(bytes.size() + 1);
     ASSERT_EQ(got.size(), bytes.size());
@@ -126,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Feed, ReceiverPaceRepeatsOneSecondAfterTheLastEpoch) {
     std::vector<std::string> lines = {"$GPGGA,120000,1\r\n", "$GPGGA,120002,2\r\n"};
     std::vector<uint8_t> bytes = bytes_of(lines);
-    NmeaFeed feed(board.context(), board.usart0(), board.pioa(), PA_RXD0, bytes, Pace::receiver, true);
+    NmeaFeed feed(board.context(), board.usart0(), board.pioa(), PA_RXD0, bytes, Pace::receiver,
+                  true);
     Cycles first_poll = now();
     std::vector<Arrival> got = receive(2 * bytes.size());
     ASSERT_EQ(got.size(), 2 * bytes.size());
@@ -155,7 +157,8 @@ TEST_F(Feed, LinePaceSendsBackToBackFromTheFirstPollWhetherReadOrNot) {
 
 TEST_F(Feed, PollPaceSendsOneCharacterPerPollAndLosesNothing) {
     const std::string text = "$GPGGA,120000,1\r\n";
-    NmeaFeed feed(board.context(), board.usart0(), board.pioa(), PA_RXD0, bytes_of({text}), Pace::poll, false);
+    NmeaFeed feed(board.context(), board.usart0(), board.pioa(), PA_RXD0, bytes_of({text}),
+                  Pace::poll, false);
     // The firmware's getkey on the host board: its polls skip to the character. The first
     // starts at the first poll; each next one when the one before has left the line.
     std::string got;
@@ -174,7 +177,8 @@ TEST_F(Feed, PollPaceSendsOneCharacterPerPollAndLosesNothing) {
 }
 
 TEST_F(Feed, PollPaceHoldsACharacterBackWhileTheReceiverIsOff) {
-    NmeaFeed feed(board.context(), board.usart0(), board.pioa(), PA_RXD0, bytes_of({"AB"}), Pace::poll, false);
+    NmeaFeed feed(board.context(), board.usart0(), board.pioa(), PA_RXD0, bytes_of({"AB"}),
+                  Pace::poll, false);
     board.bus().read32(csr); // A starts
     board.bus().write32(USART0_BASE + US_CR, US_CR_RXDIS);
     board.scheduler().advance_to(now() + 2 * char_cycles);
@@ -185,7 +189,8 @@ TEST_F(Feed, PollPaceHoldsACharacterBackWhileTheReceiverIsOff) {
 }
 
 TEST_F(Feed, PollPaceWithRepeatStartsOverAndNeverRunsOut) {
-    NmeaFeed feed(board.context(), board.usart0(), board.pioa(), PA_RXD0, bytes_of({"ab\n"}), Pace::poll, true);
+    NmeaFeed feed(board.context(), board.usart0(), board.pioa(), PA_RXD0, bytes_of({"ab\n"}),
+                  Pace::poll, true);
     std::string got;
     for (int i = 0; i < 7; ++i)
         got.push_back(static_cast<char>(sim::test::getkey(host)));

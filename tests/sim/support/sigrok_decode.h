@@ -48,15 +48,14 @@ inline std::string sigrok_rxd0_bytes(const std::string& vcd) {
 
 // The values sigrok's parallel decoder latches at the rising edges of `clock`, data lines d0
 // and up on the given wires; each value is given out at the next rising edge.
-inline std::vector<unsigned> sigrok_parallel_items(const std::string& vcd,
-                                                   const std::string& clock,
+inline std::vector<unsigned> sigrok_parallel_items(const std::string& vcd, const std::string& clock,
                                                    const std::vector<std::string>& wires) {
     std::string channels = ":clk=" + clock;
     for (size_t i = 0; i < wires.size(); ++i)
         channels += ":d" + std::to_string(i) + "=" + wires[i];
-    return annotations(run("sigrok-cli -I vcd -i " + vcd + " -P parallel" + channels +
-                           " -A parallel=items"),
-                       "parallel-1: ");
+    return annotations(
+        run("sigrok-cli -I vcd -i " + vcd + " -P parallel" + channels + " -A parallel=items"),
+        "parallel-1: ");
 }
 
 } // namespace sim::test

@@ -16,9 +16,9 @@ TEST(PinTraceOfTheFirmware, Rxd0DecodesIntoExactlyTheNmeaBytesFedIn) {
     SKIP_WITHOUT_FIRMWARE();
     const std::string nmea = std::string(GPS_DATA_DIR) + "/sample-2hz.nmea";
     const std::string vcd = trace_dir + "/rxd0-run.vcd";
-    const std::string out = run(std::string(GPS_SIM_CLI) + " " + system_test::firmware_elf() +
-                                " --nmea " + nmea + " --pace poll --seconds 60 --vcd " + vcd +
-                                " --vcd-pins serial");
+    const std::string out =
+        run(std::string(GPS_SIM_CLI) + " " + system_test::firmware_elf() + " --nmea " + nmea +
+            " --pace poll --seconds 60 --vcd " + vcd + " --vcd-pins serial");
     ASSERT_NE(out.find("waits for ever"), std::string::npos) << "the feed was used up: " << out;
     const std::vector<uint8_t> fed = system_test::sample("sample-2hz.nmea");
     EXPECT_EQ(sim::test::sigrok_rxd0_bytes(vcd), std::string(fed.begin(), fed.end()));
