@@ -76,7 +76,7 @@ void Usart::pins_changed(uint32_t, uint32_t levels) {
     if (rx_in_frame_)
         rx_edges_.push_back(edge);
     else if (!edge.level && rx_listening())
-        rx_start_frame(edge.time);
+        rx_start_frame_at_last_edge();
 }
 
 // A receiver that starts to listen looks for the next falling edge at or after this moment:
@@ -88,19 +88,24 @@ void Usart::rx_listening_changed(bool was_listening) {
         rx_abandon_frame();
         return;
     }
-    if (!rx_last_edge_.level && rx_last_edge_.time == context_.now())
-        rx_start_frame(rx_last_edge_.time);
+    if (!rx_last_edge_.level && rx_last_edge_.time == context_.now()) rx_start_frame_at_last_edge();
 }
 
-// The frame is sampled in one go when its stop bit's middle has passed, from the level
-// changes seen since its start: 16 x CD cycles a bit, each bit in its middle.
-void Usart::rx_start_frame(Cycles at) {
+void Usart::rx_start_frame_at_last_edge() {
+    rx_edges_.assign(1, rx_last_edge_);
+    rx_start_frame();
+}
+
+// The frame that starts with the first of rx_edges_ is sampled in one go when its stop bit's
+// middle has passed, from the level changes seen since: 16 x CD cycles a bit, each bit in its
+// middle.
+void Usart::rx_start_frame() {
     rx_in_frame_ = true;
-    rx_frame_start_ = at;
+    rx_frame_start_ = rx_edges_.front().time;
     rx_bit_ = bit_cycles();
-    rx_edges_.assign(1, {at, false});
     Scheduler& sched = context_.scheduler();
-    rx_event_ = sched.at(at + stop_bit * rx_bit_ + rx_bit_ / 2, [this] { rx_frame_done(); });
+    rx_event_ =
+        sched.at(rx_frame_start_ + stop_bit * rx_bit_ + rx_bit_ / 2, [this] { rx_frame_done(); });
 }
 
 void Usart::rx_abandon_frame() {
@@ -129,7 +134,9 @@ void Usart::rx_frame_done() {
         const Cycles middle = rx_frame_start_ + rx_bit_ / 2;
         auto next = std::find_if(rx_edges_.begin(), rx_edges_.end(),
                                  [middle](const auto& e) { return e.time > middle && !e.level; });
-        if (next != rx_edges_.end()) rx_start_frame(next->time);
+        if (next == rx_edges_.end()) return;
+        rx_edges_.erase(rx_edges_.begin(), next);
+        rx_start_frame();
         return;
     }
     uint8_t byte = 0;
@@ -138,7 +145,7 @@ void Usart::rx_frame_done() {
     rx_take(byte, sample(stop_bit));
     // A falling edge right at the stop bit's middle starts the next frame.
     if (!rx_last_edge_.level && rx_last_edge_.time == context_.now() && rx_listening())
-        rx_start_frame(rx_last_edge_.time);
+        rx_start_frame_at_last_edge();
 }
 
 void Usart::rx_take(uint8_t byte, bool stop_bit_high) {

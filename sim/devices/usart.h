@@ -82,7 +82,8 @@ class Usart final : public Device, private PinListener {
     // sampled once its stop bit's middle has passed, and the character taken in.
     void pins_changed(uint32_t changed, uint32_t levels) override;
     void rx_listening_changed(bool was_listening);
-    void rx_start_frame(Cycles at);
+    void rx_start_frame_at_last_edge();
+    void rx_start_frame();
     void rx_abandon_frame();
     void rx_frame_done();
     bool rx_level_at(Cycles t) const;

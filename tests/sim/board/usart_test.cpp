@@ -273,3 +273,18 @@ TEST_F(Usart, TransmitterPutsItsCharacterOnTxd) {
     EXPECT_EQ(usart.transmitted(), "$");
     EXPECT_EQ(edges.seen, sim::trace::uart_character_edges('$', start, 16 * 312, 1));
 }
+
+// A low glitch shorter than half a bit is no start bit: the receiver looks again from the
+// start bit's middle on and takes the character that follows, even one that began while it
+// was still deciding.
+TEST_F(Usart, ReceiverIgnoresAGlitchAndTakesTheCharacterAfterIt) {
+    constexpr sim::Cycles bit = 16 * 312;
+    board.pioa().drive(PA_RXD0, 0);
+    run_for(bit / 4);
+    board.pioa().drive(PA_RXD0, PA_RXD0);
+    run_for(bit / 2);
+    arrive('K');
+    EXPECT_EQ(usart.received(), 1u);
+    EXPECT_EQ(status() & (US_CSR_RXRDY | US_CSR_FRAME), US_CSR_RXRDY);
+    EXPECT_EQ(board.bus().read32(rhr), uint32_t{'K'});
+}
