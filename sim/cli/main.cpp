@@ -5,6 +5,7 @@
 #include "sim/cli/output_file.h"
 #include "sim/cli/run_checks.h"
 #include "sim/cli/summary_line.h"
+#include "sim/cli/serial_options.h"
 #include "sim/machine/machine.h"
 #include "sim/screen/png_writer.h"
 
@@ -33,6 +34,7 @@ struct Options {
     bool text = false;
     std::optional<std::string> log;
     bool quiet = false;
+    sim::cli::SerialOptions serial;
 };
 
 std::vector<uint8_t> read_input(const std::string& path) {
@@ -66,7 +68,8 @@ int run(const Options& o) {
 
     std::optional<sim::EventLog> log;
     if (o.log) log.emplace(*o.log, machine);
-    if (o.nmea) machine.connect_nmea(read_input(*o.nmea), o.pace, o.repeat);
+    if (o.nmea) machine.connect_nmea(read_input(*o.nmea), o.pace, o.repeat, o.serial.faults);
+    std::optional<sim::cli::TraceFile> trace = sim::cli::open_trace(machine, o.serial);
 
     std::optional<sim::LiveView> live;
     if (!o.quiet && ::isatty(STDERR_FILENO)) {
@@ -75,6 +78,7 @@ int run(const Options& o) {
     }
     const sim::RunResult result = machine.run_for(o.seconds);
     live.reset();
+    if (trace) trace->finish();
 
     if (log) log->finish(result);
     if (o.text) print_screen_text(machine);
@@ -106,6 +110,7 @@ int main(int argc, char** argv) {
     app.add_flag("--text", o.text, "print the screen's 20 text rows at the end");
     app.add_option("--log", o.log, "write the board's event log and the serial output to FILE");
     app.add_flag("--quiet", o.quiet, "no live view, no summary");
+    sim::cli::add_serial_options(app, o.serial);
     app.failure_message(CLI::FailureMessage::simple);
     try {
         app.parse(argc, argv);

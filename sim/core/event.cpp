@@ -35,6 +35,7 @@ constexpr std::array sentences{
     Sentence{EventWhat::receiver_enabled, "receiver enabled at {v} baud"},
     Sentence{EventWhat::receiver_enabled_no_baud, "receiver enabled, CD 0: baud-rate clock off"},
     Sentence{EventWhat::line_received, "received {q}"},
+    Sentence{EventWhat::framing_error, "framing error: stop bit low ({v} so far)"},
 };
 
 constexpr bool in_enum_order() {

@@ -29,6 +29,7 @@ enum class EventWhat {
     receiver_enabled,         // value: baud
     receiver_enabled_no_baud, // CD 0
     line_received,            // value: characters lost in it; detail: the line as read, ~ per loss
+    framing_error,            // value: framing errors so far
 };
 
 struct Event {

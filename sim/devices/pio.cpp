@@ -151,8 +151,14 @@ void Pio::write(uint32_t offset, uint32_t value) {
 }
 
 void Pio::drive(uint32_t mask, uint32_t levels) {
-    driven_mask_ = mask;
-    driven_levels_ = levels & mask;
+    driven_mask_ |= mask;
+    driven_levels_ = (driven_levels_ & ~mask) | (levels & mask);
+    update();
+}
+
+void Pio::release(uint32_t mask) {
+    driven_mask_ &= ~mask;
+    driven_levels_ &= ~mask;
     update();
 }
 

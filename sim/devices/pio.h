@@ -44,8 +44,11 @@ class Pio final : public Device {
     uint32_t psr() const { return psr_; }   // 1 = pin controlled by the PIO
     uint32_t absr() const { return absr_; } // 1 = peripheral B selected
 
-    // An outside device drives the pins in mask to `levels` and releases all others.
+    // An outside device drives the pins in mask to `levels`; the other pins' outside drivers
+    // stay as they are (the LCD's data bus and a serial line can share a port).
     void drive(uint32_t mask, uint32_t levels);
+    // The outside devices on the pins in mask let them go.
+    void release(uint32_t mask);
     // The listener must outlive the port.
     void add_listener(PinListener& listener, uint32_t mask);
     // The PIO's peripheral clock (PMC_PCSR): without it PDSR does not sample the pins.

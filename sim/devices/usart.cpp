@@ -1,11 +1,15 @@
 // USART model. Covers asynchronous frames as 10 bit times (start, 8 data, stop) at master clock
-// / (16 x CD), the receiver's single holding register with overrun, receiver and transmitter
-// enable and reset, a transmit holding register in front of the shift register, and the
-// registers the firmware sets up (stored). Not modelled: other frame formats, 8-fold
-// oversampling (OVER), the fractional divider, synchronous, IrDA, ISO7816 and RS485 modes,
-// time-out, time-guard, breaks, hardware handshaking, interrupts and the PDC.
+// / (16 x CD): a receiver that finds a start bit at a falling edge of RXD and samples every bit
+// in its middle (FRAME when the stop bit is low), its single holding register with overrun,
+// receiver and transmitter enable and reset, a transmit holding register in front of the
+// shift register whose characters go out on TXD, and the registers the firmware sets up
+// (stored). Not modelled: other frame formats, 8-fold oversampling (OVER), the fractional
+// divider, the start bit found to within one 16x sampling tick (here: at the edge's cycle),
+// synchronous, IrDA, ISO7816 and RS485 modes, time-out, time-guard, breaks, hardware
+// handshaking, interrupts and the PDC.
 #include "usart.h"
 
+#include <algorithm>
 #include <string>
 
 namespace sim {
@@ -28,14 +32,22 @@ constexpr Register register_table[] = {
     {Usart::US_IF, "US_IF", Access::read_write},
 };
 constexpr uint32_t brgr_cd_mask = 0xFFFF;
-constexpr uint32_t cycles_per_char_per_cd = 16 * 10; // 16-fold oversampling, 10 bit times
+constexpr uint32_t oversampling = 16;
+constexpr uint32_t cycles_per_char_per_cd = oversampling * trace::uart_frame_bits;
+constexpr unsigned stop_bit = trace::uart_frame_bits - 1;
 } // namespace
 
-Usart::Usart(DeviceContext& context, const char* name, const Pio& port, uint32_t rxd, uint32_t txd)
-    : Device(register_table), context_(context), name_(name), port_(port), rxd_(rxd), txd_(txd) {}
+Usart::Usart(DeviceContext& context, const char* name, Pio& port, uint32_t rxd, uint32_t txd)
+    : Device(register_table), context_(context), name_(name), port_(port), rxd_(rxd), txd_(txd) {
+    port_.add_listener(*this, rxd_);
+}
 
 Cycles Usart::char_cycles() const {
     return Cycles{cycles_per_char_per_cd} * (brgr_ & brgr_cd_mask);
+}
+
+Cycles Usart::bit_cycles() const {
+    return Cycles{oversampling} * (brgr_ & brgr_cd_mask);
 }
 
 bool Usart::owns_pins(uint32_t pins) const {
@@ -51,22 +63,105 @@ bool Usart::rx_listening() const {
     return rx_enabled_ && baud_clock() && owns_pins(rxd_);
 }
 
-unsigned Usart::rx_arrive(uint8_t byte) {
-    if (!rx_listening()) return 1;
-    unsigned lost = 0;
+void Usart::set_clock(bool on) {
+    const bool was_listening = rx_listening();
+    clock_ = on;
+    start_timer();
+    rx_listening_changed(was_listening);
+}
+
+void Usart::pins_changed(uint32_t, uint32_t levels) {
+    const trace::LineEdge edge{context_.now(), (levels & rxd_) != 0};
+    rx_last_edge_ = edge;
+    if (rx_in_frame_)
+        rx_edges_.push_back(edge);
+    else if (!edge.level && rx_listening())
+        rx_start_frame_at_last_edge();
+}
+
+// A receiver that starts to listen looks for the next falling edge at or after this moment:
+// the line being low already is no start bit, it may be in the middle of a character.
+void Usart::rx_listening_changed(bool was_listening) {
+    const bool listening = rx_listening();
+    if (listening == was_listening) return;
+    if (!listening) {
+        rx_abandon_frame();
+        return;
+    }
+    if (!rx_last_edge_.level && rx_last_edge_.time == context_.now()) rx_start_frame_at_last_edge();
+}
+
+void Usart::rx_start_frame_at_last_edge() {
+    rx_edges_.assign(1, rx_last_edge_);
+    rx_start_frame();
+}
+
+// The frame that starts with the first of rx_edges_ is sampled in one go when its stop bit's
+// middle has passed, from the level changes seen since: 16 x CD cycles a bit, each bit in its
+// middle.
+void Usart::rx_start_frame() {
+    rx_in_frame_ = true;
+    rx_frame_start_ = rx_edges_.front().time;
+    rx_bit_ = bit_cycles();
+    Scheduler& sched = context_.scheduler();
+    rx_event_ =
+        sched.at(rx_frame_start_ + stop_bit * rx_bit_ + rx_bit_ / 2, [this] { rx_frame_done(); });
+}
+
+void Usart::rx_abandon_frame() {
+    if (!rx_in_frame_) return;
+    rx_in_frame_ = false;
+    context_.scheduler().cancel(rx_event_);
+}
+
+bool Usart::rx_level_at(Cycles t) const {
+    bool level = true;
+    for (const trace::LineEdge& e : rx_edges_) {
+        if (e.time > t) break;
+        level = e.level;
+    }
+    return level;
+}
+
+void Usart::rx_frame_done() {
+    rx_in_frame_ = false;
+    auto sample = [this](unsigned bit) {
+        return rx_level_at(rx_frame_start_ + bit * rx_bit_ + rx_bit_ / 2);
+    };
+    if (sample(0)) {
+        // The line was high again in the start bit's middle: a glitch, no start bit. The
+        // receiver looks again from there on.
+        const Cycles middle = rx_frame_start_ + rx_bit_ / 2;
+        auto next = std::find_if(rx_edges_.begin(), rx_edges_.end(),
+                                 [middle](const auto& e) { return e.time > middle && !e.level; });
+        if (next == rx_edges_.end()) return;
+        rx_edges_.erase(rx_edges_.begin(), next);
+        rx_start_frame();
+        return;
+    }
+    uint8_t byte = 0;
+    for (unsigned bit = 1; bit < stop_bit; ++bit)
+        if (sample(bit)) byte |= static_cast<uint8_t>(1u << (bit - 1));
+    rx_take(byte, sample(stop_bit));
+    // A falling edge right at the stop bit's middle starts the next frame.
+    if (!rx_last_edge_.level && rx_last_edge_.time == context_.now() && rx_listening())
+        rx_start_frame_at_last_edge();
+}
+
+void Usart::rx_take(uint8_t byte, bool stop_bit_high) {
+    ++received_;
     if (rxrdy_) {
         ovre_ = true;
         ++overrun_lost_;
-        lost = 1;
+        ++overruns_;
     }
     rhr_ = byte;
     rxrdy_ = true;
-    return lost;
-}
-
-void Usart::set_clock(bool on) {
-    clock_ = on;
-    start_timer();
+    if (!stop_bit_high) {
+        frame_ = true;
+        ++framing_errors_;
+        context_.log(name_, EventWhat::framing_error, framing_errors_);
+    }
 }
 
 uint32_t Usart::read(uint32_t offset) {
@@ -78,7 +173,8 @@ uint32_t Usart::read(uint32_t offset) {
     case US_CSR:
         if (!rxrdy_ && rx_source_ != nullptr && rx_listening()) rx_source_->rx_polled();
         return (rxrdy_ ? CSR_RXRDY : 0) | (tx_enabled_ && !thr_full_ ? CSR_TXRDY : 0) |
-               (ovre_ ? CSR_OVRE : 0) | (tx_enabled_ && !thr_full_ && !shifting_ ? CSR_TXEMPTY : 0);
+               (ovre_ ? CSR_OVRE : 0) | (frame_ ? CSR_FRAME : 0) |
+               (tx_enabled_ && !thr_full_ && !shifting_ ? CSR_TXEMPTY : 0);
     case US_RHR: {
         const bool delivered = rxrdy_;
         const uint64_t lost = overrun_lost_;
@@ -99,7 +195,7 @@ uint32_t Usart::read(uint32_t offset) {
     case US_FIDI:
         return fidi_;
     case US_NER:
-        return 0; // no parity or framing errors happen here
+        return 0; // counts ISO7816 errors only
     case US_IF:
         return if_;
     default:
@@ -127,10 +223,13 @@ void Usart::write(uint32_t offset, uint32_t value) {
         thr_full_ = true;
         if (!shifting_) start_shift();
         return;
-    case US_BRGR:
+    case US_BRGR: {
+        const bool was_listening = rx_listening();
         brgr_ = value;
         start_timer();
+        rx_listening_changed(was_listening);
         return;
+    }
     case US_RTOR:
         rtor_ = value;
         return;
@@ -153,14 +252,16 @@ void Usart::control(uint32_t value) {
     if (value & CR_RSTRX) {
         rx_enabled_ = false;
         rxrdy_ = false; // the character waiting in US_RHR is dropped
+        rx_abandon_frame();
     }
     if (value & CR_RSTTX) {
         tx_enabled_ = false;
         thr_full_ = shifting_ = false;
         context_.scheduler().cancel(shift_event_);
+        stop_tx_line();
     }
-    if (value & CR_RSTSTA) ovre_ = false;
-    bool was_listening = rx_listening();
+    if (value & CR_RSTSTA) ovre_ = frame_ = false;
+    const bool was_listening = rx_listening();
     if ((value & CR_RXEN) && !(value & CR_RXDIS)) rx_enabled_ = true;
     if (value & CR_RXDIS) rx_enabled_ = false;
     if ((value & CR_TXEN) && !(value & CR_TXDIS)) {
@@ -168,6 +269,7 @@ void Usart::control(uint32_t value) {
         if (thr_full_ && !shifting_) start_shift();
     }
     if (value & CR_TXDIS) tx_enabled_ = false;
+    rx_listening_changed(was_listening);
     if (rx_enabled_ && !was_listening && brgr_ != logged_brgr_) {
         logged_brgr_ = brgr_;
         uint32_t cd = brgr_ & brgr_cd_mask;
@@ -185,11 +287,34 @@ void Usart::start_shift() {
     start_timer();
 }
 
-// The shift register sends only while the baud-rate clock runs.
+// The shift register sends only while the baud-rate clock runs. Its character's waveform goes
+// out on TXD edge by edge; the time base is master-clock cycles with a bit of 16 x CD cycles
+// (one "second" of it is one bit, so the rate is 1).
 void Usart::start_timer() {
     Scheduler& sched = context_.scheduler();
     if (!shifting_ || !baud_clock() || sched.pending(shift_event_)) return;
     shift_event_ = sched.after(char_cycles(), [this] { shift_done(); });
+    const auto edges = trace::uart_character_edges(shift_, context_.now(), bit_cycles(), 1);
+    tx_edges_.assign(edges.begin(), edges.end());
+    context_.scheduler().cancel(tx_edge_event_);
+    tx_edge_event_ = sched.at(tx_edges_.front().time, [this] { next_tx_edge(); });
+}
+
+void Usart::next_tx_edge() {
+    const trace::LineEdge edge = tx_edges_.front();
+    tx_edges_.pop_front();
+    if (owns_pins(txd_)) port_.drive(txd_, edge.level ? txd_ : 0);
+    if (!tx_edges_.empty())
+        tx_edge_event_ =
+            context_.scheduler().at(tx_edges_.front().time, [this] { next_tx_edge(); });
+}
+
+// A transmitter reset in the middle of a character leaves TXD idle (high).
+void Usart::stop_tx_line() {
+    if (tx_edges_.empty()) return;
+    context_.scheduler().cancel(tx_edge_event_);
+    tx_edges_.clear();
+    if (owns_pins(txd_)) port_.drive(txd_, txd_);
 }
 
 void Usart::shift_done() {

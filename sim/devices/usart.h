@@ -1,15 +1,18 @@
-// Model of one AT91SAM7X256 USART in asynchronous mode: character timing from the baud-rate
-// generator, a one-character receive holding register with overrun, and a transmitter whose
-// characters are captured.
+// Model of one AT91SAM7X256 USART in asynchronous mode: a receiver that samples its RXD pin at
+// its own baud rate (start bit, data, stop bit; FRAME, and a one-character holding register
+// with overrun), and a transmitter that puts its characters on TXD and keeps a copy of them.
 #pragma once
 
 #include "sim/core/device.h"
 #include "sim/core/device_context.h"
 #include "sim/core/scheduler.h"
 #include "sim/devices/pio.h"
+#include "sim/trace/uart_waveform.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -33,7 +36,7 @@ class RxReader {
     ~RxReader() = default;
 };
 
-class Usart final : public Device {
+class Usart final : public Device, private PinListener {
   public:
     static constexpr uint32_t US_CR = 0x00, US_MR = 0x04, US_IER = 0x08, US_IDR = 0x0C;
     static constexpr uint32_t US_IMR = 0x10, US_CSR = 0x14, US_RHR = 0x18, US_THR = 0x1C;
@@ -47,8 +50,9 @@ class Usart final : public Device {
                               CSR_FRAME = 1u << 6, CSR_PARE = 1u << 7, CSR_TXEMPTY = 1u << 9;
 
     // port: the PIO whose pins rxd and txd carry the USART's peripheral-A function; the USART
-    // has them while that PIO has let them go to peripheral A.
-    Usart(DeviceContext& context, const char* name, const Pio& port, uint32_t rxd, uint32_t txd);
+    // has them while that PIO has let them go to peripheral A. It listens to rxd from now on
+    // and drives txd while it has the pin.
+    Usart(DeviceContext& context, const char* name, Pio& port, uint32_t rxd, uint32_t txd);
 
     const char* name() const override { return name_; }
 
@@ -57,12 +61,14 @@ class Usart final : public Device {
     // One character (start, 8 data, stop bits) in master-clock cycles: 160 * CD; 0 when CD is 0.
     Cycles char_cycles() const;
 
-    // Receive side. A character completes on RXD now; returns the characters this cost:
-    // 0 when it went into an empty US_RHR, 1 when it was not received or replaced an unread one.
-    unsigned rx_arrive(uint8_t byte);
-    // Whether a character completing now would be received: clock on, receiver enabled, CD
-    // set, RXD given to the USART.
+    // Receive side. Whether the receiver looks at RXD: clock on, receiver enabled, CD set, RXD
+    // given to the USART.
     bool rx_listening() const;
+    // Since reset: characters put into US_RHR, of those the ones that replaced an unread
+    // character (overrun), and the ones whose stop bit was sampled low (FRAME).
+    uint64_t received() const { return received_; }
+    uint64_t overruns() const { return overruns_; }
+    uint64_t framing_errors() const { return framing_errors_; }
     // The sender on RXD (nullptr: none); it must outlive the USART or be detached.
     void set_rx_source(RxSource* source) { rx_source_ = source; }
     // The observer of what the firmware reads (nullptr: none); the same lifetime rule.
@@ -76,22 +82,45 @@ class Usart final : public Device {
     void write(uint32_t offset, uint32_t value) override;
     bool owns_pins(uint32_t pins) const;
     bool baud_clock() const;
+    Cycles bit_cycles() const;
     void control(uint32_t value);
     void start_shift();
     void start_timer();
     void shift_done();
+    void next_tx_edge();
+    void stop_tx_line();
+
+    // The receiver: RXD's level changes, the start of a frame at a falling edge, the frame
+    // sampled once its stop bit's middle has passed, and the character taken in.
+    void pins_changed(uint32_t changed, uint32_t levels) override;
+    void rx_listening_changed(bool was_listening);
+    void rx_start_frame_at_last_edge();
+    void rx_start_frame();
+    void rx_abandon_frame();
+    void rx_frame_done();
+    bool rx_level_at(Cycles t) const;
+    void rx_take(uint8_t byte, bool stop_bit_high);
 
     DeviceContext& context_;
     const char* name_;
-    const Pio& port_;
+    Pio& port_;
     uint32_t rxd_, txd_;
     bool clock_ = false;
 
     // Reset values: all 0 except US_FIDI (0x174).
     uint32_t mr_ = 0, imr_ = 0, brgr_ = 0, rtor_ = 0, ttgr_ = 0, fidi_ = 0x174, if_ = 0;
     bool rx_enabled_ = false, tx_enabled_ = false;
-    bool rxrdy_ = false, ovre_ = false;
+    bool rxrdy_ = false, ovre_ = false, frame_ = false;
     uint8_t rhr_ = 0;
+    uint64_t received_ = 0, overruns_ = 0, framing_errors_ = 0;
+
+    // Receiver: RXD's last level change, and while a frame is under way its start, the
+    // bit time it is sampled at and every level change since its start bit's falling edge.
+    trace::LineEdge rx_last_edge_{0, true};
+    bool rx_in_frame_ = false;
+    Cycles rx_frame_start_ = 0, rx_bit_ = 0;
+    std::vector<trace::LineEdge> rx_edges_;
+    Scheduler::EventId rx_event_ = 0;
     uint64_t overrun_lost_ = 0;  // characters lost to overrun since the last report
     uint32_t logged_brgr_ = ~0u; // divisor of the last "receiver enabled" log line
 
@@ -100,6 +129,9 @@ class Usart final : public Device {
     uint8_t thr_ = 0, shift_ = 0;
     Scheduler::EventId shift_event_ = 0;
     std::string transmitted_;
+    // TXD's level changes still to come for the character being shifted out.
+    std::deque<trace::LineEdge> tx_edges_;
+    Scheduler::EventId tx_edge_event_ = 0;
 
     RxSource* rx_source_ = nullptr;
     RxReader* rx_reader_ = nullptr;

@@ -1,6 +1,8 @@
 // The machine: image, board with its parts and CPU put together, and what front ends read back.
 #include "machine.h"
 
+#include "board/AT91SAM7X256.h"
+
 #include <algorithm>
 
 namespace sim {
@@ -9,10 +11,10 @@ Machine::Machine(const std::string& elf_path) : Machine(ElfImage::load(elf_path)
 
 Machine::Machine(const ElfImage& image) : elf_(image), cpu_(board_, elf_) {}
 
-void Machine::connect_nmea(std::vector<uint8_t> bytes, Pace pace, bool repeat) {
+void Machine::connect_nmea(std::vector<uint8_t> bytes, Pace pace, bool repeat, LineFaults faults) {
     feed_.reset();
-    feed_ = std::make_unique<NmeaFeed>(board_.context(), board_.usart0(), std::move(bytes), pace,
-                                       repeat);
+    feed_ = std::make_unique<NmeaFeed>(board_.context(), board_.usart0(), board_.pioa(), PA_RXD0,
+                                       std::move(bytes), pace, repeat, faults);
 }
 
 RunResult Machine::run_to(std::string_view name, double max_seconds) {

@@ -46,8 +46,10 @@ class Machine {
     const Cpu& cpu() const { return cpu_; }
     const ElfImage& elf() const { return elf_; }
 
-    // The GPS receiver on USART0's RX line (replaces any earlier one).
-    void connect_nmea(std::vector<uint8_t> bytes, Pace pace, bool repeat = false);
+    // The GPS receiver on USART0's RX line (replaces any earlier one), on a line with the
+    // given faults.
+    void connect_nmea(std::vector<uint8_t> bytes, Pace pace, bool repeat = false,
+                      LineFaults faults = {});
     const NmeaFeed* nmea() const { return feed_.get(); }
 
     // The CPU's run (sim/cpu/cpu.h); with Pace::poll the firmware waits for ever once the

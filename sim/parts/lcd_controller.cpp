@@ -130,7 +130,7 @@ void LcdController::set_drive(bool on) {
         read_in_cycle_ = true;
         data_.drive(data_pins, read_word());
     } else {
-        data_.drive(0, 0);
+        data_.release(data_pins);
     }
 }
 

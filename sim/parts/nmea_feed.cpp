@@ -11,8 +11,11 @@ namespace sim {
 
 namespace {
 constexpr double seconds_per_day = 86400;
-// Line rate assumed while the firmware has not set a divisor.
-constexpr double default_char_seconds = 10.0 / 9600;
+
+// Characters the receiver took in and did not overwrite.
+uint64_t kept(const Usart& usart) {
+    return usart.received() - usart.overruns();
+}
 
 struct Sentence {
     std::string_view address; // "GPGGA"; empty when the line holds no sentence
@@ -57,11 +60,17 @@ Sentence parse_line(std::string_view line) {
 }
 } // namespace
 
-NmeaFeed::NmeaFeed(DeviceContext& context, Usart& usart, std::vector<uint8_t> bytes, Pace pace,
-                   bool repeat)
-    : context_(context), usart_(usart), bytes_(std::move(bytes)), pace_(pace), repeat_(repeat),
-      epochs_(split_epochs(bytes_)) {
+NmeaFeed::NmeaFeed(DeviceContext& context, Usart& usart, Pio& port, uint32_t rxd,
+                   std::vector<uint8_t> bytes, Pace pace, bool repeat, LineFaults faults)
+    : context_(context), usart_(usart), line_(context, port, rxd, baud, faults),
+      bytes_(std::move(bytes)), pace_(pace), repeat_(repeat), epochs_(split_epochs(bytes_)),
+      kept_before_(kept(usart)) {
     usart_.set_rx_source(this);
+}
+
+uint64_t NmeaFeed::lost() const {
+    const uint64_t got = kept(usart_) - kept_before_;
+    return sent_ > got ? sent_ - got : 0;
 }
 
 NmeaFeed::~NmeaFeed() {
@@ -106,7 +115,7 @@ bool NmeaFeed::exhausted() const {
 void NmeaFeed::rx_polled() {
     if (exhausted()) return;
     if (pace_ == Pace::poll) {
-        if (!context_.scheduler().pending(event_)) schedule_char();
+        if (!context_.scheduler().pending(event_)) send_char();
         return;
     }
     if (started_) return;
@@ -114,24 +123,18 @@ void NmeaFeed::rx_polled() {
     if (pace_ == Pace::receiver)
         start_epoch();
     else
-        schedule_char();
+        send_char();
 }
 
-Cycles NmeaFeed::char_cycles() const {
-    Cycles c = usart_.char_cycles();
-    return c != 0 ? c
-                  : context_.clock().cycles_after_seconds(default_char_seconds) -
-                        context_.scheduler().now();
-}
-
-// The next character starts now and completes one character time later.
-void NmeaFeed::schedule_char() {
-    event_ = context_.scheduler().after(char_cycles(), [this] { char_done(); });
+// The next character goes on the line now; char_done runs when its stop bit ends.
+void NmeaFeed::send_char() {
+    received_at_send_ = usart_.received();
+    event_ = context_.scheduler().at(line_.send(bytes_[pos_]), [this] { char_done(); });
 }
 
 void NmeaFeed::start_epoch() {
     epoch_start_ = context_.clock().seconds();
-    schedule_char();
+    send_char();
 }
 
 double NmeaFeed::gap_after(size_t epoch) const {
@@ -145,9 +148,8 @@ double NmeaFeed::gap_after(size_t epoch) const {
 }
 
 void NmeaFeed::char_done() {
-    // In poll pace a character meets a receiver that listens, or waits for the next poll.
-    if (pace_ == Pace::poll && !usart_.rx_listening()) return;
-    lost_ += usart_.rx_arrive(bytes_[pos_]);
+    // In poll pace a character the receiver did not take is sent again at the next poll.
+    if (pace_ == Pace::poll && usart_.received() == received_at_send_) return;
     ++sent_;
     ++pos_;
     bool epoch_done = pace_ == Pace::receiver && pos_ == epochs_[epoch_].end;
@@ -157,7 +159,7 @@ void NmeaFeed::char_done() {
     }
     if (pace_ == Pace::poll) return;
     if (!epoch_done) {
-        schedule_char();
+        send_char();
         return;
     }
     Scheduler& sched = context_.scheduler();

@@ -1,10 +1,13 @@
-// The GPS receiver on USART0's RX line: sends a byte stream (an NMEA log) paced as a real
-// receiver would, as fast as the line goes, or one character per poll of the firmware.
+// The GPS receiver on USART0's RX line: sends a byte stream (an NMEA log) as a waveform on the
+// RXD pin at 9600 baud, paced as a real receiver would, as fast as the line goes, or one
+// character per poll of the firmware.
 #pragma once
 
 #include "sim/core/device_context.h"
 #include "sim/core/scheduler.h"
+#include "sim/devices/pio.h"
 #include "sim/devices/usart.h"
+#include "sim/parts/uart_line.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,26 +24,30 @@ enum class Pace {
     // Every character back to back at the line rate, no pauses.
     line,
     // The next character starts only when the firmware polls US_CSR and finds the receiver
-    // empty, and is held back while the receiver does not listen: nothing is lost.
+    // empty, and is sent again while the receiver did not take it: nothing is lost.
     poll,
 };
 
 // The sender starts when the firmware first polls a listening USART0 receiver (before that
 // the line rate is not set up). With `repeat` the stream starts over after its last byte.
+// `rxd` is the receiver's RXD pin on `port`, the line the feed drives.
 class NmeaFeed final : private RxSource {
   public:
-    NmeaFeed(DeviceContext& context, Usart& usart, std::vector<uint8_t> bytes, Pace pace,
-             bool repeat);
+    static constexpr uint32_t baud = 9600;
+
+    NmeaFeed(DeviceContext& context, Usart& usart, Pio& port, uint32_t rxd,
+             std::vector<uint8_t> bytes, Pace pace, bool repeat, LineFaults faults = {});
     ~NmeaFeed();
     NmeaFeed(const NmeaFeed&) = delete;
     NmeaFeed& operator=(const NmeaFeed&) = delete;
 
     // Every byte sent and no repeat (or nothing to send).
     bool exhausted() const;
-    // Bytes put on the line, and of those the ones the firmware never got (the receiver did
-    // not listen, or a later byte overwrote them in US_RHR).
+    // Bytes put on the line, and of those the ones the firmware never got as characters:
+    // sent less what the receiver took in and kept (the receiver did not listen, or a later
+    // character overwrote one in US_RHR).
     uint64_t sent() const { return sent_; }
-    uint64_t lost() const { return lost_; }
+    uint64_t lost() const;
 
     // Longest pause between two epochs.
     static constexpr double max_epoch_gap_s = 10.0;
@@ -55,14 +62,14 @@ class NmeaFeed final : private RxSource {
     static std::vector<Epoch> split_epochs(const std::vector<uint8_t>& bytes);
 
     void rx_polled() override;
-    Cycles char_cycles() const;
-    void schedule_char();
+    void send_char();
     void char_done();
     void start_epoch();
     double gap_after(size_t epoch) const;
 
     DeviceContext& context_;
     Usart& usart_;
+    UartLine line_;
     std::vector<uint8_t> bytes_;
     Pace pace_;
     bool repeat_;
@@ -71,8 +78,10 @@ class NmeaFeed final : private RxSource {
     size_t epoch_ = 0;       // epoch of the next byte (receiver pace)
     double epoch_start_ = 0; // emulated seconds when the current epoch began
     bool started_ = false;
-    Scheduler::EventId event_ = 0;
-    uint64_t sent_ = 0, lost_ = 0;
+    Scheduler::EventId event_ = 0;  // end of the frame on the line
+    uint64_t received_at_send_ = 0; // the receiver's count when that frame began
+    uint64_t sent_ = 0;
+    uint64_t kept_before_ = 0; // characters the receiver had kept before the feed began
 };
 
 } // namespace sim

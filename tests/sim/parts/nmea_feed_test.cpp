@@ -17,6 +17,8 @@ using sim::NmeaFeed;
 using sim::Pace;
 
 constexpr Cycles char_cycles = 49920; // 9600 baud at 47923200 Hz
+// The receiver takes a character in the middle of its stop bit: 9.5 bit times after its start.
+constexpr Cycles rxrdy_after_start = char_cycles * 19 / 20;
 constexpr uint32_t csr = USART0_BASE + US_CSR, rhr = USART0_BASE + US_RHR;
 
 std::vector<uint8_t> bytes_of(const std::vector<std::string>& lines) {
@@ -71,7 +73,8 @@ class ReceiverPace : public Feed, public testing::WithParamInterface<EpochCase> 
 TEST_P(ReceiverPace, StartsEpochsAtUtcTimes) {
     const EpochCase& c = GetParam();
     std::vector<uint8_t> bytes = bytes_of(c.lines);
-    NmeaFeed feed(board.context(), board.usart0(), bytes, Pace::receiver, false);
+    NmeaFeed feed(board.context(), board.usart0(), board.pioa(), PA_RXD0, bytes, Pace::receiver,
+                  false);
     Cycles first_poll = now();
     std::vector<Arrival> got = receive(bytes.size() + 1);
     ASSERT_EQ(got.size(), bytes.size());
@@ -85,7 +88,7 @@ TEST_P(ReceiverPace, StartsEpochsAtUtcTimes) {
         if (c.starts[line] < 0) {
             EXPECT_EQ(first - got[i - 1].at, char_cycles) << "back to back";
         } else {
-            double start = board.clock().seconds_at(first - char_cycles) -
+            double start = board.clock().seconds_at(first - rxrdy_after_start) -
                            board.clock().seconds_at(first_poll);
             EXPECT_NEAR(start, c.starts[line], 1e-7);
         }
@@ -124,21 +127,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Feed, ReceiverPaceRepeatsOneSecondAfterTheLastEpoch) {
     std::vector<std::string> lines = {"$GPGGA,120000,1\r\n", "$GPGGA,120002,2\r\n"};
     std::vector<uint8_t> bytes = bytes_of(lines);
-    NmeaFeed feed(board.context(), board.usart0(), bytes, Pace::receiver, true);
+    NmeaFeed feed(board.context(), board.usart0(), board.pioa(), PA_RXD0, bytes, Pace::receiver,
+                  true);
     Cycles first_poll = now();
     std::vector<Arrival> got = receive(2 * bytes.size());
     ASSERT_EQ(got.size(), 2 * bytes.size());
     EXPECT_FALSE(feed.exhausted());
     Arrival again = got[bytes.size()];
     EXPECT_EQ(again.byte, '$');
-    EXPECT_NEAR(board.clock().seconds_at(again.at - char_cycles) -
+    EXPECT_NEAR(board.clock().seconds_at(again.at - rxrdy_after_start) -
                     board.clock().seconds_at(first_poll),
                 3.0, 1e-7);
 }
 
 TEST_F(Feed, LinePaceSendsBackToBackFromFirstPoll) {
     std::vector<uint8_t> bytes = bytes_of({"$GPGGA,120000,1\r\n", "$GPGGA,120005,2\r\n"});
-    NmeaFeed feed(board.context(), board.usart0(), bytes, Pace::line, false);
+    NmeaFeed feed(board.context(), board.usart0(), board.pioa(), PA_RXD0, bytes, Pace::line, false);
     EXPECT_FALSE(board.scheduler().next_due()) << "nothing before the firmware listens";
     board.bus().read32(csr);
     Cycles start = now();
@@ -153,24 +157,28 @@ TEST_F(Feed, LinePaceSendsBackToBackFromFirstPoll) {
 
 TEST_F(Feed, PollPaceSendsOneCharacterPerPollAndLosesNothing) {
     const std::string text = "$GPGGA,120000,1\r\n";
-    NmeaFeed feed(board.context(), board.usart0(), bytes_of({text}), Pace::poll, false);
-    // The firmware's getkey on the host board: its polls skip to the character.
+    NmeaFeed feed(board.context(), board.usart0(), board.pioa(), PA_RXD0, bytes_of({text}),
+                  Pace::poll, false);
+    // The firmware's getkey on the host board: its polls skip to the character. The first
+    // starts at the first poll; each next one when the one before has left the line.
     std::string got;
+    Cycles arrived = now() - char_cycles + rxrdy_after_start;
     for (size_t i = 0; i < text.size(); ++i) {
-        Cycles polled = now();
         got.push_back(static_cast<char>(sim::test::getkey(host)));
-        EXPECT_EQ(now() - polled, char_cycles);
+        EXPECT_EQ(now() - arrived, char_cycles) << "character " << i;
+        arrived = now();
     }
     EXPECT_EQ(got, text);
     EXPECT_EQ(feed.lost(), 0u);
-    EXPECT_TRUE(feed.exhausted());
     EXPECT_EQ(sim::test::error_text([&] { sim::test::getkey(host); }),
               "firmware waits for ever: USART0 US_CSR (0xFFFC0014) stays 0x00000202 and no "
               "event is due");
+    EXPECT_TRUE(feed.exhausted()) << "once the last stop bit has ended";
 }
 
 TEST_F(Feed, PollPaceHoldsACharacterBackWhileTheReceiverIsOff) {
-    NmeaFeed feed(board.context(), board.usart0(), bytes_of({"AB"}), Pace::poll, false);
+    NmeaFeed feed(board.context(), board.usart0(), board.pioa(), PA_RXD0, bytes_of({"AB"}),
+                  Pace::poll, false);
     board.bus().read32(csr); // A starts
     board.bus().write32(USART0_BASE + US_CR, US_CR_RXDIS);
     board.scheduler().advance_to(now() + 2 * char_cycles);
@@ -181,7 +189,8 @@ TEST_F(Feed, PollPaceHoldsACharacterBackWhileTheReceiverIsOff) {
 }
 
 TEST_F(Feed, PollPaceWithRepeatStartsOverAndNeverRunsOut) {
-    NmeaFeed feed(board.context(), board.usart0(), bytes_of({"ab\n"}), Pace::poll, true);
+    NmeaFeed feed(board.context(), board.usart0(), board.pioa(), PA_RXD0, bytes_of({"ab\n"}),
+                  Pace::poll, true);
     std::string got;
     for (int i = 0; i < 7; ++i)
         got.push_back(static_cast<char>(sim::test::getkey(host)));

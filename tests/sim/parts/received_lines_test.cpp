@@ -2,6 +2,7 @@
 // one event per line.
 #include "sim/host/host_board.h"
 #include "sim/parts/received_lines.h"
+#include "sim/parts/uart_line.h"
 #include "tests/sim/support/usart_setup.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +21,18 @@ class ReceivedLines : public testing::Test {
         sim::test::usart0_init(host, 312);
     }
     uint32_t read_rhr() { return board.bus().read32(USART0_BASE + US_RHR); }
+    // A character on RXD0, from its start bit to the end of its stop bit.
+    void arrive(char c) { board.scheduler().advance_to(line.send(static_cast<uint8_t>(c))); }
     void arrive_and_read(const std::string& text) {
         for (char c : text) {
-            board.usart0().rx_arrive(static_cast<uint8_t>(c));
+            arrive(c);
             read_rhr();
         }
     }
 
     sim::HostBoard host;
     sim::Board& board = host.board();
+    sim::UartLine line{board.context(), board.pioa(), PA_RXD0, 9600};
     sim::ReceivedLines reader{board.context(), board.usart0()};
     std::vector<sim::Event> lines;
 };
@@ -36,7 +40,7 @@ class ReceivedLines : public testing::Test {
 TEST_F(ReceivedLines, MarkEachOverrunLossWhereItHappened) {
     arrive_and_read("$GP");
     for (char c : {'G', 'G', 'A'}) // G and G are overwritten before the firmware reads
-        board.usart0().rx_arrive(static_cast<uint8_t>(c));
+        arrive(c);
     read_rhr();
     EXPECT_TRUE(lines.empty()) << "no line before its end";
     read_rhr(); // nothing new in US_RHR: not a character the firmware received

@@ -3,10 +3,10 @@
 // GTKWave's converters keep a bus written as a vector one 16-bit signal.
 #include "sim/trace/uart_waveform.h"
 #include "sim/trace/vcd_writer.h"
+#include "tests/sim/support/sigrok_decode.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -19,32 +19,8 @@ constexpr uint64_t ns_per_second = 1'000'000'000;
 constexpr uint32_t baud = 9600;
 const std::string trace_dir = TRACE_DIR;
 
-std::string run(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return "cannot run " + command;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), n);
-    pclose(pipe);
-    return output;
-}
-
-// The bytes that sigrok's UART decoder finds on RXD0, as text.
-std::string sigrok_rx_bytes(const std::string& vcd) {
-    // Downsampled to 10 MHz: still about a thousand samples per bit.
-    const std::string out = run("sigrok-cli -I vcd:downsample=100 -i " + vcd +
-                                " -P uart:rx=RXD0:baudrate=9600 -A uart=rx-data");
-    std::string bytes;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        const auto colon = line.find("uart-1: ");
-        if (colon == std::string::npos) return "unexpected sigrok output: " + out;
-        bytes += static_cast<char>(std::stoi(line.substr(colon + 8), nullptr, 16));
-    }
-    return bytes;
-}
+using test::run;
+using test::sigrok_rxd0_bytes;
 
 // Sentences on RXD0 with a millisecond of idle line between them, TXD0 idle beside it; returns
 // the start time of each sentence and the time just after the last.
@@ -79,7 +55,7 @@ const std::vector<std::string> nmea = {
 TEST(VcdTrace, SigrokDecodesTheRxdLineIntoExactlyTheBytesSent) {
     const std::string path = trace_dir + "/rxd0.vcd";
     write_serial_trace(path, nmea);
-    EXPECT_EQ(sigrok_rx_bytes(path), nmea[0] + nmea[1] + nmea[2]);
+    EXPECT_EQ(sigrok_rxd0_bytes(path), nmea[0] + nmea[1] + nmea[2]);
 }
 
 TEST(VcdTrace, WindowKeepsOnlyTheChangesInsideIt) {
@@ -87,7 +63,7 @@ TEST(VcdTrace, WindowKeepsOnlyTheChangesInsideIt) {
     const std::string path = trace_dir + "/window.vcd";
     const auto starts = write_serial_trace(path, nmea);
     write_serial_trace(path, nmea, {starts[1] - 500'000, starts[2] - 500'000});
-    EXPECT_EQ(sigrok_rx_bytes(path), nmea[1]);
+    EXPECT_EQ(sigrok_rxd0_bytes(path), nmea[1]);
 }
 
 TEST(VcdTrace, SigrokReadsTheBusAndTheSerialLine) {
@@ -119,7 +95,7 @@ TEST(VcdTrace, SigrokReadsTheBusAndTheSerialLine) {
         vcd.change(wr, t + 200, 1);
         vcd.finish(t + 1'000'000);
     }
-    EXPECT_EQ(sigrok_rx_bytes(path), nmea[1]);
+    EXPECT_EQ(sigrok_rxd0_bytes(path), nmea[1]);
     // sigrok's parallel decoder latches the bus on each rising WR edge; it takes eight data
     // lines, so each half of the bus is decoded on its own.
     for (int half : {0, 8}) {
