@@ -33,6 +33,8 @@ constexpr std::array sentences{
     Sentence{EventWhat::overrun, "characters lost to overrun: {v}"},
     Sentence{EventWhat::receiver_enabled, "receiver enabled at {v} baud"},
     Sentence{EventWhat::receiver_enabled_no_baud, "receiver enabled, CD 0: baud-rate clock off"},
+    Sentence{EventWhat::flash_too_slow,
+             "warning: master clock {v} Hz is too fast for the flash: {d}"},
 };
 
 constexpr bool in_enum_order() {

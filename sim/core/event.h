@@ -28,6 +28,7 @@ enum class EventWhat {
     overrun,                  // value: characters lost
     receiver_enabled,         // value: baud
     receiver_enabled_no_baud, // CD 0
+    flash_too_slow,           // value: master clock Hz; detail: the wait states and their limit
 };
 
 struct Event {

@@ -1,10 +1,13 @@
 // Cycle counts of instruction mixes against the ARM7TDMI timings worked out by hand: S, N and I
-// cycles, taken and untaken branches, PC writes, and a flash wait state on every fetch and
-// literal load once MC_FMR asks for one.
+// cycles, taken and untaken branches, PC writes, failed conditions, multipliers, peripheral
+// bus cycles, and a flash wait state on every fetch and flash data read once MC_FMR asks for
+// one.
 #include "program.h"
 #include "sim/machine/machine.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -14,16 +17,33 @@ struct Mix {
     uint64_t cycles_one_wait; // FWS 1
 };
 
-// Per routine, cycles (fetches + literal loads, each one more cycle with FWS 1):
+// Records the cycle of every change of PA0.
+struct EdgeTimes : sim::PinListener {
+    explicit EdgeTimes(sim::Board& b) : board(b) { b.pioa().add_listener(*this, 1u); }
+    void pins_changed(uint32_t, uint32_t) override { cycles.push_back(board.scheduler().now()); }
+    sim::Board& board;
+    std::vector<uint64_t> cycles;
+};
+
+// Per routine, cycles (fetches + flash data reads, each one more cycle with FWS 1):
 constexpr Mix mixes[] = {
     // mov 1; 10 x (add 1, subs 1); bne 9 x 3 taken, 1 untaken; b 3          = 52 (52 + 0)
     {"alu_loop", 52, 104},
     // ldr 3; str 2; ldm of 4: 6; stm of 4: 5; literal ldr 3; b 3               = 22 (8 + 1)
     {"memory", 22, 31},
-    // mul 1+2I 3; mla 4; umull 1+3I 4; add with register shift 2; b 3          = 16 (7 + 0)
-    {"multiply", 16, 23},
+    // mov 1, mov 1, literal ldr 3, b 3; mul m=1 2; mla m=1 3; umull m=3 5; mvn 1;
+    // smull m=1 3; umull m=4 6; add with register shift 2; b 3              = 33 (16 + 1)
+    {"multiply", 33, 50},
     // push 3; bl 3; bx 3; adr 1; mov pc 3; pop of 2: 4; ldr pc from the pool 5 = 22 (15 + 1)
     {"pc_writes", 22, 38},
+    // literal ldr 3, cmp 1, b 3; ldreq 1; ldmeq 1; ldrne 3; cmp 1; streq to the port 2 + 2
+    // bus; ldmne 1; cmp 1; stmeq 1; ldrne 3; b 3 (each failed condition 1S)   = 26 (17 + 1)
+    {"conditional", 26, 44},
+    // literal ldr 3; mov 1; port str 2 + 2; 3 x mov 1; port str 2 + 2; port ldr 3 + 2;
+    // RAM str 2; RAM ldr 3; b 3                                             = 28 (13 + 1)
+    {"peripheral", 28, 42},
+    // literal ldr 3; ldrb from the flash 3; ldm of 2 from the flash 4; b 3    = 13 (6 + 4)
+    {"flash_read", 13, 23},
 };
 
 TEST(CycleCosts, MatchTheArm7tdmiTimingsWithoutAndWithAFlashWaitState) {
@@ -38,6 +58,21 @@ TEST(CycleCosts, MatchTheArm7tdmiTimingsWithoutAndWithAFlashWaitState) {
             EXPECT_EQ(emu.cycles() - start, wait_state ? mix.cycles_one_wait : mix.cycles);
         }
         EXPECT_EQ(emu.board().flash_wait_states(), wait_state ? 1u : 0u);
+    }
+}
+
+// The port stores of `peripheral` reach the pins at their own cycles inside the block: the
+// first store's bus cycles, the second store's own cycle and the three moves between them,
+// and with FWS 1 the wait states of the four fetches in between.
+TEST(CycleCosts, PlaceEachPortStoreAtItsOwnCycleInsideItsBlock) {
+    sim::Machine emu(program("timing"));
+    EdgeTimes edges(emu.board());
+    for (uint64_t apart : {7u, 11u}) {
+        ASSERT_EQ(emu.run_to("peripheral", 1).end, sim::RunResult::End::reached);
+        edges.cycles.clear();
+        ASSERT_EQ(emu.run_to("peripheral_end", 1).end, sim::RunResult::End::reached);
+        ASSERT_EQ(edges.cycles.size(), 2u);
+        EXPECT_EQ(edges.cycles[1] - edges.cycles[0], apart);
     }
 }
 
