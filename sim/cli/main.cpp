@@ -81,6 +81,8 @@ int run(const Options& o) {
         std::cout.flush();
     }
     if (o.png) sim::write_png(*o.png, machine.board().lcd());
+    for (const std::string& w : machine.warnings())
+        std::cerr << program << ": warning: " << w << "\n";
     if (result.faulted()) return fail(result.reason);
     if (!o.quiet) {
         std::fprintf(stderr, "%s: %.3f s emulated, %llu cycles (%s)\n", program, machine.seconds(),

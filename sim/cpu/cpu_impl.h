@@ -127,7 +127,7 @@ struct Cpu::Impl {
     Cycles saved_before_cursor = 0; // cycles taken back from the instructions before it
     std::vector<uint8_t> saved;     // per instruction, cycles taken back
     uint32_t access_pc = 0;         // the instruction of the peripheral access in progress
-    bool flash_too_slow_reported = false;
+    std::vector<std::string> warnings; // of the run so far, for its end
 
     // Poll detection.
     std::vector<PollRead> reads;      // MMIO reads since the current block began

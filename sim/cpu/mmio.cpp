@@ -87,12 +87,14 @@ void Cpu::Impl::mmio_write(const Window& window, uint32_t offset, unsigned size,
 // The master clock outruns the flash at its wait states: the chip would read wrong code. The
 // board runs on (the model cannot tell what the chip would read) and says so, once a run.
 void Cpu::Impl::check_flash_speed() {
-    if (flash_too_slow_reported) return;
-    flash_too_slow_reported = true;
+    if (!warnings.empty()) return;
     const unsigned fws = board.flash_wait_states();
-    board.context().log("CPU", EventWhat::flash_too_slow, board.mck_hz(),
-                        "FWS " + std::to_string(fws) + " allows at most " +
-                            std::to_string(flash_max_hz(fws)) + " Hz");
+    const std::string limit = "FWS " + std::to_string(fws) + " allows at most " +
+                              std::to_string(flash_max_hz(fws)) + " Hz";
+    board.context().log("CPU", EventWhat::flash_too_slow, board.mck_hz(), limit);
+    warnings.push_back("master clock " + std::to_string(board.mck_hz()) +
+                       " Hz is too fast for the flash: " + limit + " (from PC " +
+                       describe(access_pc) + ")");
 }
 
 // A device may have changed the clock or halted the board.

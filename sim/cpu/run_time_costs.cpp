@@ -120,11 +120,14 @@ std::optional<size_t> Cpu::Impl::find_access(uint32_t address, bool write) const
     const std::vector<InsnTiming>& insns = prev->cost.insns;
     if (cursor_accesses > 0 && cursor < insns.size() && cursor_accesses < accesses(insns[cursor]))
         return cursor;
-    const uint32_t cpsr = reg(UC_ARM_REG_CPSR);
+    std::optional<uint32_t> cpsr; // read only for a conditional candidate
     for (size_t j = cursor_accesses > 0 ? cursor + 1 : cursor; j < insns.size(); ++j) {
         const InsnTiming& t = insns[j];
         if (t.access == Kind::none || (write ? !is_write(t.access) : !is_read(t.access))) continue;
-        if (!condition_passes(t.cond, cpsr)) continue;
+        if (t.cond != 0xE) {
+            if (!cpsr) cpsr = reg(UC_ARM_REG_CPSR);
+            if (!condition_passes(t.cond, *cpsr)) continue;
+        }
         const uint32_t base = t.rn == 15 ? last_block + 4 * static_cast<uint32_t>(j) + 8
                                          : reg(uc_reg(static_cast<Reg>(t.rn)));
         if (t.access == Kind::load_multiple || t.access == Kind::store_multiple) {

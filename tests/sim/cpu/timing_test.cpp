@@ -5,7 +5,11 @@
 #include "program.h"
 #include "sim/machine/machine.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 #include <vector>
 
@@ -73,6 +77,27 @@ TEST(CycleCosts, PlaceEachPortStoreAtItsOwnCycleInsideItsBlock) {
         ASSERT_EQ(emu.run_to("peripheral_end", 1).end, sim::RunResult::End::reached);
         ASSERT_EQ(edges.cycles.size(), 2u);
         EXPECT_EQ(edges.cycles[1] - edges.cycles[0], apart);
+    }
+}
+
+// 47.9232 MHz needs one flash wait state: without it the run says so in the event log and
+// among the run's warnings, once, and runs on.
+TEST(CycleCosts, AMasterClockTooFastForTheFlashIsAWarningOfTheRun) {
+    for (int fws : {1, 0}) {
+        SCOPED_TRACE("FWS " + std::to_string(fws));
+        sim::Machine emu(program("clock_up_" + std::to_string(1 - fws)));
+        std::vector<std::string> log;
+        emu.board().set_log([&](const sim::Event& e) { log.push_back(sim::to_text(e)); });
+        ASSERT_EQ(emu.run_to("running", 1).end, sim::RunResult::End::reached);
+        EXPECT_EQ(emu.run_for(0.01).end, sim::RunResult::End::time_limit);
+        EXPECT_EQ(emu.board().mck_hz(), 47923200u);
+        const std::string warning = "CPU: warning: master clock 47923200 Hz is too fast for the "
+                                    "flash: FWS 0 allows at most 30000000 Hz";
+        EXPECT_EQ(std::count(log.begin(), log.end(), warning), fws == 0 ? 1 : 0);
+        ASSERT_EQ(emu.warnings().size(), fws == 0 ? 1u : 0u);
+        if (fws == 0) {
+            EXPECT_THAT(emu.warnings()[0], testing::HasSubstr("FWS 0 allows"));
+        }
     }
 }
 
