@@ -118,15 +118,15 @@ struct Cpu::Impl {
 
     // Inside the block running: its time line, so that each peripheral access happens at its
     // own cycle, and what the flags and registers have taken back of its charge.
-    Cycles block_start = 0;         // cycles at its first instruction
-    unsigned block_wait = 0;        // wait states of its fetches
-    Cycles block_extra = 0;         // bus cycles and flash read wait states so far
-    size_t decided = 0;             // its instructions before this one are costed for good
-    size_t cursor = 0;              // the instruction of the last peripheral access
-    unsigned cursor_accesses = 0;   // accesses of that instruction so far
-    Cycles saved_before_cursor = 0; // cycles taken back from the instructions before it
-    std::vector<uint8_t> saved;     // per instruction, cycles taken back
-    uint32_t access_pc = 0;         // the instruction of the peripheral access in progress
+    Cycles block_start = 0;            // cycles at its first instruction
+    unsigned block_wait = 0;           // wait states of its fetches
+    Cycles block_extra = 0;            // bus cycles and flash read wait states so far
+    size_t decided = 0;                // its instructions before this one are costed for good
+    size_t cursor = 0;                 // the instruction of the last peripheral access
+    unsigned cursor_accesses = 0;      // accesses of that instruction so far
+    Cycles saved_before_cursor = 0;    // cycles taken back from the instructions before it
+    std::vector<uint8_t> saved;        // per instruction, cycles taken back
+    uint32_t access_pc = 0;            // the instruction of the peripheral access in progress
     std::vector<std::string> warnings; // of the run so far, for its end
 
     // Poll detection.
@@ -184,10 +184,24 @@ struct Cpu::Impl {
     bool detect_poll(uint32_t address);
     const CachedBlock& cached(uint32_t address, uint32_t size);
     // The run-time part of the cycle model (run_time_costs.cpp).
-    void enter_block(Cycles start, unsigned wait);
+    // The block `prev` begins at `start`; inline, as most blocks have nothing to correct.
+    void enter_block(Cycles start, unsigned wait) {
+        block_start = start;
+        block_wait = wait;
+        block_extra = 0;
+        cursor = 0;
+        cursor_accesses = 0;
+        saved_before_cursor = 0;
+        decided = prev->cost.insns.size();
+        if (prev->cost.adjustable) enter_adjustable_block();
+    }
+    // The block has run: the flags and registers are those after its last instruction.
+    void end_block() {
+        if (decided < prev->cost.insns.size()) decide_backward(prev->cost.insns.size(), 0);
+    }
+    [[gnu::noinline]] void enter_adjustable_block();
     void decide_forward(size_t from, uint16_t written);
-    void decide_backward(size_t to, uint16_t written);
-    void end_block();
+    [[gnu::noinline]] void decide_backward(size_t to, uint16_t written);
     Cycles access_time(uint32_t address, bool write);
     std::optional<size_t> find_access(uint32_t address, bool write) const;
     void add_flash_read_hook();

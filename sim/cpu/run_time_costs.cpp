@@ -35,18 +35,10 @@ constexpr uint16_t reg_bit(uint32_t r) {
 
 } // namespace
 
-void Cpu::Impl::enter_block(Cycles start, unsigned wait) {
-    block_start = start;
-    block_wait = wait;
-    block_extra = 0;
+// A block with conditional instructions or multiplies: what its entry's flags and registers
+// tell.
+void Cpu::Impl::enter_adjustable_block() {
     decided = 0;
-    cursor = 0;
-    cursor_accesses = 0;
-    saved_before_cursor = 0;
-    if (!prev->cost.adjustable) {
-        decided = prev->cost.insns.size();
-        return;
-    }
     saved.assign(prev->cost.insns.size(), 0);
     decide_forward(0, 0);
 }
@@ -108,11 +100,6 @@ void Cpu::Impl::decide_backward(size_t to, uint16_t written) {
     decided = to;
 }
 
-// The block has run: the flags and registers are those after its last instruction.
-void Cpu::Impl::end_block() {
-    if (decided < prev->cost.insns.size()) decide_backward(prev->cost.insns.size(), 0);
-}
-
 // The instruction of the block that makes this peripheral access: the next one from the last
 // access's on that reads or writes as this access does, whose condition passes and whose
 // address (as far as it can be worked out from the registers now) is this one.
@@ -149,13 +136,15 @@ Cycles Cpu::Impl::access_time(uint32_t address, bool write) {
         const size_t i = *found;
         const InsnTiming& t = prev->cost.insns[i];
         if (i != cursor || cursor_accesses == 0) {
-            decide_backward(i, t.writes);
-            for (size_t j = cursor; j < i; ++j)
-                saved_before_cursor += prev->cost.adjustable ? saved[j] : 0;
+            if (prev->cost.adjustable) {
+                decide_backward(i, t.writes);
+                for (size_t j = cursor; j < i; ++j)
+                    saved_before_cursor += saved[j];
+                if (decided <= i) decide_forward(i + 1, t.writes);
+                decided = std::max(decided, i + 1);
+            }
             cursor = i;
             cursor_accesses = 0;
-            if (prev->cost.adjustable && decided <= i) decide_forward(i + 1, t.writes);
-            decided = std::max(decided, i + 1);
         }
         when = block_start + t.cycles_before + block_wait * (t.fetches_before + 1) + 1 +
                cursor_accesses + block_extra - saved_before_cursor;

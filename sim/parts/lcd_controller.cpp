@@ -20,7 +20,7 @@ LcdController::LcdController(DeviceContext& context, Pio& control, ControlPins p
 
 void LcdController::DataLines::pins_changed(uint32_t, uint32_t) {
     // The controller's own word on the lines during a read is not the driver's data.
-    if (!lcd.driving_) lcd.data_changed_ = lcd.now_ns();
+    if (!lcd.driving_) lcd.data_changed_ = lcd.context_.now();
 }
 
 double LcdController::now_ns() const {
@@ -29,15 +29,18 @@ double LcdController::now_ns() const {
 
 namespace {
 
-// A measured time against its limit: "write strobe low 41.7 ns, the controller needs at
-// least 50 ns".
-void require(double measured, double limit, const char* what) {
-    if (measured >= limit - 1e-6) return;
+// A measured time below its limit: "write strobe low 41.7 ns, the controller needs at least
+// 50 ns".
+[[noreturn, gnu::cold]] void too_fast(double measured, double limit, const char* what) {
     char text[160];
     std::snprintf(text, sizeof text,
                   "LCD bus too fast: %s %.1f ns, the controller needs at least %.0f ns", what,
                   measured, limit);
     throw SimError(text);
+}
+
+inline void require(double measured, double limit, const char* what) {
+    if (measured < limit - 1e-6) too_fast(measured, limit, what);
 }
 
 } // namespace
@@ -53,7 +56,7 @@ void LcdController::strobe_edge(bool active) {
     } else {
         if (strobe_fell_)
             require(t - *strobe_fell_, lcd_write_timing.strobe_low, "write strobe low");
-        require(t - data_changed_, lcd_write_timing.data_setup,
+        require(t - context_.clock().seconds_at(data_changed_) * 1e9, lcd_write_timing.data_setup,
                 "data set-up before the strobe ends");
         strobe_rose_ = t;
     }

@@ -103,7 +103,7 @@ class LcdController final : public PinListener {
     bool check_timing_ = false;
     bool strobe_ = false; // a write strobe is active
     std::optional<double> strobe_fell_, strobe_rose_;
-    double data_changed_ = 0;
+    Cycles data_changed_ = 0; // the master-clock cycle
 };
 
 } // namespace sim
