@@ -201,6 +201,10 @@ Cost decode_000(uint32_t insn) {
     if (!compare_only) {
         add_write(c, rd);
         if (rd == pc) add_pc_write(c);
+    } else if (bits(insn, 11, 4) == 0) { // against a register, unshifted
+        c.timing.compare = static_cast<uint8_t>(opcode);
+        c.timing.rn = static_cast<uint8_t>(bits(insn, 19, 16));
+        c.timing.rm = static_cast<uint8_t>(bits(insn, 3, 0));
     }
     return c;
 }
@@ -255,6 +259,12 @@ Cost decode(uint32_t insn) {
         if (!compare_only) {
             add_write(c, rd);
             if (rd == pc) add_pc_write(c);
+        } else { // against an immediate: 8 bits rotated right by twice the rotation field
+            const uint32_t rotation = 2 * bits(insn, 11, 8);
+            c.timing.compare = static_cast<uint8_t>(opcode);
+            c.timing.rn = static_cast<uint8_t>(bits(insn, 19, 16));
+            c.timing.immediate = std::rotr(bits(insn, 7, 0), static_cast<int>(rotation));
+            c.timing.immediate_rotated = rotation != 0;
         }
         return c;
     }
@@ -368,6 +378,28 @@ bool condition_passes(uint32_t cond, uint32_t cpsr) {
     default:
         return true;
     }
+}
+
+uint32_t compare_flags(const InsnTiming& t, uint32_t cpsr, uint32_t a, uint32_t b) {
+    constexpr uint32_t n = 1u << 31, z = 1u << 30, c = 1u << 29, v = 1u << 28;
+    uint32_t result = 0;
+    uint32_t flags = cpsr;
+    switch (t.compare) {
+    case 0x8: // TST
+    case 0x9: // TEQ: C from the shifter (an immediate's bit 31 when rotated), V kept
+        result = t.compare == 0x8 ? a & b : a ^ b;
+        if (t.rm == no_register && t.immediate_rotated) flags = (flags & ~c) | (b & n ? c : 0);
+        break;
+    case 0xA: // CMP
+        result = a - b;
+        flags = (flags & ~(c | v)) | (a >= b ? c : 0) | (((a ^ b) & (a ^ result)) & n ? v : 0);
+        break;
+    default: // CMN
+        result = a + b;
+        flags = (flags & ~(c | v)) | (result < a ? c : 0) | ((~(a ^ b) & (a ^ result)) & n ? v : 0);
+        break;
+    }
+    return (flags & ~(n | z)) | (result & n) | (result == 0 ? z : 0);
 }
 
 uint32_t multiplier_cycles(uint32_t multiplier, bool is_unsigned) {

@@ -216,6 +216,7 @@ struct Cpu::Impl {
     // A model's report: a device fault at the block running.
     [[gnu::cold, gnu::noinline]] void fail_device(const char* what);
 
+    uint32_t reg_value(uint32_t r) const { return reg(uc_reg(static_cast<Reg>(r))); }
     uint32_t reg(int id) const {
         uint32_t value = 0;
         uc_reg_read(uc.get(), id, &value);

@@ -48,7 +48,7 @@ void Cpu::Impl::enter_adjustable_block() {
 // register no longer known.
 void Cpu::Impl::decide_forward(size_t from, uint16_t written) {
     const std::vector<InsnTiming>& insns = prev->cost.insns;
-    const uint32_t cpsr = reg(UC_ARM_REG_CPSR);
+    uint32_t cpsr = reg(UC_ARM_REG_CPSR);
     size_t j = from;
     for (; j < insns.size(); ++j) {
         const InsnTiming& t = insns[j];
@@ -57,14 +57,21 @@ void Cpu::Impl::decide_forward(size_t from, uint16_t written) {
             saved[j] = t.fail_saving;
         } else if (t.multiply) {
             if (written & reg_bit(t.rs)) break;
-            saved[j] = static_cast<uint8_t>(
-                4 - multiplier_cycles(reg(uc_reg(static_cast<Reg>(t.rs))), t.multiply_unsigned));
+            saved[j] =
+                static_cast<uint8_t>(4 - multiplier_cycles(reg_value(t.rs), t.multiply_unsigned));
         }
         cycles -= saved[j];
         if (passes) {
             if (t.sets_flags) {
-                ++j;
-                break;
+                // A compare of registers still known: its flags are worked out here.
+                const uint16_t reads =
+                    reg_bit(t.rn) | (t.rm == no_register ? uint16_t{0} : reg_bit(t.rm));
+                if (t.compare == 0 || t.rn == 15 || t.rm == 15 || (written & reads)) {
+                    ++j;
+                    break;
+                }
+                const uint32_t b = t.rm == no_register ? t.immediate : reg_value(t.rm);
+                cpsr = compare_flags(t, cpsr, reg_value(t.rn), b);
             }
             written |= t.writes;
         }
@@ -86,9 +93,8 @@ void Cpu::Impl::decide_backward(size_t to, uint16_t written) {
             saved[j] = t.fail_saving;
         } else {
             if (t.multiply && !((written | t.writes) & reg_bit(t.rs)))
-                saved[j] =
-                    static_cast<uint8_t>(4 - multiplier_cycles(reg(uc_reg(static_cast<Reg>(t.rs))),
-                                                               t.multiply_unsigned));
+                saved[j] = static_cast<uint8_t>(
+                    4 - multiplier_cycles(reg_value(t.rs), t.multiply_unsigned));
             if (t.sets_flags) {
                 cycles -= saved[j];
                 break;

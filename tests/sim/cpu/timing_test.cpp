@@ -41,8 +41,10 @@ constexpr Mix mixes[] = {
     // push 3; bl 3; bx 3; adr 1; mov pc 3; pop of 2: 4; ldr pc from the pool 5 = 22 (15 + 1)
     {"pc_writes", 22, 38},
     // literal ldr 3, cmp 1, b 3; ldreq 1; ldmeq 1; ldrne 3; cmp 1; streq to the port 2 + 2
-    // bus; ldmne 1; cmp 1; stmeq 1; ldrne 3; b 3 (each failed condition 1S)   = 26 (17 + 1)
-    {"conditional", 26, 44},
+    // bus; ldmne 1; cmp 1; stmeq 1; ldrne 3; cmp 1; ldreq 1; tst 1; ldmne 1; b 3 (each
+    // failed condition 1S, known from the flags at the entry, a port store, the end, or a
+    // compare of known registers)                                            = 30 (21 + 1)
+    {"conditional", 30, 52},
     // literal ldr 3; mov 1; port str 2 + 2; 3 x mov 1; port str 2 + 2; port ldr 3 + 2;
     // RAM str 2; RAM ldr 3; b 3                                             = 28 (13 + 1)
     {"peripheral", 28, 42},

@@ -89,6 +89,10 @@ conditional:
         cmp     r4, #0                  @ NE
         stmeqia r4, {r0-r1}             @ fails, by the flags at the block's end
         ldrne   r0, [r4]
+        cmp     r4, #0                  @ NE
+        ldreq   r0, [r4]                @ fails, by the compare worked out
+        tst     r4, #1                  @ EQ
+        ldmneia r4, {r0-r3}             @ fails
         b       conditional_end
 conditional_end:
         bx      lr
