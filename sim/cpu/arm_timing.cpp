@@ -25,9 +25,10 @@
 //   and before the next point where the registers are seen) m = 4 stays: the slower reading.
 // - A failed condition costs 1S (same manual): the cycle model takes back the rest of the
 //   charge once it knows the flags at the instruction (at the block's entry, at a peripheral
-//   access, at its end, whichever no flag-setting instruction separates from it); where none
-//   does the instruction stays charged as executed, the slower reading. A conditional branch
-//   that ends a block is settled by where the next block begins.
+//   access, at its end, whichever no flag-setting instruction separates from it; a TST, TEQ,
+//   CMP or CMN of registers it still knows it works out itself); where none does the
+//   instruction stays charged as executed, the slower reading. A conditional branch that ends
+//   a block is settled by where the next block begins.
 // - Memory cycles: one fetch per instruction, two more when the PC is written (the pipeline
 //   refill), each paying the wait states of the code's memory.
 // - Every data read of the flash pays its wait states (AT91SAM7X data sheet, Embedded Flash
