@@ -103,6 +103,18 @@ TEST(CycleCosts, AMasterClockTooFastForTheFlashIsAWarningOfTheRun) {
     }
 }
 
+// At 95.8 MHz from flash with no wait state a port store and the next are 4 cycles, 41.7 ns
+// apart: too short a strobe for the LCD. The run ends at the store that ends the strobe,
+// naming the limit.
+TEST(CycleCosts, PortStoresTooFastForTheLcdEndTheRunAtTheStoreThatBreaksTheLimit) {
+    sim::Machine emu(program("clock_up_2"));
+    const sim::RunResult r = emu.run_for(0.01);
+    ASSERT_TRUE(r.faulted()) << r.reason;
+    EXPECT_EQ(emu.board().mck_hz(), 95846400u);
+    EXPECT_EQ(r.fault->pc, emu.symbol("too_soon"));
+    EXPECT_THAT(r.reason, testing::HasSubstr("write strobe low 41.7 ns"));
+}
+
 TEST(CycleCosts, AreTheSameOnEveryRun) {
     auto run = [] {
         sim::Machine emu(program("timing"));
