@@ -225,7 +225,7 @@ std::vector<TimedStore> two_writes(int low, int high) {
 
 class BusTiming : public Lcd, public testing::WithParamInterface<TimingCase> {};
 
-TEST_P(BusTiming, AWriteCycleFasterThanTheControllerTakesIsAnErrorNamingTheLimit) {
+TEST_P(BusTiming, AWriteCycleBreakingALimitIsAnErrorNamingIt) {
     const TimingCase& c = GetParam();
     board.context().clock().change(mck_hz);
     bus.index_write(0x22); // untimed: the checks start with the data writes

@@ -54,7 +54,7 @@ void PrintTo(const Unit& u, std::ostream* os) {
 
 class DelayLengths : public testing::TestWithParam<Unit> {};
 
-TEST_P(DelayLengths, LastAtLeastWhatIsAskedAndAtMostTenPercentOrOnePassMore) {
+TEST_P(DelayLengths, LastWhatIsAskedAndAtMostTenPercentOrOnePassMore) {
     if (!std::filesystem::exists(GPS_DELAY_PROBE_ELF))
         GTEST_SKIP() << "no delay probe at " << GPS_DELAY_PROBE_ELF;
     sim::Machine emu(GPS_DELAY_PROBE_ELF);
