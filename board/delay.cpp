@@ -11,13 +11,16 @@ namespace {
 // passes one unit. The asm takes the counter as an operand it may have changed, so the
 // compiler can neither drop the loop nor replace it by its final value.
 //
-// On the board a pass is ADD, CMP and a taken branch, 10 master-clock cycles with the flash
-// wait state on every fetch: 23 % short of the 13 cycles that make a unit exact at 47923200
-// Hz, which would cut the LCD's power-up waits below what its power circuits need. One
-// no-op brings a pass to 12 cycles (8 % short; two would be 8 % long). The host build has
-// no such timing and an x86 instruction set: there the asm stays empty.
+// On the board a pass is ADD, CMP and a taken branch, 10 master-clock cycles from flash with
+// its wait state on every fetch. A unit must not end early: the LCD's power-up waits are what
+// its power circuits need, and 13 cycles a pass make a unit exact at 47923200 Hz. From flash
+// a pass only comes in steps of two cycles (each instruction is fetched with a wait state),
+// so two no-ops bring it to 14: a millisecond of 3686 passes and the unit's own bookkeeping
+// lasts 1.077 ms, a microsecond of 3 passes 1.04 us; the next shorter pass, 12 cycles, makes
+// every unit 7.7 % short. The host build has no such timing and an x86 instruction set:
+// there the asm stays empty.
 #if defined(__arm__)
-#define DELAY_PASS_PADDING "mov r0, r0"
+#define DELAY_PASS_PADDING "mov r0, r0\n\tmov r0, r0"
 #else
 #define DELAY_PASS_PADDING ""
 #endif

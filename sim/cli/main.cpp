@@ -83,6 +83,8 @@ int run(const Options& o) {
     if (log) log->finish(result);
     if (o.text) print_screen_text(machine);
     if (o.png) sim::write_png(*o.png, machine.board().lcd());
+    for (const std::string& w : machine.warnings())
+        std::cerr << program << ": warning: " << w << "\n";
     if (result.faulted()) return fail(result.reason);
     if (!o.quiet) std::cerr << program << ": " << sim::summary_line(machine, result) << "\n";
     return 0;

@@ -36,6 +36,8 @@ constexpr std::array sentences{
     Sentence{EventWhat::receiver_enabled_no_baud, "receiver enabled, CD 0: baud-rate clock off"},
     Sentence{EventWhat::line_received, "received {q}"},
     Sentence{EventWhat::framing_error, "framing error: stop bit low ({v} so far)"},
+    Sentence{EventWhat::flash_too_slow,
+             "warning: master clock {v} Hz is too fast for the flash: {d}"},
 };
 
 constexpr bool in_enum_order() {

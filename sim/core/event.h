@@ -30,6 +30,7 @@ enum class EventWhat {
     receiver_enabled_no_baud, // CD 0
     line_received,            // value: characters lost in it; detail: the line as read, ~ per loss
     framing_error,            // value: framing errors so far
+    flash_too_slow,           // value: master clock Hz; detail: the wait states and their limit
 };
 
 struct Event {

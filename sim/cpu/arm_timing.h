@@ -4,20 +4,55 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace sim {
 
+inline constexpr uint8_t no_register = 0xFF;
+
+// One instruction of a block as the cycle model sees it while the block runs: where it starts
+// in the block's time, which memory it may touch (so that a peripheral access can be placed
+// at its own cycle), and what it was charged for that the flags or a register may take back.
+struct InsnTiming {
+    enum class Access : uint8_t { none, load, store, load_multiple, store_multiple, swap };
+    uint32_t cycles_before = 0;  // S + N + I cycles of the block's instructions before it
+    uint32_t fetches_before = 0; // their fetches (each pays the code memory's wait states)
+    uint16_t writes = 0;         // registers it may write (bit n: rn)
+    uint8_t cond = 0xE;          // condition field
+    bool sets_flags = false;     // may write N, Z, C or V
+    Access access = Access::none;
+    uint8_t rn = 0;            // base register of a transfer
+    uint8_t words = 0;         // words of a block transfer
+    bool offset_known = false; // single transfer: the address is Rn + offset (Rn if post-indexed)
+    int32_t offset = 0;
+    // Cycles charged that are not spent when the condition fails (all but the 1S fetch).
+    uint8_t fail_saving = 0;
+    // TST, TEQ, CMP, CMN (opcode 8 to 11; 0: none) of Rn against an unshifted register Rm or
+    // an immediate: flags the cycle model can work out itself.
+    uint8_t compare = 0;
+    uint8_t rm = 0xFF; // no_register: against the immediate
+    bool immediate_rotated = false;
+    uint32_t immediate = 0;
+    // Multiplies are charged with m = 4; the multiplier's register tells the real m.
+    bool multiply = false;
+    bool multiply_unsigned = false; // UMULL, UMLAL: only leading zero bytes count
+    uint8_t rs = 0;
+};
+
 // What one block costs, split so that the flash wait states (which MC_FMR can change at any
-// time) are added when the block runs: cycles + wait_states * (fetches + literal_loads) for
-// code in flash, cycles alone for code in RAM.
+// time) are added when the block runs: cycles + wait_states * fetches for code in flash,
+// cycles alone for code in RAM. Data reads of the flash and peripheral-bus cycles are added
+// per access, as they happen.
 struct BlockCost {
-    uint32_t cycles = 0;        // S + N + I cycles with no wait state
-    uint32_t fetches = 0;       // instruction fetches (each pays the code memory's wait states)
-    uint32_t literal_loads = 0; // PC-relative loads: reads of the code memory itself
-    bool has_store = false;     // some instruction writes memory
-    bool writes_sp = false;     // the block changes the value of the SP in use at its end
-    bool ends_in_bx = false;    // the last instruction is BX (may enter Thumb state)
-    bool has_msr = false;       // some instruction writes the CPSR (may change the mode)
+    uint32_t cycles = 0;     // S + N + I cycles with no wait state, multiplies at m = 4
+    uint32_t fetches = 0;    // instruction fetches (each pays the code memory's wait states)
+    bool has_store = false;  // some instruction writes memory
+    bool writes_sp = false;  // the block changes the value of the SP in use at its end
+    bool ends_in_bx = false; // the last instruction is BX (may enter Thumb state)
+    bool has_msr = false;    // some instruction writes the CPSR (may change the mode)
+    // Some instruction (not the last, see untaken_*) is conditional with something to save,
+    // or a multiply: the run-time flags and registers correct its charge.
+    bool adjustable = false;
     // When the last instruction is a conditional branch that falls through: what it did not
     // spend (cycles and fetches).
     uint32_t untaken_cycles = 0;
@@ -26,8 +61,19 @@ struct BlockCost {
     // offset in the block and what it is; what == nullptr when every instruction is valid.
     uint32_t invalid_offset = 0;
     const char* invalid_what = nullptr;
+    std::vector<InsnTiming> insns;
 };
 
 BlockCost block_cost(std::span<const uint32_t> instructions);
+
+// The condition field against the CPSR's flags.
+bool condition_passes(uint32_t cond, uint32_t cpsr);
+
+// The CPSR after a compare instruction (InsnTiming::compare) of a against b (Rn's value and
+// Rm's or the immediate), from the CPSR before.
+uint32_t compare_flags(const InsnTiming& t, uint32_t cpsr, uint32_t a, uint32_t b);
+
+// m of a multiply by this multiplier value: 1 to 4, from its significant bytes.
+uint32_t multiplier_cycles(uint32_t multiplier, bool is_unsigned);
 
 } // namespace sim

@@ -76,4 +76,8 @@ std::string Cpu::describe(uint32_t address) const {
     return impl_->describe(address);
 }
 
+const std::vector<std::string>& Cpu::warnings() const {
+    return impl_->warnings;
+}
+
 } // namespace sim

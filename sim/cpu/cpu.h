@@ -98,6 +98,10 @@ class Cpu {
     // "0x00100234 (main+0x10)"
     std::string describe(uint32_t address) const;
 
+    // What the run did that the chip would not survive unharmed but the board ran on with:
+    // the master clock faster than the flash's wait states allow.
+    const std::vector<std::string>& warnings() const;
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -1,6 +1,7 @@
 // The CPU's private state, shared by the files that make it up: engine set-up (engine.cpp),
-// the cycle model and poll skip (cycle_model.cpp), the peripheral windows (mmio.cpp), faults
-// (faults.cpp) and the run loop (run_loop.cpp).
+// the cycle model and poll skip (cycle_model.cpp), the run-time part of the cycle model
+// (run_time_costs.cpp), the peripheral windows (mmio.cpp), faults (faults.cpp) and the run
+// loop (run_loop.cpp).
 #pragma once
 
 #include "sim/cpu/arm_timing.h"
@@ -34,6 +35,13 @@ inline constexpr uint8_t flash_erased_byte = 0xFF;
 // Consecutive identical iterations of a poll before time skips to the next event.
 inline constexpr int poll_iterations_before_skip = 3;
 inline constexpr uint32_t cpsr_thumb = 1u << 5, cpsr_mode_mask = 0x1F;
+// Master-clock cycles of the peripheral bus for one access, on top of the instruction's own.
+inline constexpr uint32_t peripheral_bus_cycles = 2;
+// The fastest master clock the flash allows with each number of wait states (AT91SAM7X data
+// sheet, Embedded Flash characteristics: 30 MHz with none, 55 MHz, the chip's limit, with one).
+constexpr uint64_t flash_max_hz(unsigned wait_states) {
+    return wait_states == 0 ? 30'000'000 : 55'000'000;
+}
 
 constexpr int uc_reg(Reg r) {
     constexpr std::array<int, 17> ids = {
@@ -108,6 +116,19 @@ struct Cpu::Impl {
     uint32_t prev_untaken = 0; // cycles charged for the fall-through case of its last branch
     bool settled = true;
 
+    // Inside the block running: its time line, so that each peripheral access happens at its
+    // own cycle, and what the flags and registers have taken back of its charge.
+    Cycles block_start = 0;            // cycles at its first instruction
+    unsigned block_wait = 0;           // wait states of its fetches
+    Cycles block_extra = 0;            // bus cycles and flash read wait states so far
+    size_t decided = 0;                // its instructions before this one are costed for good
+    size_t cursor = 0;                 // the instruction of the last peripheral access
+    unsigned cursor_accesses = 0;      // accesses of that instruction so far
+    Cycles saved_before_cursor = 0;    // cycles taken back from the instructions before it
+    std::vector<uint8_t> saved;        // per instruction, cycles taken back
+    uint32_t access_pc = 0;            // the instruction of the peripheral access in progress
+    std::vector<std::string> warnings; // of the run so far, for its end
+
     // Poll detection.
     std::vector<PollRead> reads;      // MMIO reads since the current block began
     std::vector<PollRead> poll_reads; // of the candidate poll's last iteration
@@ -162,6 +183,29 @@ struct Cpu::Impl {
     [[gnu::noinline]] void settle_reads(uint32_t address);
     bool detect_poll(uint32_t address);
     const CachedBlock& cached(uint32_t address, uint32_t size);
+    // The run-time part of the cycle model (run_time_costs.cpp).
+    // The block `prev` begins at `start`; inline, as most blocks have nothing to correct.
+    void enter_block(Cycles start, unsigned wait) {
+        block_start = start;
+        block_wait = wait;
+        block_extra = 0;
+        cursor = 0;
+        cursor_accesses = 0;
+        saved_before_cursor = 0;
+        decided = prev->cost.insns.size();
+        if (prev->cost.adjustable) enter_adjustable_block();
+    }
+    // The block has run: the flags and registers are those after its last instruction.
+    void end_block() {
+        if (decided < prev->cost.insns.size()) decide_backward(prev->cost.insns.size(), 0);
+    }
+    [[gnu::noinline]] void enter_adjustable_block();
+    void decide_forward(size_t from, uint16_t written);
+    [[gnu::noinline]] void decide_backward(size_t to, uint16_t written);
+    Cycles access_time(uint32_t address, bool write);
+    std::optional<size_t> find_access(uint32_t address, bool write) const;
+    void add_flash_read_hook();
+    [[gnu::cold, gnu::noinline]] void check_flash_speed();
     [[gnu::noinline]] void compute_cost(CachedBlock& entry, uint32_t address, uint32_t size);
     uint64_t mmio_read(const Window& window, uint32_t offset, unsigned size);
     void mmio_write(const Window& window, uint32_t offset, unsigned size, uint32_t value);
@@ -172,6 +216,7 @@ struct Cpu::Impl {
     // A model's report: a device fault at the block running.
     [[gnu::cold, gnu::noinline]] void fail_device(const char* what);
 
+    uint32_t reg_value(uint32_t r) const { return reg(uc_reg(static_cast<Reg>(r))); }
     uint32_t reg(int id) const {
         uint32_t value = 0;
         uc_reg_read(uc.get(), id, &value);

@@ -1,5 +1,6 @@
-// The cycle model: each block's ARM7TDMI cycles charged as the engine enters it, corrected
-// once it has run, and the poll skip that jumps time to the next event.
+// The cycle model: each block's ARM7TDMI cycles charged as the engine enters it (the run-time
+// corrections are in run_time_costs.cpp), settled once it has run, and the poll skip that
+// jumps time to the next event.
 #include "sim/cpu/cpu_impl.h"
 
 #include <cstring>
@@ -49,18 +50,21 @@ void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
     const CachedBlock& block = cached(address, size);
     if (block.cost.invalid_what != nullptr) return refuse_block(address, &block.cost);
     const unsigned wait = in_flash ? board.flash_wait_states() : 0;
-    cycles += block.cost.cycles + wait * (block.cost.fetches + block.cost.literal_loads);
+    const Cycles start = cycles;
+    cycles += block.cost.cycles + wait * block.cost.fetches;
     prev_untaken = block.cost.untaken_cycles + wait * block.cost.untaken_fetches;
     ++blocks;
     prev = &block;
     last_block = address;
     settled = false;
     reads.clear();
+    enter_block(start, wait);
 }
 
 // The block before `address` has run: undo what a branch that fell through did not cost,
 // check the stack and the instruction set, and look for a poll.
 inline void Cpu::Impl::settle(uint32_t address) {
+    end_block();
     if (prev_untaken != 0 && address == last_block + prev->size) cycles -= prev_untaken;
     // Only MSR changes the mode here: exceptions end the run rather than enter their modes.
     if (prev->cost.has_msr)

@@ -17,6 +17,7 @@ Cpu::Impl::Impl(Board& b, const ElfImage& image) : elf(image), board(b) {
     // has translated already.
     add_block_hook();
     add_fault_hooks();
+    add_flash_read_hook();
     if (auto s = elf.symbol("Stack_Mem")) stack_limit = s->address;
     const uint32_t reset_vector = 0;
     check(uc_reg_write(raw, UC_ARM_REG_PC, &reset_vector), "reset");

@@ -100,7 +100,7 @@ void Cpu::Impl::fail(Fault f) {
 }
 
 void Cpu::Impl::fail_device(const char* what) {
-    fail({Fault::Kind::device, last_block, 0, 0, 0, what});
+    fail({Fault::Kind::device, access_pc, 0, 0, 0, what});
 }
 
 std::optional<Fault> Cpu::Impl::engine_error(uc_err err) {

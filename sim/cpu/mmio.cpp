@@ -1,5 +1,6 @@
 // The peripheral windows: whole engine pages over the board's bus regions; each 32-bit
-// access brings the board's time up to the CPU's and goes to the model behind the address.
+// access brings the board's time up to the access's own cycle and goes to the model behind
+// the address.
 #include "sim/cpu/cpu_impl.h"
 
 namespace sim {
@@ -51,10 +52,11 @@ uint64_t Cpu::Impl::mmio_read(const Window& window, uint32_t offset, unsigned si
         return 0;
     }
     try {
-        board.scheduler().advance_to(cycles);
+        board.scheduler().advance_to(access_time(address, false));
         const Bus::Region* r = window.find(address);
         // Between the window's devices the bus has nothing either: it reports the address.
-        const uint32_t value = r ? r->device->read32(address - r->base) : board.bus().read32(address);
+        const uint32_t value =
+            r ? r->device->read32(address - r->base) : board.bus().read32(address);
         reads.push_back({address, value});
         after_access();
         return value;
@@ -69,16 +71,30 @@ void Cpu::Impl::mmio_write(const Window& window, uint32_t offset, unsigned size,
     if (fault) return;
     if (size != 4 || address % 4 != 0) return fail_access(address, size, "write");
     try {
-        board.scheduler().advance_to(cycles);
+        board.scheduler().advance_to(access_time(address, true));
         if (const Bus::Region* r = window.find(address))
             r->device->write32(address - r->base, value);
         else
             board.bus().write32(address, value);
         ++peripheral_writes;
+        if (board.mck_hz() > flash_max_hz(board.flash_wait_states())) check_flash_speed();
         after_access();
     } catch (const std::exception& e) {
         fail_device(e.what());
     }
+}
+
+// The master clock outruns the flash at its wait states: the chip would read wrong code. The
+// board runs on (the model cannot tell what the chip would read) and says so, once a run.
+void Cpu::Impl::check_flash_speed() {
+    if (!warnings.empty()) return;
+    const unsigned fws = board.flash_wait_states();
+    const std::string limit = "FWS " + std::to_string(fws) + " allows at most " +
+                              std::to_string(flash_max_hz(fws)) + " Hz";
+    board.context().log("CPU", EventWhat::flash_too_slow, board.mck_hz(), limit);
+    warnings.push_back("master clock " + std::to_string(board.mck_hz()) +
+                       " Hz is too fast for the flash: " + limit + " (from PC " +
+                       describe(access_pc) + ")");
 }
 
 // A device may have changed the clock or halted the board.

@@ -20,6 +20,7 @@ RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
         if (left <= 0) return {RunResult::End::time_limit};
 
         clock_hz = board.mck_hz();
+        if (clock_hz > flash_max_hz(board.flash_wait_states())) check_flash_speed();
         limit_cycles = board.clock().cycles_after_seconds(left);
         slice_end =
             progress ? std::min(limit_cycles,

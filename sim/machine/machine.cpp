@@ -9,7 +9,10 @@ namespace sim {
 
 Machine::Machine(const std::string& elf_path) : Machine(ElfImage::load(elf_path)) {}
 
-Machine::Machine(const ElfImage& image) : elf_(image), cpu_(board_, elf_) {}
+Machine::Machine(const ElfImage& image) : elf_(image), cpu_(board_, elf_) {
+    // With a CPU the bus has cycle times: the LCD checks its write cycles against them.
+    board_.lcd().check_bus_timing(true);
+}
 
 void Machine::connect_nmea(std::vector<uint8_t> bytes, Pace pace, bool repeat, LineFaults faults) {
     feed_.reset();

@@ -70,6 +70,8 @@ class Machine {
     double seconds() const { return cpu_.seconds(); }
     uint64_t blocks() const { return cpu_.blocks(); }
     uint64_t peripheral_writes() const { return cpu_.peripheral_writes(); }
+    // Warnings of the run so far (the master clock too fast for the flash), for its end.
+    const std::vector<std::string>& warnings() const { return cpu_.warnings(); }
     uint32_t reg(Reg r) const { return cpu_.reg(r); }
     uint32_t banked_sp(Mode mode) { return cpu_.banked_sp(mode); }
     Mode mode() const { return cpu_.mode(); }

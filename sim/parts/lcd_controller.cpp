@@ -1,8 +1,12 @@
-// LCD controller model: decodes the bus cycles on the chip-select edges and keeps registers,
-// window, address counter and GRAM.
+// LCD controller model: decodes the bus cycles on the chip-select edges, checks the write
+// cycle's timing and keeps registers, window, address counter and GRAM.
 #include "lcd_controller.h"
 
+#include "sim/core/device.h"
+
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace sim {
 
@@ -11,6 +15,51 @@ LcdController::LcdController(DeviceContext& context, Pio& control, ControlPins p
     regs_[reg_window_x_end] = width - 1;
     regs_[reg_window_y_end] = height - 1;
     control.add_listener(*this, pins_.all());
+    data.add_listener(data_lines_, data_pins);
+}
+
+void LcdController::DataLines::pins_changed(uint32_t, uint32_t) {
+    // The controller's own word on the lines during a read is not the driver's data.
+    if (!lcd.driving_) lcd.data_changed_ = lcd.context_.now();
+}
+
+double LcdController::now_ns() const {
+    return context_.clock().seconds() * 1e9;
+}
+
+namespace {
+
+// A measured time below its limit: "write strobe low 41.7 ns, the controller needs at least
+// 50 ns".
+[[noreturn, gnu::cold]] void too_fast(double measured, double limit, const char* what) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "LCD bus too fast: %s %.1f ns, the controller needs at least %.0f ns", what,
+                  measured, limit);
+    throw SimError(text);
+}
+
+inline void require(double measured, double limit, const char* what) {
+    if (measured < limit - 1e-6) too_fast(measured, limit, what);
+}
+
+} // namespace
+
+// The strobe starts (active) or ends: the limits of the write cycle that it starts or ends.
+void LcdController::strobe_edge(bool active) {
+    const double t = now_ns();
+    if (active) {
+        if (strobe_fell_) require(t - *strobe_fell_, lcd_write_timing.cycle, "write cycle");
+        if (strobe_rose_)
+            require(t - *strobe_rose_, lcd_write_timing.strobe_high, "write strobe high");
+        strobe_fell_ = t;
+    } else {
+        if (strobe_fell_)
+            require(t - *strobe_fell_, lcd_write_timing.strobe_low, "write strobe low");
+        require(t - context_.clock().seconds_at(data_changed_) * 1e9, lcd_write_timing.data_setup,
+                "data set-up before the strobe ends");
+        strobe_rose_ = t;
+    }
 }
 
 void LcdController::pins_changed(uint32_t changed, uint32_t levels) {
@@ -19,9 +68,17 @@ void LcdController::pins_changed(uint32_t changed, uint32_t levels) {
     if (!rst) {
         // Held in reset: the controller ignores the bus and drives nothing.
         if (driving_) set_drive(false);
+        strobe_ = false;
+        strobe_fell_.reset();
+        strobe_rose_.reset();
         return;
     }
     bool cs_low = !(levels & pins_.cs);
+    const bool strobe = cs_low && !(levels & pins_.wr) && (levels & pins_.rd);
+    if (strobe != strobe_) {
+        strobe_ = strobe;
+        if (check_timing_) strobe_edge(strobe);
+    }
     if ((changed & pins_.cs) && !cs_low) {
         // CS rose: the cycle ends. A read moves the GRAM counter once the word was taken;
         // a write cycle (WR low, RD high) latches the data lines.

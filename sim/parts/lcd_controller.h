@@ -2,8 +2,9 @@
 // port's pins 0-15 with RST, RS, CS, WR and RD on another port (the board says which pins),
 // register-indexed, with a 240 x 320 RGB565 GRAM behind
 // a window and an address counter. It acts on pin edges only, so the firmware's bus cycles
-// (and their mistakes) land here as they would on the glass. Not modelled: the panel's power
-// and timing registers (stored only), gamma, scrolling, partial display, bus timing limits.
+// (and their mistakes) land here as they would on the glass. With its bus-timing checks on, a
+// write cycle faster than the controller takes is an error of the run. Not modelled: the
+// panel's power and timing registers (stored only), gamma, scrolling, partial display.
 #pragma once
 
 #include "sim/core/device_context.h"
@@ -11,9 +12,21 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace sim {
+
+// The write cycle's limits on this bus (TFT controllers with an 80-system 16-bit
+// interface, ILI932x class), in ns. The write strobe is the time CS and WR are both low
+// (with RD high): whichever of the two the driver pulses.
+struct LcdWriteTiming {
+    double cycle = 100;      // strobe start to strobe start
+    double strobe_low = 50;  // strobe active
+    double strobe_high = 50; // between two strobes
+    double data_setup = 10;  // the data lines stable before the strobe ends
+};
+inline constexpr LcdWriteTiming lcd_write_timing{};
 
 class LcdController final : public PinListener {
   public:
@@ -32,8 +45,13 @@ class LcdController final : public PinListener {
                              reg_window_x_start = 0x50, reg_window_x_end = 0x51,
                              reg_window_y_start = 0x52, reg_window_y_end = 0x53;
 
-    // Listens to the control port's pins; drives the data port during reads.
+    // Listens to the control port's pins and the data port's; drives the data port during
+    // reads.
     LcdController(DeviceContext& context, Pio& control, ControlPins pins, Pio& data);
+
+    // Off by default: a board with no CPU has no bus timing. On, a write cycle that breaks a
+    // limit of lcd_write_timing throws SimError naming the limit.
+    void check_bus_timing(bool on) { check_timing_ = on; }
 
     uint16_t gram(int x, int y) const { return gram_[index(x, y)]; }
     // What the glass shows: GRAM while display control has bits 1:0 set, else black.
@@ -57,6 +75,15 @@ class LcdController final : public PinListener {
     uint16_t read_word();
     void advance_counter();
     void set_drive(bool on);
+    void strobe_edge(bool active);
+    double now_ns() const;
+
+    // Tells the controller when the data lines last changed.
+    struct DataLines final : PinListener {
+        explicit DataLines(LcdController& lcd) : lcd(lcd) {}
+        void pins_changed(uint32_t, uint32_t) override;
+        LcdController& lcd;
+    };
 
     DeviceContext& context_;
     const ControlPins pins_;
@@ -70,6 +97,13 @@ class LcdController final : public PinListener {
     bool read_in_cycle_ = false; // this CS-low period read GRAM
     bool was_on_ = false;        // display state last reported
     uint64_t data_writes_ = 0;
+
+    // Bus timing: edge times in ns.
+    DataLines data_lines_{*this};
+    bool check_timing_ = false;
+    bool strobe_ = false; // a write strobe is active
+    std::optional<double> strobe_fell_, strobe_rose_;
+    Cycles data_changed_ = 0; // the master-clock cycle
 };
 
 } // namespace sim

@@ -3,6 +3,7 @@
 #include "sim/host/host_board.h"
 #include "tests/sim/support/lcd_cycles.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -192,5 +193,74 @@ TEST_F(Lcd, GlassShowsGramOnlyWithBothDisplayBits) {
     }
     EXPECT_EQ(log, (std::vector<std::string>{"LCD: display on", "LCD: display off"}));
 }
+
+} // namespace
+
+namespace {
+
+// One port store of a bus-timing case, `after` master-clock cycles after the one before.
+struct TimedStore {
+    uint32_t address, mask;
+    int after;
+};
+
+struct TimingCase {
+    const char* what;
+    std::vector<TimedStore> stores; // two data writes, CS strobed with WR low
+    const char* error;              // the limit broken; nullptr: none
+};
+
+void PrintTo(const TimingCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+constexpr uint64_t mck_hz = 47923200; // 20.9 ns a cycle
+
+// Two data writes: the word on the lines, CS low, CS high, again, with these gaps (cycles).
+std::vector<TimedStore> two_writes(int low, int high) {
+    using sim::test::lcd_cs;
+    return {{PIOB_SODR, 0x0001, 4},        {PIOA_CODR, lcd_cs, 1}, {PIOA_SODR, lcd_cs, low},
+            {PIOB_SODR, 0x0002, high - 1}, {PIOA_CODR, lcd_cs, 1}, {PIOA_SODR, lcd_cs, low}};
+}
+
+class BusTiming : public Lcd, public testing::WithParamInterface<TimingCase> {};
+
+TEST_P(BusTiming, BreakingALimit) {
+    const TimingCase& c = GetParam();
+    board.context().clock().change(mck_hz);
+    bus.index_write(0x22); // untimed: the checks start with the data writes
+    board.lcd().check_bus_timing(true);
+    std::string error;
+    try {
+        for (const TimedStore& s : c.stores) {
+            board.scheduler().advance_to(board.scheduler().now() + s.after);
+            board.bus().write32(s.address, s.mask);
+        }
+    } catch (const sim::SimError& e) {
+        error = e.what();
+    }
+    if (c.error == nullptr) {
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(lcd.gram(0, 0), 0x0001);
+        EXPECT_EQ(lcd.data_writes(), 2u);
+    } else {
+        EXPECT_THAT(error, testing::HasSubstr(c.error));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lcd, BusTiming,
+    testing::Values(
+        // 3 cycles low and high (62.6 ns), 6 a cycle (125 ns), the word 1 cycle before the
+        // strobe. (A cycle is low plus high: it is short only where one of them is.)
+        TimingCase{"ThreeCyclesLowAndHigh", two_writes(3, 3), nullptr},
+        TimingCase{"StrobeLowTwoCycles", two_writes(2, 5), "write strobe low 41.7 ns"},
+        TimingCase{"StrobeHighTwoCycles", two_writes(3, 2), "write strobe high 41.7 ns"},
+        TimingCase{"WordChangeAtStrobeEnd",
+                   {{PIOA_CODR, sim::test::lcd_cs, 4},
+                    {PIOB_SODR, 0x0001, 3},
+                    {PIOA_SODR, sim::test::lcd_cs, 0}},
+                   "data set-up before the strobe ends 0.0 ns"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace

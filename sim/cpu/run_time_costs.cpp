@@ -1,0 +1,184 @@
+// The cycle model's run-time part: what only the running block can tell. Each peripheral access
+// is placed at its own instruction's cycle (so the devices see the bus as the chip drives it)
+// and charged its bus cycles; each flash data read pays the wait states; failed conditions
+// and small multipliers take back what the block was charged for the slow case, wherever
+// the flags and registers seen at the block's entry, at an access or at its end are the ones
+// the instruction saw.
+#include "sim/cpu/cpu_impl.h"
+
+namespace sim {
+
+namespace {
+
+using Kind = InsnTiming::Access;
+
+bool is_read(Kind a) {
+    return a == Kind::load || a == Kind::load_multiple || a == Kind::swap;
+}
+bool is_write(Kind a) {
+    return a == Kind::store || a == Kind::store_multiple || a == Kind::swap;
+}
+unsigned accesses(const InsnTiming& t) {
+    switch (t.access) {
+    case Kind::load_multiple:
+    case Kind::store_multiple:
+        return t.words;
+    case Kind::swap:
+        return 2;
+    default:
+        return 1;
+    }
+}
+constexpr uint16_t reg_bit(uint32_t r) {
+    return static_cast<uint16_t>(1u << r);
+}
+
+} // namespace
+
+// A block with conditional instructions or multiplies: what its entry's flags and registers
+// tell.
+void Cpu::Impl::enter_adjustable_block() {
+    decided = 0;
+    saved.assign(prev->cost.insns.size(), 0);
+    decide_forward(0, 0);
+}
+
+// The flags and registers now are those at instruction `from`, but for the registers in
+// `written`: cost the instructions from there on until one sets the flags or needs a
+// register no longer known.
+void Cpu::Impl::decide_forward(size_t from, uint16_t written) {
+    const std::vector<InsnTiming>& insns = prev->cost.insns;
+    uint32_t cpsr = reg(UC_ARM_REG_CPSR);
+    size_t j = from;
+    for (; j < insns.size(); ++j) {
+        const InsnTiming& t = insns[j];
+        const bool passes = condition_passes(t.cond, cpsr);
+        if (!passes) {
+            saved[j] = t.fail_saving;
+        } else if (t.multiply) {
+            if (written & reg_bit(t.rs)) break;
+            saved[j] =
+                static_cast<uint8_t>(4 - multiplier_cycles(reg_value(t.rs), t.multiply_unsigned));
+        }
+        cycles -= saved[j];
+        if (passes) {
+            if (t.sets_flags) {
+                // A compare of registers still known: its flags are worked out here.
+                const uint16_t reads =
+                    reg_bit(t.rn) | (t.rm == no_register ? uint16_t{0} : reg_bit(t.rm));
+                if (t.compare == 0 || t.rn == 15 || t.rm == 15 || (written & reads)) {
+                    ++j;
+                    break;
+                }
+                const uint32_t b = t.rm == no_register ? t.immediate : reg_value(t.rm);
+                cpsr = compare_flags(t, cpsr, reg_value(t.rn), b);
+            }
+            written |= t.writes;
+        }
+    }
+    decided = std::max(decided, j);
+}
+
+// The flags and registers now are those at instruction `to` (the registers in `written`
+// excepted): cost the instructions before it that are still open, back to the nearest that
+// sets the flags; what lies before that stays charged as executed.
+void Cpu::Impl::decide_backward(size_t to, uint16_t written) {
+    const std::vector<InsnTiming>& insns = prev->cost.insns;
+    if (decided >= to) return;
+    const uint32_t cpsr = reg(UC_ARM_REG_CPSR);
+    for (size_t j = to; j-- > decided;) {
+        const InsnTiming& t = insns[j];
+        const bool passes = condition_passes(t.cond, cpsr);
+        if (!passes) {
+            saved[j] = t.fail_saving;
+        } else {
+            if (t.multiply && !((written | t.writes) & reg_bit(t.rs)))
+                saved[j] = static_cast<uint8_t>(
+                    4 - multiplier_cycles(reg_value(t.rs), t.multiply_unsigned));
+            if (t.sets_flags) {
+                cycles -= saved[j];
+                break;
+            }
+            written |= t.writes;
+        }
+        cycles -= saved[j];
+    }
+    decided = to;
+}
+
+// The instruction of the block that makes this peripheral access: the next one from the last
+// access's on that reads or writes as this access does, whose condition passes and whose
+// address (as far as it can be worked out from the registers now) is this one.
+std::optional<size_t> Cpu::Impl::find_access(uint32_t address, bool write) const {
+    const std::vector<InsnTiming>& insns = prev->cost.insns;
+    if (cursor_accesses > 0 && cursor < insns.size() && cursor_accesses < accesses(insns[cursor]))
+        return cursor;
+    std::optional<uint32_t> cpsr; // read only for a conditional candidate
+    for (size_t j = cursor_accesses > 0 ? cursor + 1 : cursor; j < insns.size(); ++j) {
+        const InsnTiming& t = insns[j];
+        if (t.access == Kind::none || (write ? !is_write(t.access) : !is_read(t.access))) continue;
+        if (t.cond != 0xE) {
+            if (!cpsr) cpsr = reg(UC_ARM_REG_CPSR);
+            if (!condition_passes(t.cond, *cpsr)) continue;
+        }
+        const uint32_t base = t.rn == 15 ? last_block + 4 * static_cast<uint32_t>(j) + 8
+                                         : reg(uc_reg(static_cast<Reg>(t.rn)));
+        if (t.access == Kind::load_multiple || t.access == Kind::store_multiple) {
+            if (address + 4u * t.words < base || address > base + 4u * t.words) continue;
+        } else if (t.offset_known && base + static_cast<uint32_t>(t.offset) != address) {
+            continue;
+        }
+        return j;
+    }
+    return std::nullopt;
+}
+
+// When this access happens: its instruction's first cycle after the fetch, plus one for each
+// word of a block transfer before it; the bus cycles follow.
+Cycles Cpu::Impl::access_time(uint32_t address, bool write) {
+    const auto found = find_access(address, write);
+    Cycles when = cycles;
+    if (found) {
+        const size_t i = *found;
+        const InsnTiming& t = prev->cost.insns[i];
+        if (i != cursor || cursor_accesses == 0) {
+            if (prev->cost.adjustable) {
+                decide_backward(i, t.writes);
+                for (size_t j = cursor; j < i; ++j)
+                    saved_before_cursor += saved[j];
+                if (decided <= i) decide_forward(i + 1, t.writes);
+                decided = std::max(decided, i + 1);
+            }
+            cursor = i;
+            cursor_accesses = 0;
+        }
+        when = block_start + t.cycles_before + block_wait * (t.fetches_before + 1) + 1 +
+               cursor_accesses + block_extra - saved_before_cursor;
+        ++cursor_accesses;
+        access_pc = last_block + 4 * static_cast<uint32_t>(i);
+    } else {
+        access_pc = last_block;
+    }
+    cycles += peripheral_bus_cycles;
+    block_extra += peripheral_bus_cycles;
+    return std::min(when, cycles);
+}
+
+// Data reads of the flash, either view: each pays the wait states.
+void Cpu::Impl::add_flash_read_hook() {
+    auto on_read = +[](uc_engine*, uc_mem_type, uint64_t, int, int64_t, void* user) {
+        auto* impl = static_cast<Impl*>(user);
+        const unsigned wait = impl->board.flash_wait_states();
+        impl->cycles += wait;
+        impl->block_extra += wait;
+    };
+    uc_hook h;
+    check(uc_hook_add(uc.get(), &h, UC_HOOK_MEM_READ, reinterpret_cast<void*>(on_read), this,
+                      mm::flash_base, mm::flash_base + mm::flash_size - 1),
+          "flash read hook");
+    check(uc_hook_add(uc.get(), &h, UC_HOOK_MEM_READ, reinterpret_cast<void*>(on_read), this,
+                      mm::flash_alias_base, mm::flash_alias_base + mm::flash_size - 1),
+          "flash alias read hook");
+}
+
+} // namespace sim
