@@ -1,5 +1,6 @@
 // gps-display-sim: runs a firmware ELF on the virtual board, optionally fed with NMEA, and shows
 // what the LCD ends up showing (text, PNG), with an event log and a live view of the run.
+#include "sim/cli/gdb_run.h"
 #include "sim/cli/live_view.h"
 #include "sim/machine/machine.h"
 #include "sim/screen/png_writer.h"
@@ -29,6 +30,7 @@ struct Options {
     bool text = false;
     std::optional<std::string> log;
     bool quiet = false;
+    sim::GdbOptions gdb;
 };
 
 std::vector<uint8_t> read_input(const std::string& path) {
@@ -51,6 +53,8 @@ int fail(const std::string& reason) {
 }
 
 int run(const Options& o) {
+    std::optional<sim::GdbRun> gdb;
+    if (o.gdb.port) gdb.emplace(o.gdb);
     sim::Machine machine(o.elf);
 
     std::ofstream log;
@@ -67,7 +71,7 @@ int run(const Options& o) {
         live.emplace(std::cerr);
         machine.set_progress([&] { live->update(machine.seconds()); });
     }
-    const sim::RunResult result = machine.run_for(o.seconds);
+    const sim::RunResult result = gdb ? gdb->run(machine, o.seconds) : machine.run_for(o.seconds);
     live.reset();
 
     if (log.is_open()) {
@@ -110,6 +114,7 @@ int main(int argc, char** argv) {
     app.add_flag("--text", o.text, "print the screen's 20 text rows at the end");
     app.add_option("--log", o.log, "write the board's event log and the serial output to FILE");
     app.add_flag("--quiet", o.quiet, "no live view, no summary");
+    sim::add_gdb_options(app, o.gdb);
     app.failure_message(CLI::FailureMessage::simple);
     try {
         app.parse(argc, argv);

@@ -33,6 +33,8 @@ inline constexpr uint8_t ram_power_on_byte = 0xA5;
 inline constexpr uint8_t flash_erased_byte = 0xFF;
 // Consecutive identical iterations of a poll before time skips to the next event.
 inline constexpr int poll_iterations_before_skip = 3;
+// A debug run's slices: how long a Ctrl-C in the debugger may wait, in emulated time.
+inline constexpr double debug_slice_seconds = 0.001;
 inline constexpr uint32_t cpsr_thumb = 1u << 5, cpsr_mode_mask = 0x1F;
 
 constexpr int uc_reg(Reg r) {
@@ -135,6 +137,18 @@ struct Cpu::Impl {
     std::function<void()> progress;
     double progress_every = 0.05;
 
+    // Debugging (debug_support.cpp); all idle unless a debugger is attached.
+    CpuDebugger* debugger = nullptr;
+    bool debug_checks = false; // the block hook asks the debugger (breakpoints, steps)
+    const std::function<bool()>* stop_requested = nullptr; // during debug_run
+    uc_hook watch_hook = 0;                                 // RAM accesses, while watching
+    bool watched = false;                      // an access hit a watchpoint: stop at next block
+    std::optional<uint32_t> debug_hit;         // the breakpoint the engine stopped for
+    std::optional<uint32_t> debug_resume_pc;   // its breakpoint does not stop the first block
+    std::optional<uint32_t> inside_charged;    // stopped inside the block charged last, here
+    bool stepping = false, step_entered = false, step_crossed = false;
+    uint64_t blocks_at_step = 0;
+
     Impl(Board& board, const ElfImage& image);
     void load(const ElfImage& image);
     void map_memory();
@@ -171,6 +185,16 @@ struct Cpu::Impl {
     [[gnu::cold, gnu::noinline]] void fail(Fault f);
     // A model's report: a device fault at the block running.
     [[gnu::cold, gnu::noinline]] void fail_device(const char* what);
+    // The debugger's part of the block hook: true when the block is dealt with there.
+    [[gnu::cold, gnu::noinline]] bool debug_block(uint32_t address, uint32_t size);
+    std::optional<uint32_t> breakpoint_in(uint32_t begin, uint32_t end) const;
+    // The run loop's question between slices of a debug run: a stop for the debugger?
+    std::optional<RunResult> debug_stop();
+    RunResult step_one();
+    void set_watching(bool on);
+    void forget_code(uint32_t address, size_t size);
+    void forget_translation(uint32_t address); // the code at the address, in both flash views
+    void clear_step_counter();
 
     uint32_t reg(int id) const {
         uint32_t value = 0;
