@@ -25,6 +25,9 @@ RunResult GdbRun::run(Machine& machine, double seconds) {
         r.reason = why;
         return r;
     };
+    if (!wait_)
+        std::cerr << "gdb: listening on 127.0.0.1:" << server_.port()
+                  << ", the board runs until a debugger connects" << std::endl;
     for (bool serve = wait_;; serve = true) {
         if (serve) {
             switch (server_.serve(target, std::cerr)) {

@@ -60,7 +60,7 @@ CliProcess::~CliProcess() {
 }
 
 std::optional<uint16_t> CliProcess::gdb_port() {
-    static const std::regex waiting("waiting for the debugger on 127\\.0\\.0\\.1:([0-9]+)");
+    static const std::regex waiting("^gdb: [a-z ]+ 127\\.0\\.0\\.1:([0-9]+)");
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < give_up) {
         std::smatch m;

@@ -17,7 +17,8 @@ class CliProcess {
     CliProcess(const CliProcess&) = delete;
     CliProcess& operator=(const CliProcess&) = delete;
 
-    // The port of "gdb: waiting for the debugger on 127.0.0.1:PORT", once printed (nullopt
+    // The port of "gdb: waiting for the debugger on 127.0.0.1:PORT" (or "listening on"), once
+    // printed (nullopt
     // when the process ends or 30 s pass without it).
     std::optional<uint16_t> gdb_port();
     // Waits for the end; the exit status (-1 for a signal).

@@ -133,22 +133,46 @@ detach
     EXPECT_EQ(debugged.cycles(), plain.cycles()) << debugged.err();
 }
 
-TEST(GdbOnTheBoard, CtrlCHaltsTheRunningBoardAndDetachLetsTheRunEnd) {
+// A debugger halting the running board, then detaching.
+struct Halt {
+    const char* name;
+    std::vector<std::string> options;
+    const char* launcher; // in front of gdb-multiarch's command line
+    const char* commands;
+    const char* shows;
+};
+
+const Halt halts[] = {
+    // One SIGINT to GDB a second into the continue, as Ctrl-C at its prompt. Without
+    // --foreground, timeout signals its whole process group and GDB disconnects.
+    {"CtrlC", {}, "timeout --foreground -s INT 1 ", "continue\nmonitor cycles\ndetach\n",
+     "received signal SIGINT"},
+    // A debugger that connects a second into a run that did not wait for it.
+    {"Connecting", {"--no-gdb-wait"}, "sleep 1; ", "monitor cycles\ndetach\n",
+     "\\[Inferior 1 \\(Remote target\\) detached\\]"},
+};
+
+void PrintTo(const Halt& halt, std::ostream* os) {
+    *os << halt.name;
+}
+
+class DebuggerHalt : public ::testing::TestWithParam<Halt> {};
+
+TEST_P(DebuggerHalt, StopsTheBoardAndTheRunEndsAsWithoutIt) {
     SKIP_WITHOUT_FIRMWARE();
-    // Long enough (several seconds of host time) that the SIGINT comes while it runs.
+    // Long enough (several seconds of host time) that the halt comes while it runs.
     const std::vector<std::string> run = {"--repeat", "--seconds", "900"};
     CliProcess plain(cli(run));
     std::vector<std::string> with_gdb = run;
     with_gdb.insert(with_gdb.end(), {"--gdb", "0"});
+    with_gdb.insert(with_gdb.end(), GetParam().options.begin(), GetParam().options.end());
     CliProcess debugged(cli(with_gdb));
     const auto port = debugged.gdb_port();
     ASSERT_TRUE(port) << debugged.err();
 
-    // One SIGINT to GDB a second into the continue, as Ctrl-C at its prompt. Without
-    // --foreground, timeout signals its whole process group and GDB disconnects.
-    const std::string out = run_gdb(*port, "continue\nmonitor cycles\ndetach\n",
-                                    "timeout --foreground -s INT 1 ", system_test::firmware_elf());
-    EXPECT_TRUE(has(out, "received signal SIGINT")) << out;
+    const std::string out =
+        run_gdb(*port, GetParam().commands, GetParam().launcher, system_test::firmware_elf());
+    EXPECT_TRUE(has(out, GetParam().shows)) << out;
     const auto halted_at = monitor_cycles(out);
     EXPECT_EQ(debugged.wait(), 0) << debugged.err();
     EXPECT_EQ(plain.wait(), 0) << plain.err();
@@ -158,6 +182,9 @@ TEST(GdbOnTheBoard, CtrlCHaltsTheRunningBoardAndDetachLetsTheRunEnd) {
     EXPECT_EQ(debugged.out(), plain.out());
     EXPECT_EQ(debugged.cycles(), plain.cycles()) << debugged.err();
 }
+
+INSTANTIATE_TEST_SUITE_P(GdbOnTheBoard, DebuggerHalt, ::testing::ValuesIn(halts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GdbOnTheBoard, ALostConnectionEndsTheRunWithItsScreen) {
     SKIP_WITHOUT_FIRMWARE();
