@@ -118,8 +118,9 @@ class Cpu {
     void set_reg(Reg r, uint32_t value);
     // Into flash (either view) or RAM; false, and nothing written, for any other address.
     bool write(uint32_t address, std::span<const uint8_t> bytes);
-    // The processor's reset: Supervisor mode, interrupts masked, at the reset vector. The
-    // peripherals, the memories and the cycle count keep their state.
+    // The processor's reset: Supervisor mode, interrupts masked, at the reset vector, any
+    // fault of the processor forgotten. The peripherals, the memories and the cycle count
+    // keep their state.
     void reset_core();
 
   private:

@@ -195,6 +195,7 @@ struct Cpu::Impl {
     void forget_code(uint32_t address, size_t size);
     void forget_translation(uint32_t address); // the code at the address, in both flash views
     void clear_step_counter();
+    void halt_at_fault(const RunResult& r);
 
     uint32_t reg(int id) const {
         uint32_t value = 0;

@@ -22,6 +22,7 @@ void Cpu::attach_debugger(CpuDebugger& debugger) {
 
 RunResult Cpu::debug_run(double seconds, const std::function<bool()>& stop_requested) {
     Impl& m = *impl_;
+    if (m.debugger == nullptr) throw SimError("debug_run: no debugger attached");
     const uint32_t pc = m.reg(UC_ARM_REG_PC);
     if (m.inside_charged != pc) m.inside_charged.reset();
     m.set_watching(m.debugger->has_watches());
@@ -37,16 +38,25 @@ RunResult Cpu::debug_run(double seconds, const std::function<bool()>& stop_reque
         if (s.end != RunResult::End::stepped) r = s;
     }
     m.debug_checks = false;
+    m.halt_at_fault(r);
     return r;
 }
 
 RunResult Cpu::step() {
     Impl& m = *impl_;
+    if (m.debugger == nullptr) throw SimError("step: no debugger attached");
     if (m.inside_charged != m.reg(UC_ARM_REG_PC)) m.inside_charged.reset();
     m.set_watching(m.debugger->has_watches());
     RunResult r = m.step_one();
     m.debug_checks = false;
+    m.halt_at_fault(r);
     return r;
+}
+
+// The engine leaves the PC of a faulting access at its block's start or wherever it was last
+// written; the debugger is shown the fault's own PC (the block that faulted).
+void Cpu::Impl::halt_at_fault(const RunResult& r) {
+    if (r.faulted()) uc_reg_write(uc.get(), UC_ARM_REG_PC, &r.fault->pc);
 }
 
 void Cpu::set_reg(Reg r, uint32_t value) {
@@ -76,6 +86,8 @@ void Cpu::reset_core() {
     m.waits = false;
     m.resume_from_breakpoint.reset();
     m.inside_charged.reset();
+    m.fault.reset(); // the processor's own; a board that halted stays halted
+    m.access_fault.reset();
 }
 
 // The engine keeps translations of code and the cycle model its costs: both go when the

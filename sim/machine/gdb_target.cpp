@@ -58,6 +58,7 @@ RunResult GdbTarget::run_on(const std::function<bool()>& stop_requested) {
 
 void GdbTarget::reset_halt() {
     machine_.cpu().reset_core();
+    if (ended_ && ended_->faulted()) ended_.reset(); // the firmware may run again
 }
 
 bool GdbTarget::watch_hit(uint32_t address, uint32_t length, bool is_write) {
