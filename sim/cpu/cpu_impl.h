@@ -128,8 +128,8 @@ struct Cpu::Impl {
     uint32_t waits_pc = 0;
     bool reached = false;
     std::optional<uint32_t> breakpoint;
-    // Where the last run stopped at its breakpoint: the first block of the next run starts
-    // there and must run, not stop again.
+    // Where the last run stopped at its breakpoint (or where a debug run starts): the first
+    // block of the next run starts there and must run, not stop again.
     std::optional<uint32_t> resume_from_breakpoint;
     // The exact address of the last unmapped or protected access, from the memory hooks.
     std::optional<Fault> access_fault;
@@ -144,7 +144,6 @@ struct Cpu::Impl {
     uc_hook watch_hook = 0;                                 // RAM accesses, while watching
     bool watched = false;                      // an access hit a watchpoint: stop at next block
     std::optional<uint32_t> debug_hit;         // the breakpoint the engine stopped for
-    std::optional<uint32_t> debug_resume_pc;   // its breakpoint does not stop the first block
     std::optional<uint32_t> inside_charged;    // stopped inside the block charged last, here
     bool stepping = false, step_entered = false, step_crossed = false;
     uint64_t blocks_at_step = 0;

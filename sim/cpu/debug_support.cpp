@@ -28,7 +28,7 @@ RunResult Cpu::debug_run(double seconds, const std::function<bool()>& stop_reque
     m.set_watching(m.debugger->has_watches());
     m.debug_checks =
         m.debugger->has_breakpoints() || m.debugger->has_watches() || m.inside_charged;
-    m.debug_resume_pc = pc;
+    m.resume_from_breakpoint = pc; // cleared by the block hook once that block runs
     m.stop_requested = &stop_requested;
     RunResult r = m.run(seconds, std::nullopt);
     m.stop_requested = nullptr;
@@ -131,7 +131,7 @@ void Cpu::Impl::set_watching(bool on) {
 std::optional<uint32_t> Cpu::Impl::breakpoint_in(uint32_t begin, uint32_t end) const {
     if (!debugger->has_breakpoints()) return std::nullopt;
     auto at = debugger->first_breakpoint_in(begin, end);
-    if (at && at == debug_resume_pc) at = debugger->first_breakpoint_in(*at + 4, end);
+    if (at && at == resume_from_breakpoint) at = debugger->first_breakpoint_in(*at + 4, end);
     return at;
 }
 
@@ -147,7 +147,7 @@ bool Cpu::Impl::debug_block(uint32_t address, uint32_t size) {
             stop = true;
             uc_emu_stop(uc.get());
         }
-        debug_resume_pc.reset();
+        resume_from_breakpoint.reset();
         return true;
     }
     // A stop here leaves the block before unsettled: the block hook settles it when the run
@@ -167,7 +167,6 @@ bool Cpu::Impl::debug_block(uint32_t address, uint32_t size) {
         debug_hit = *at;
         stop = true;
     }
-    debug_resume_pc.reset();
     return false;
 }
 

@@ -209,6 +209,24 @@ TEST(GdbOnTheBoard, ALostConnectionEndsTheRunWithItsScreen) {
     EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 20) << screen;
 }
 
+TEST(GdbOnTheBoard, ABreakpointWhereTheRunResumesStopsItOnlyAtTheNextHit) {
+    SKIP_WITHOUT_FIRMWARE();
+    sim::Machine reference(system_test::firmware_elf());
+    reference.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
+    sim::Machine machine(system_test::firmware_elf());
+    machine.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
+    sim::GdbTarget target(machine, 10);
+    sim::gdb::StopPoints points;
+    points.add_breakpoint(machine.symbol("show_time()"));
+    for (int hit = 0; hit < 3; ++hit) {
+        ASSERT_EQ(reference.run_to("show_time()", 10).end, sim::RunResult::End::reached);
+        const auto stop = target.resume(points, [] { return false; });
+        ASSERT_EQ(stop.kind, sim::gdb::StopKind::breakpoint) << stop.message;
+        EXPECT_EQ(target.read_register(15), reference.reg(sim::Reg::pc));
+        EXPECT_EQ(target.cycles(), reference.cycles()) << "hit " << hit;
+    }
+}
+
 // A target that notes the pins and peripheral writes around each step it passes on.
 class PinRecordingTarget final : public sim::gdb::DebugTarget {
   public:
