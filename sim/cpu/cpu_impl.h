@@ -33,8 +33,9 @@ inline constexpr uint8_t ram_power_on_byte = 0xA5;
 inline constexpr uint8_t flash_erased_byte = 0xFF;
 // Consecutive identical iterations of a poll before time skips to the next event.
 inline constexpr int poll_iterations_before_skip = 3;
-// A debug run's slices: how long a Ctrl-C in the debugger may wait, in emulated time.
-inline constexpr double debug_slice_seconds = 0.001;
+// A debug run's slices, in emulated time: the longest a Ctrl-C in the debugger waits, as long
+// as the board runs faster than real time.
+inline constexpr double debug_slice_seconds = 0.01;
 inline constexpr uint32_t cpsr_thumb = 1u << 5, cpsr_mode_mask = 0x1F;
 
 constexpr int uc_reg(Reg r) {
