@@ -142,10 +142,10 @@ struct Cpu::Impl {
     CpuDebugger* debugger = nullptr;
     bool debug_checks = false; // the block hook asks the debugger (breakpoints, steps)
     const std::function<bool()>* stop_requested = nullptr; // during debug_run
-    uc_hook watch_hook = 0;                                 // RAM accesses, while watching
-    bool watched = false;                      // an access hit a watchpoint: stop at next block
-    std::optional<uint32_t> debug_hit;         // the breakpoint the engine stopped for
-    std::optional<uint32_t> inside_charged;    // stopped inside the block charged last, here
+    uc_hook watch_hook = 0;                                // RAM accesses, while watching
+    bool watched = false;                   // an access hit a watchpoint: stop at next block
+    std::optional<uint32_t> debug_hit;      // the breakpoint the engine stopped for
+    std::optional<uint32_t> inside_charged; // stopped inside the block charged last, here
     bool stepping = false, step_entered = false, step_crossed = false;
     uint64_t blocks_at_step = 0;
 

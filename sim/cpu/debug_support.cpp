@@ -26,8 +26,7 @@ RunResult Cpu::debug_run(double seconds, const std::function<bool()>& stop_reque
     const uint32_t pc = m.reg(UC_ARM_REG_PC);
     if (m.inside_charged != pc) m.inside_charged.reset();
     m.set_watching(m.debugger->has_watches());
-    m.debug_checks =
-        m.debugger->has_breakpoints() || m.debugger->has_watches() || m.inside_charged;
+    m.debug_checks = m.debugger->has_breakpoints() || m.debugger->has_watches() || m.inside_charged;
     m.resume_from_breakpoint = pc; // cleared by the block hook once that block runs
     m.stop_requested = &stop_requested;
     RunResult r = m.run(seconds, std::nullopt);
@@ -62,8 +61,7 @@ void Cpu::Impl::halt_at_fault(const RunResult& r) {
 void Cpu::set_reg(Reg r, uint32_t value) {
     Impl& m = *impl_;
     uc_reg_write(m.uc.get(), uc_reg(r), &value);
-    if (r == Reg::cpsr)
-        m.user_mode = (value & cpsr_mode_mask) == static_cast<uint32_t>(Mode::user);
+    if (r == Reg::cpsr) m.user_mode = (value & cpsr_mode_mask) == static_cast<uint32_t>(Mode::user);
 }
 
 bool Cpu::write(uint32_t address, std::span<const uint8_t> bytes) {
@@ -140,7 +138,8 @@ bool Cpu::Impl::debug_block(uint32_t address, uint32_t size) {
         // The rest of the block the debugger stopped inside: charged already, and the block
         // before it is settled when the next one begins.
         inside_charged.reset();
-        if (stepping) step_entered = true;
+        if (stepping)
+            step_entered = true;
         else if (auto at = breakpoint_in(address, address + size)) {
             inside_charged = address; // run the rest up to it by steps
             debug_hit = *at;
@@ -220,8 +219,8 @@ RunResult Cpu::Impl::step_one() {
         limit_cycles = slice_end = never;
         stop = false;
         forget_step();
-        const uc_err err =
-            uc_emu_start(uc.get(), pc | (reg(UC_ARM_REG_CPSR) & cpsr_thumb ? 1 : 0), no_until, 0, 1);
+        const uc_err err = uc_emu_start(uc.get(), pc | (reg(UC_ARM_REG_CPSR) & cpsr_thumb ? 1 : 0),
+                                        no_until, 0, 1);
         try {
             board.scheduler().advance_to(cycles);
         } catch (const std::exception& e) {
@@ -237,7 +236,8 @@ RunResult Cpu::Impl::step_one() {
     clear_step_counter();
     if (fault) return {RunResult::End::fault, fault};
     if (const auto& halt = board.halt_reason())
-        return {RunResult::End::fault, Fault{Fault::Kind::halt, reg(UC_ARM_REG_PC), 0, 0, 0, *halt}};
+        return {RunResult::End::fault,
+                Fault{Fault::Kind::halt, reg(UC_ARM_REG_PC), 0, 0, 0, *halt}};
     const uint32_t now = reg(UC_ARM_REG_PC);
     if (!step_crossed && now == pc + 4 && prev != nullptr && now < last_block + prev->size)
         inside_charged = now;

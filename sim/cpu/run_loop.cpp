@@ -26,8 +26,8 @@ RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
                                 board.clock().cycles_after_seconds(std::min(left, progress_every)))
                      : limit_cycles;
         if (stop_requested) // a debugger waits for the slices' ends: keep them short
-            slice_end = std::min(slice_end, board.clock().cycles_after_seconds(
-                                                std::min(left, debug_slice_seconds)));
+            slice_end = std::min(
+                slice_end, board.clock().cycles_after_seconds(std::min(left, debug_slice_seconds)));
         stop = false;
         reached = false;
 

@@ -23,9 +23,8 @@ inline std::string run_gdb(uint16_t port, const std::string& commands,
         file << "set pagination off\nset confirm off\ntarget remote 127.0.0.1:" << port << '\n'
              << commands;
     }
-    FILE* pipe =
-        popen((launcher + "gdb-multiarch --batch -nx -x " + path + " " + program + " 2>&1").c_str(),
-              "r");
+    FILE* pipe = popen(
+        (launcher + "gdb-multiarch --batch -nx -x " + path + " " + program + " 2>&1").c_str(), "r");
     std::string output;
     std::array<char, 4096> buffer;
     size_t n;

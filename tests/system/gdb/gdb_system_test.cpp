@@ -2,9 +2,9 @@
 // --gdb server or the machine's GDB target: every answer checked against the same run without
 // the debugger, which must end with the same screen and the same cycle count.
 #include "cli_process.h"
-#include "tests/system/support/system_test.h"
 #include "tests/sim/gdb/gdb_client.h"
 #include "tests/sim/gdb/served_target.h"
+#include "tests/system/support/system_test.h"
 
 #include "board/AT91SAM7X256.h"
 #include "sim/machine/gdb_target.h"
@@ -92,13 +92,14 @@ detach
     EXPECT_TRUE(has(out, "Breakpoint 1, " + hex32(show_time) + " in show_time\\(\\)")) << out;
     const auto at_break = monitor_cycles(out);
     EXPECT_EQ(at_break, reference.cycles()) << out;
-    EXPECT_TRUE(has(out, "\\$1 = " + std::to_string(static_cast<int32_t>(
-                                         reference.read32(reference.symbol("UTC_hh")))) +
+    EXPECT_TRUE(has(out, "\\$1 = " +
+                             std::to_string(static_cast<int32_t>(
+                                 reference.read32(reference.symbol("UTC_hh")))) +
                              "\n"))
         << out;
 
     const auto regs = registers(out);
-    const char* names[] = {"r0", "r1", "r2", "r3",  "r4",  "r5", "r6", "r7", "r8",
+    const char* names[] = {"r0", "r1",  "r2",  "r3",  "r4", "r5", "r6", "r7",  "r8",
                            "r9", "r10", "r11", "r12", "sp", "lr", "pc", "cpsr"};
     for (int n = 0; n < 17; ++n) {
         ASSERT_TRUE(regs.count(names[n])) << names[n] << " missing in\n" << out;
@@ -145,10 +146,16 @@ struct Halt {
 const Halt halts[] = {
     // One SIGINT to GDB a second into the continue, as Ctrl-C at its prompt. Without
     // --foreground, timeout signals its whole process group and GDB disconnects.
-    {"CtrlC", {}, "timeout --foreground -s INT 1 ", "continue\nmonitor cycles\ndetach\n",
+    {"CtrlC",
+     {},
+     "timeout --foreground -s INT 1 ",
+     "continue\nmonitor cycles\ndetach\n",
      "received signal SIGINT"},
     // A debugger that connects a second into a run that did not wait for it.
-    {"Connecting", {"--no-gdb-wait"}, "sleep 1; ", "monitor cycles\ndetach\n",
+    {"Connecting",
+     {"--no-gdb-wait"},
+     "sleep 1; ",
+     "monitor cycles\ndetach\n",
      "\\[Inferior 1 \\(Remote target\\) detached\\]"},
 };
 
@@ -283,7 +290,8 @@ std::optional<std::pair<uint32_t, uint32_t>> word_store(const PinRecordingTarget
     if ((s.insn & 0xFF500000) != 0xE5000000) return std::nullopt;
     const uint32_t offset = s.insn & 0xFFF;
     const uint32_t base = s.regs[(s.insn >> 16) & 15];
-    return std::pair{(s.insn >> 23) & 1 ? base + offset : base - offset, s.regs[(s.insn >> 12) & 15]};
+    return std::pair{(s.insn >> 23) & 1 ? base + offset : base - offset,
+                     s.regs[(s.insn >> 12) & 15]};
 }
 
 TEST(GdbOnTheBoard, AStepAcrossAPortStoreDrivesThePinsAsTheStoreSays) {
@@ -295,8 +303,9 @@ TEST(GdbOnTheBoard, AStepAcrossAPortStoreDrivesThePinsAsTheStoreSays) {
     sim::gdb::SessionEnd end;
     {
         sim::gdb::ServedTarget served(recording);
-        const std::string out = run_gdb(served.port(), "break *lcd_open_window\ncontinue\nstepi 24\nkill\n",
-                                        "", system_test::firmware_elf());
+        const std::string out =
+            run_gdb(served.port(), "break *lcd_open_window\ncontinue\nstepi 24\nkill\n", "",
+                    system_test::firmware_elf());
         end = served.end();
         ASSERT_EQ(recording.steps.size(), 24u) << out;
     }
