@@ -1,6 +1,7 @@
 // gps-display-sim: runs a firmware ELF on the virtual board, optionally fed with NMEA, and shows
 // what the LCD ends up showing (text, PNG), with an event log and a live view of the run.
 #include "sim/cli/event_log.h"
+#include "sim/cli/gdb_run.h"
 #include "sim/cli/live_view.h"
 #include "sim/cli/output_file.h"
 #include "sim/cli/run_checks.h"
@@ -35,6 +36,7 @@ struct Options {
     std::optional<std::string> log;
     bool quiet = false;
     sim::cli::SerialOptions serial;
+    sim::GdbOptions gdb;
 };
 
 std::vector<uint8_t> read_input(const std::string& path) {
@@ -62,6 +64,8 @@ int fail(const std::string& reason) {
 }
 
 int run(const Options& o) {
+    std::optional<sim::GdbRun> gdb;
+    if (o.gdb.port) gdb.emplace(o.gdb);
     sim::Machine machine(o.elf);
     if (const std::string warning = sim::check_symbols(machine, o.elf, o.text); !warning.empty())
         std::cerr << program << ": " << warning << "\n";
@@ -76,7 +80,7 @@ int run(const Options& o) {
         live.emplace(std::cerr);
         machine.set_progress([&] { live->update(machine.seconds()); });
     }
-    const sim::RunResult result = machine.run_for(o.seconds);
+    const sim::RunResult result = gdb ? gdb->run(machine, o.seconds) : machine.run_for(o.seconds);
     live.reset();
     if (trace) trace->finish();
 
@@ -113,6 +117,7 @@ int main(int argc, char** argv) {
     app.add_option("--log", o.log, "write the board's event log and the serial output to FILE");
     app.add_flag("--quiet", o.quiet, "no live view, no summary");
     sim::cli::add_serial_options(app, o.serial);
+    sim::add_gdb_options(app, o.gdb);
     app.failure_message(CLI::FailureMessage::simple);
     try {
         app.parse(argc, argv);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "sim/board/board.h"
+#include "sim/cpu/cpu_debugger.h"
 #include "sim/cpu/elf_image.h"
 #include "sim/cpu/fault.h"
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +41,10 @@ struct RunResult {
         reached,        // execution arrived at the address asked for (not yet executed)
         waits_for_ever, // the firmware polls a register that nothing will ever change
         fault,          // see fault
+        // Only in runs under a debugger (debug_run, step):
+        watched,     // an access hit a watchpoint; pc: where execution stopped after it
+        interrupted, // the debugger asked the run to stop
+        stepped,     // the one instruction of a step ran
     };
     End end;
     std::optional<Fault> fault = {}; // End::fault
@@ -101,6 +107,27 @@ class Cpu {
     // What the run did that the chip would not survive unharmed but the board ran on with:
     // the master clock faster than the flash's wait states allow.
     const std::vector<std::string>& warnings() const;
+
+    // Debugging (sim/cpu/debug_support.cpp). Emulated time passes only inside debug_run and
+    // step, and a run stopped and resumed by them costs the same cycles as one without.
+    // Attach before the first run: from then on the run loop asks the debugger for its
+    // breakpoints and watchpoints (it must outlive the CPU's runs).
+    void attach_debugger(CpuDebugger& debugger);
+    // As run_for, in slices of about a millisecond, and also ending at a breakpoint
+    // (End::reached; one at the PC the run starts from does not stop it), after an access that
+    // hit a watchpoint (End::watched, at the end of that block), or when stop_requested(),
+    // asked between slices, says so (End::interrupted).
+    RunResult debug_run(double seconds, const std::function<bool()>& stop_requested);
+    // Exactly one instruction with its peripheral accesses and the device models for its time:
+    // End::stepped, End::watched or End::fault.
+    RunResult step();
+    void set_reg(Reg r, uint32_t value);
+    // Into flash (either view) or RAM; false, and nothing written, for any other address.
+    bool write(uint32_t address, std::span<const uint8_t> bytes);
+    // The processor's reset: Supervisor mode, interrupts masked, at the reset vector, any
+    // fault of the processor forgotten. The peripherals, the memories and the cycle count
+    // keep their state.
+    void reset_core();
 
   private:
     struct Impl;

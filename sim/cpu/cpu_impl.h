@@ -34,6 +34,9 @@ inline constexpr uint8_t ram_power_on_byte = 0xA5;
 inline constexpr uint8_t flash_erased_byte = 0xFF;
 // Consecutive identical iterations of a poll before time skips to the next event.
 inline constexpr int poll_iterations_before_skip = 3;
+// A debug run's slices, in emulated time: the longest a Ctrl-C in the debugger waits, as long
+// as the board runs faster than real time.
+inline constexpr double debug_slice_seconds = 0.01;
 inline constexpr uint32_t cpsr_thumb = 1u << 5, cpsr_mode_mask = 0x1F;
 // Master-clock cycles of the peripheral bus for one access, on top of the instruction's own.
 inline constexpr uint32_t peripheral_bus_cycles = 2;
@@ -147,14 +150,25 @@ struct Cpu::Impl {
     uint32_t waits_pc = 0;
     bool reached = false;
     std::optional<uint32_t> breakpoint;
-    // Where the last run stopped at its breakpoint: the first block of the next run starts
-    // there and must run, not stop again.
+    // Where the last run stopped at its breakpoint (or where a debug run starts): the first
+    // block of the next run starts there and must run, not stop again.
     std::optional<uint32_t> resume_from_breakpoint;
     // The exact address of the last unmapped or protected access, from the memory hooks.
     std::optional<Fault> access_fault;
 
     std::function<void()> progress;
     double progress_every = 0.05;
+
+    // Debugging (debug_support.cpp); all idle unless a debugger is attached.
+    CpuDebugger* debugger = nullptr;
+    bool debug_checks = false; // the block hook asks the debugger (breakpoints, steps)
+    const std::function<bool()>* stop_requested = nullptr; // during debug_run
+    uc_hook watch_hook = 0;                                // RAM accesses, while watching
+    bool watched = false;                   // an access hit a watchpoint: stop at next block
+    std::optional<uint32_t> debug_hit;      // the breakpoint the engine stopped for
+    std::optional<uint32_t> inside_charged; // stopped inside the block charged last, here
+    bool stepping = false, step_entered = false, step_crossed = false;
+    uint64_t blocks_at_step = 0;
 
     Impl(Board& board, const ElfImage& image);
     void load(const ElfImage& image);
@@ -215,6 +229,17 @@ struct Cpu::Impl {
     [[gnu::cold, gnu::noinline]] void fail(Fault f);
     // A model's report: a device fault at the block running.
     [[gnu::cold, gnu::noinline]] void fail_device(const char* what);
+    // The debugger's part of the block hook: true when the block is dealt with there.
+    [[gnu::cold, gnu::noinline]] bool debug_block(uint32_t address, uint32_t size);
+    std::optional<uint32_t> breakpoint_in(uint32_t begin, uint32_t end) const;
+    // The run loop's question between slices of a debug run: a stop for the debugger?
+    std::optional<RunResult> debug_stop();
+    RunResult step_one();
+    void set_watching(bool on);
+    void forget_code(uint32_t address, size_t size);
+    void forget_translation(uint32_t address); // the code at the address, in both flash views
+    void clear_step_counter();
+    void halt_at_fault(const RunResult& r);
 
     uint32_t reg_value(uint32_t r) const { return reg(uc_reg(static_cast<Reg>(r))); }
     uint32_t reg(int id) const {

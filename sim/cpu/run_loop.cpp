@@ -26,6 +26,9 @@ RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
             progress ? std::min(limit_cycles,
                                 board.clock().cycles_after_seconds(std::min(left, progress_every)))
                      : limit_cycles;
+        if (stop_requested) // a debugger waits for the slices' ends: keep them short
+            slice_end = std::min(
+                slice_end, board.clock().cycles_after_seconds(std::min(left, debug_slice_seconds)));
         stop = false;
         reached = false;
 
@@ -44,6 +47,8 @@ RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
             return {RunResult::End::waits_for_ever, std::nullopt, waits_pc,
                     poll_reads.back().address};
         }
+        if (debugger)
+            if (auto stopped = debug_stop()) return *stopped;
         if (reached) {
             resume_from_breakpoint = *breakpoint;
             return {RunResult::End::reached, std::nullopt, *breakpoint};

@@ -44,6 +44,15 @@ RunResult Machine::explained(RunResult r) const {
     case RunResult::End::fault:
         r.reason = describe(*r.fault);
         break;
+    case RunResult::End::watched:
+        r.reason = "a watchpoint hit, stopped at " + describe(r.pc);
+        break;
+    case RunResult::End::interrupted:
+        r.reason = "stopped by the debugger";
+        break;
+    case RunResult::End::stepped:
+        r.reason = "stepped to " + describe(r.pc);
+        break;
     }
     return r;
 }

@@ -65,6 +65,11 @@ class Machine {
         cpu_.set_progress(std::move(report), every_seconds);
     }
     void set_poll_skip(bool on) { cpu_.set_poll_skip(on); }
+    // Under a debugger (sim/machine/gdb_target.h), explained as the runs above.
+    RunResult debug_run(double seconds, const std::function<bool()>& stop_requested) {
+        return explained(cpu_.debug_run(seconds, stop_requested));
+    }
+    RunResult step() { return explained(cpu_.step()); }
 
     uint64_t cycles() const { return cpu_.cycles(); }
     double seconds() const { return cpu_.seconds(); }

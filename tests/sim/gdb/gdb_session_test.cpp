@@ -1,43 +1,13 @@
 // gdb-multiarch, in batch mode with a command file, debugging the tiny ARM machine through the
 // server: registers, memory, breakpoints, a watchpoint, stepi, monitor commands, detach, kill.
+#include "gdb_client.h"
 #include "served_target.h"
 #include "tiny_arm.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <fstream>
-#include <regex>
-
 namespace sim::gdb {
 namespace {
-
-// Runs gdb-multiarch with these commands after `target remote`; returns what it printed.
-// `launcher` goes in front of the command line.
-std::string run_gdb(uint16_t port, const std::string& commands, const std::string& launcher = "") {
-    char path[] = "/tmp/gdb-commands-XXXXXX";
-    const int fd = mkstemp(path);
-    {
-        std::ofstream file(path);
-        file << "set pagination off\nset confirm off\ntarget remote 127.0.0.1:" << port << '\n'
-             << commands;
-    }
-    FILE* pipe = popen((launcher + "gdb-multiarch --batch -nx -x " + path + " 2>&1").c_str(), "r");
-    std::string output;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while (pipe != nullptr && (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), n);
-    if (pipe != nullptr) pclose(pipe);
-    close(fd);
-    unlink(path);
-    return output;
-}
-
-bool has(const std::string& output, const std::string& pattern) {
-    return std::regex_search(output, std::regex(pattern));
-}
 
 TEST(GdbSession, ReadsAndWritesRegistersAndMemory) {
     TinyArm board(counter_program);

@@ -1,0 +1,334 @@
+// gdb-multiarch debugging the real firmware on the virtual board, through gps-display-sim's
+// --gdb server or the machine's GDB target: every answer checked against the same run without
+// the debugger, which must end with the same screen and the same cycle count.
+#include "cli_process.h"
+#include "tests/sim/gdb/gdb_client.h"
+#include "tests/sim/gdb/served_target.h"
+#include "tests/system/support/system_test.h"
+
+#include "board/AT91SAM7X256.h"
+#include "sim/machine/gdb_target.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+using sim::gdb::has;
+using sim::gdb::run_gdb;
+using system_test::CliProcess;
+
+const std::string sample_path = GPS_DATA_DIR "/sample-1hz.nmea";
+
+std::vector<std::string> cli(std::vector<std::string> extra) {
+    std::vector<std::string> args = {GPS_SIM_CLI, system_test::firmware_elf(), "--nmea",
+                                     sample_path, "--text"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+std::string hex32(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", value);
+    return text;
+}
+
+// The first "N cycles, S s emulated" of `monitor cycles` after `from`.
+std::optional<uint64_t> monitor_cycles(const std::string& out, size_t from = 0) {
+    std::smatch m;
+    const std::string rest = out.substr(from);
+    if (!std::regex_search(rest, m, std::regex("\n([0-9]+) cycles, [0-9.]+ s emulated\n")))
+        return std::nullopt;
+    return std::stoull(m[1]);
+}
+
+// `info registers` lines: name -> value.
+std::map<std::string, uint32_t> registers(const std::string& out) {
+    std::map<std::string, uint32_t> found;
+    static const std::regex line("\n(r[0-9]+|sp|lr|pc|cpsr) +0x([0-9a-f]+) ");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator();
+         ++it)
+        found.emplace((*it)[1], static_cast<uint32_t>(std::stoul((*it)[2], nullptr, 16)));
+    return found;
+}
+
+TEST(GdbOnTheBoard, ASessionAnswersAsTheRunAndLeavesItUnchanged) {
+    SKIP_WITHOUT_FIRMWARE();
+    CliProcess plain(cli({"--seconds", "10"}));
+    CliProcess debugged(cli({"--seconds", "10", "--gdb", "0"}));
+    const auto port = debugged.gdb_port();
+    ASSERT_TRUE(port) << debugged.err();
+
+    // The same run without the debugger, stopped where the session stops first.
+    sim::Machine reference(system_test::firmware_elf());
+    reference.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
+    ASSERT_EQ(reference.run_to("show_time()", 10).end, sim::RunResult::End::reached);
+    const uint32_t show_time = reference.symbol("show_time()");
+
+    const std::string out = run_gdb(*port, R"(break *show_time
+continue
+monitor cycles
+print (int)UTC_hh
+info registers
+x/8xw 0x100000
+delete
+watch *(int *)&x_text
+continue
+print (int)x_text
+delete
+break *lcd_open_window
+continue
+stepi 8
+monitor cycles
+detach
+)",
+                                    "", system_test::firmware_elf());
+
+    EXPECT_TRUE(has(out, "Breakpoint 1, " + hex32(show_time) + " in show_time\\(\\)")) << out;
+    const auto at_break = monitor_cycles(out);
+    EXPECT_EQ(at_break, reference.cycles()) << out;
+    EXPECT_TRUE(has(out, "\\$1 = " +
+                             std::to_string(static_cast<int32_t>(
+                                 reference.read32(reference.symbol("UTC_hh")))) +
+                             "\n"))
+        << out;
+
+    const auto regs = registers(out);
+    const char* names[] = {"r0", "r1",  "r2",  "r3",  "r4", "r5", "r6", "r7",  "r8",
+                           "r9", "r10", "r11", "r12", "sp", "lr", "pc", "cpsr"};
+    for (int n = 0; n < 17; ++n) {
+        ASSERT_TRUE(regs.count(names[n])) << names[n] << " missing in\n" << out;
+        EXPECT_EQ(regs.at(names[n]), reference.reg(static_cast<sim::Reg>(n))) << names[n];
+    }
+
+    std::string words = "0x100000[^:\n]*:";
+    for (int i = 0; i < 8; ++i) {
+        if (i == 4) words += "\n0x100010[^:\n]*:";
+        words += "\t" + hex32(reference.read32(0x100000 + 4 * i));
+    }
+    EXPECT_TRUE(has(out, words + "\n")) << out;
+
+    std::smatch watch;
+    ASSERT_TRUE(std::regex_search(out, watch,
+                                  std::regex("watchpoint 2: \\*\\(int \\*\\)&x_text\n\nOld value = "
+                                             "(-?[0-9]+)\nNew value = (-?[0-9]+)\n")))
+        << out;
+    EXPECT_NE(watch[1], watch[2]);
+    EXPECT_TRUE(has(out, "\\$2 = " + watch[2].str() + "\n")) << out;
+
+    EXPECT_TRUE(has(out, "Breakpoint 3, 0x[0-9a-f]+ in lcd_open_window\\(")) << out;
+    const auto after_steps = monitor_cycles(out, out.find("Breakpoint 3, "));
+    ASSERT_TRUE(at_break && after_steps) << out;
+    EXPECT_GT(*after_steps, *at_break);
+
+    EXPECT_EQ(debugged.wait(), 0) << debugged.err();
+    EXPECT_TRUE(has(debugged.err(), "gdb: debugger detached, the run goes on")) << debugged.err();
+    EXPECT_EQ(plain.wait(), 0) << plain.err();
+    EXPECT_EQ(debugged.out(), plain.out());
+    ASSERT_TRUE(plain.cycles()) << plain.err();
+    EXPECT_EQ(debugged.cycles(), plain.cycles()) << debugged.err();
+}
+
+// A debugger halting the running board, then detaching.
+struct Halt {
+    const char* name;
+    std::vector<std::string> options;
+    const char* launcher; // in front of gdb-multiarch's command line
+    const char* commands;
+    const char* shows;
+};
+
+const Halt halts[] = {
+    // One SIGINT to GDB a second into the continue, as Ctrl-C at its prompt. Without
+    // --foreground, timeout signals its whole process group and GDB disconnects.
+    {"CtrlC",
+     {},
+     "timeout --foreground -s INT 1 ",
+     "continue\nmonitor cycles\ndetach\n",
+     "received signal SIGINT"},
+    // A debugger that connects a second into a run that did not wait for it.
+    {"Connecting",
+     {"--no-gdb-wait"},
+     "sleep 1; ",
+     "monitor cycles\ndetach\n",
+     "\\[Inferior 1 \\(Remote target\\) detached\\]"},
+};
+
+void PrintTo(const Halt& halt, std::ostream* os) {
+    *os << halt.name;
+}
+
+class DebuggerHalt : public ::testing::TestWithParam<Halt> {};
+
+TEST_P(DebuggerHalt, StopsTheBoardAndTheRunEndsAsWithoutIt) {
+    SKIP_WITHOUT_FIRMWARE();
+    // Long enough (several seconds of host time) that the halt comes while it runs.
+    const std::vector<std::string> run = {"--repeat", "--seconds", "900"};
+    CliProcess plain(cli(run));
+    std::vector<std::string> with_gdb = run;
+    with_gdb.insert(with_gdb.end(), {"--gdb", "0"});
+    with_gdb.insert(with_gdb.end(), GetParam().options.begin(), GetParam().options.end());
+    CliProcess debugged(cli(with_gdb));
+    const auto port = debugged.gdb_port();
+    ASSERT_TRUE(port) << debugged.err();
+
+    const std::string out =
+        run_gdb(*port, GetParam().commands, GetParam().launcher, system_test::firmware_elf());
+    EXPECT_TRUE(has(out, GetParam().shows)) << out;
+    const auto halted_at = monitor_cycles(out);
+    EXPECT_EQ(debugged.wait(), 0) << debugged.err();
+    EXPECT_EQ(plain.wait(), 0) << plain.err();
+    ASSERT_TRUE(halted_at && plain.cycles()) << out << plain.err();
+    EXPECT_GT(*halted_at, 0u);
+    EXPECT_LT(*halted_at, *plain.cycles());
+    EXPECT_EQ(debugged.out(), plain.out());
+    EXPECT_EQ(debugged.cycles(), plain.cycles()) << debugged.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(GdbOnTheBoard, DebuggerHalt, ::testing::ValuesIn(halts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GdbOnTheBoard, ALostConnectionEndsTheRunWithItsScreen) {
+    SKIP_WITHOUT_FIRMWARE();
+    CliProcess debugged(cli({"--gdb", "0"}));
+    const auto port = debugged.gdb_port();
+    ASSERT_TRUE(port) << debugged.err();
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(*port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+    EXPECT_EQ(debugged.wait(), 0) << debugged.err();
+    EXPECT_TRUE(has(debugged.err(), "gdb: connection to the debugger lost, the run ends\n"))
+        << debugged.err();
+    EXPECT_TRUE(has(debugged.err(), "0\\.000 s emulated, 0 cycles \\(the connection to the "
+                                    "debugger was lost\\)"))
+        << debugged.err();
+    // The screen as it is then: the 20 rows of a glass the firmware has not drawn yet.
+    const std::string screen = debugged.out();
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 20) << screen;
+}
+
+TEST(GdbOnTheBoard, ABreakpointWhereTheRunResumesStopsItOnlyAtTheNextHit) {
+    SKIP_WITHOUT_FIRMWARE();
+    sim::Machine reference(system_test::firmware_elf());
+    reference.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
+    sim::Machine machine(system_test::firmware_elf());
+    machine.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
+    sim::GdbTarget target(machine, 10);
+    sim::gdb::StopPoints points;
+    points.add_breakpoint(machine.symbol("show_time()"));
+    for (int hit = 0; hit < 3; ++hit) {
+        ASSERT_EQ(reference.run_to("show_time()", 10).end, sim::RunResult::End::reached);
+        const auto stop = target.resume(points, [] { return false; });
+        ASSERT_EQ(stop.kind, sim::gdb::StopKind::breakpoint) << stop.message;
+        EXPECT_EQ(target.read_register(15), reference.reg(sim::Reg::pc));
+        EXPECT_EQ(target.cycles(), reference.cycles()) << "hit " << hit;
+    }
+}
+
+// A target that notes the pins and peripheral writes around each step it passes on.
+class PinRecordingTarget final : public sim::gdb::DebugTarget {
+  public:
+    struct Step {
+        uint32_t insn;
+        std::array<uint32_t, 16> regs;
+        uint64_t writes_before, writes_after;
+        uint32_t pioa_before, pioa_after, piob_before, piob_after;
+    };
+
+    PinRecordingTarget(sim::Machine& machine, sim::GdbTarget& target)
+        : machine_(machine), target_(target) {}
+
+    uint32_t read_register(int n) override { return target_.read_register(n); }
+    void write_register(int n, uint32_t value) override { target_.write_register(n, value); }
+    bool read_memory(uint32_t a, std::span<uint8_t> bytes) override {
+        return target_.read_memory(a, bytes);
+    }
+    bool write_memory(uint32_t a, std::span<const uint8_t> bytes) override {
+        return target_.write_memory(a, bytes);
+    }
+    sim::gdb::StopReason resume(const sim::gdb::StopPoints& points,
+                                const std::function<bool()>& stop_requested) override {
+        return target_.resume(points, stop_requested);
+    }
+    sim::gdb::StopReason step(const sim::gdb::StopPoints& points) override {
+        Step s{};
+        s.insn = machine_.read32(machine_.reg(sim::Reg::pc));
+        for (int n = 0; n < 16; ++n)
+            s.regs[n] = machine_.reg(static_cast<sim::Reg>(n));
+        s.writes_before = machine_.peripheral_writes();
+        s.pioa_before = machine_.board().pioa().levels();
+        s.piob_before = machine_.board().piob().levels();
+        const sim::gdb::StopReason stop = target_.step(points);
+        s.writes_after = machine_.peripheral_writes();
+        s.pioa_after = machine_.board().pioa().levels();
+        s.piob_after = machine_.board().piob().levels();
+        steps.push_back(s);
+        return stop;
+    }
+    void reset_halt() override { target_.reset_halt(); }
+    uint64_t cycles() const override { return target_.cycles(); }
+    double seconds() const override { return target_.seconds(); }
+
+    std::vector<Step> steps;
+
+  private:
+    sim::Machine& machine_;
+    sim::GdbTarget& target_;
+};
+
+// STR Rd, [Rn, #+-imm12] (always executed, no write-back): the address and the value stored.
+std::optional<std::pair<uint32_t, uint32_t>> word_store(const PinRecordingTarget::Step& s) {
+    if ((s.insn & 0xFF500000) != 0xE5000000) return std::nullopt;
+    const uint32_t offset = s.insn & 0xFFF;
+    const uint32_t base = s.regs[(s.insn >> 16) & 15];
+    return std::pair{(s.insn >> 23) & 1 ? base + offset : base - offset,
+                     s.regs[(s.insn >> 12) & 15]};
+}
+
+TEST(GdbOnTheBoard, AStepAcrossAPortStoreDrivesThePinsAsTheStoreSays) {
+    SKIP_WITHOUT_FIRMWARE();
+    sim::Machine machine(system_test::firmware_elf());
+    machine.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
+    sim::GdbTarget target(machine, 10);
+    PinRecordingTarget recording(machine, target);
+    sim::gdb::SessionEnd end;
+    {
+        sim::gdb::ServedTarget served(recording);
+        const std::string out =
+            run_gdb(served.port(), "break *lcd_open_window\ncontinue\nstepi 24\nkill\n", "",
+                    system_test::firmware_elf());
+        end = served.end();
+        ASSERT_EQ(recording.steps.size(), 24u) << out;
+    }
+    EXPECT_EQ(end, sim::gdb::SessionEnd::killed);
+    int pin_stores = 0;
+    for (const auto& s : recording.steps) {
+        const auto store = word_store(s);
+        const bool to_port = store && (store->first >> 12) == 0xFFFFF;
+        EXPECT_EQ(s.writes_after - s.writes_before, to_port ? 1u : 0u) << std::hex << s.insn;
+        for (auto [base, before, after] : {std::tuple{PIOA_BASE, s.pioa_before, s.pioa_after},
+                                           std::tuple{PIOB_BASE, s.piob_before, s.piob_after}}) {
+            if (to_port && store->first == base + PIO_SODR) {
+                EXPECT_EQ(after, before | store->second) << std::hex << s.insn;
+                pin_stores += after != before;
+            } else if (to_port && store->first == base + PIO_CODR) {
+                EXPECT_EQ(after, before & ~store->second) << std::hex << s.insn;
+                pin_stores += after != before;
+            } else {
+                EXPECT_EQ(after, before) << std::hex << s.insn;
+            }
+        }
+    }
+    EXPECT_GT(pin_stores, 0) << "no step moved a pin";
+}
+
+} // namespace
