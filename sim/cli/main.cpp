@@ -1,6 +1,9 @@
 // gps-display-sim: runs a firmware ELF on the virtual board, optionally fed with NMEA, and shows
 // what the LCD ends up showing (text, PNG), with an event log and a live view of the run.
+#include "sim/cli/live_options.h"
+#include "sim/cli/live_run.h"
 #include "sim/cli/live_view.h"
+#include "sim/cli/text_check.h"
 #include "sim/machine/machine.h"
 #include "sim/screen/png_writer.h"
 
@@ -29,10 +32,10 @@ struct Options {
     bool text = false;
     std::optional<std::string> log;
     bool quiet = false;
+    sim::LiveOptions live;
 };
 
 std::vector<uint8_t> read_input(const std::string& path) {
-    if (path == "-") return {std::istreambuf_iterator<char>(std::cin), {}};
     std::ifstream in(path, std::ios::binary);
     if (!in) throw sim::SimError(path + ": cannot open the NMEA file");
     return {std::istreambuf_iterator<char>(in), {}};
@@ -60,14 +63,17 @@ int run(const Options& o) {
         machine.board().set_log(
             [&](const sim::Event& e) { log << log_stamp(e.time) << sim::to_text(e) << "\n"; });
     }
-    if (o.nmea) machine.connect_nmea(read_input(*o.nmea), o.pace, o.repeat);
+    sim::LiveRun live_run(machine, o.live, o.nmea, o.quiet);
+    if (o.nmea && !live_run.feeds_usart0())
+        machine.connect_nmea(read_input(*o.nmea), o.pace, o.repeat);
 
     std::optional<sim::LiveView> live;
-    if (!o.quiet && ::isatty(STDERR_FILENO)) {
+    if (!o.quiet && !o.live.terminal && ::isatty(STDERR_FILENO)) {
         live.emplace(std::cerr);
         machine.set_progress([&] { live->update(machine.seconds()); });
     }
-    const sim::RunResult result = machine.run_for(o.seconds);
+    const sim::RunResult result = live_run.needed() ? live_run.run(live_run.time_limit(o.seconds))
+                                                    : machine.run_for(o.seconds);
     live.reset();
 
     if (log.is_open()) {
@@ -86,7 +92,8 @@ int run(const Options& o) {
         std::fprintf(stderr, "%s: %.3f s emulated, %llu cycles (%s)\n", program, machine.seconds(),
                      static_cast<unsigned long long>(machine.cycles()), result.reason.c_str());
     }
-    return 0;
+    return o.live.expect_text ? sim::check_screen_text(*o.live.expect_text, machine.screen_text())
+                              : 0;
 }
 
 } // namespace
@@ -95,7 +102,8 @@ int main(int argc, char** argv) {
     Options o;
     CLI::App app{"Runs the GPS display firmware on the virtual AT91SAM7X256 board.", program};
     app.add_option("FIRMWARE.elf", o.elf, "firmware ELF to run")->required();
-    app.add_option("--nmea", o.nmea, "bytes for USART0's RX line: a file, or - for standard input");
+    app.add_option("--nmea", o.nmea, "bytes for USART0's RX line: a file; live: - (standard input), "
+                   "tcp:HOST:PORT or a serial device");
     std::string pace = "receiver";
     app.add_option("--pace", pace,
                    "receiver: epochs as far apart as their UTC times; line: back to back at the "
@@ -110,6 +118,7 @@ int main(int argc, char** argv) {
     app.add_flag("--text", o.text, "print the screen's 20 text rows at the end");
     app.add_option("--log", o.log, "write the board's event log and the serial output to FILE");
     app.add_flag("--quiet", o.quiet, "no live view, no summary");
+    sim::add_live_options(app, o.live);
     app.failure_message(CLI::FailureMessage::simple);
     try {
         app.parse(argc, argv);
