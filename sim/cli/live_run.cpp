@@ -92,14 +92,13 @@ void LiveRun::open_line(Usart& usart, std::unique_ptr<SerialLink> link, bool ann
         std::fprintf(stderr, "%s: %s on %s\n", program, usart.name(), link->name().c_str());
         std::fflush(stderr);
     }
-    const bool usart0 = &usart == &machine_.board().usart0();
     auto uart = std::make_unique<LiveUart>(machine_.board().context(), usart);
-    lines_.push_back({std::move(link), std::move(uart), usart0});
+    lines_.push_back({std::move(link), std::move(uart), &usart});
 }
 
 const LiveRun::Line* LiveRun::usart0_line() const {
     for (const Line& line : lines_)
-        if (line.usart0) return &line;
+        if (line.usart == &machine_.board().usart0()) return &line;
     return nullptr;
 }
 
@@ -195,9 +194,16 @@ RunResult LiveRun::run(double seconds) {
         }
         pacer.reached(machine_.seconds() - start);
     }
-    if (!quiet_ && speed_) {
+    if (quiet_) return result;
+    if (speed_) {
         std::fprintf(stderr, "%s: paced at %.2fx real time, worst lag %.1f ms\n", program,
                      *speed_, pacer.worst_lag() * 1000);
+    }
+    for (const Line& line : lines_) {
+        std::fprintf(stderr, "%s: %s from %s: %llu characters, %llu of them lost\n", program,
+                     line.usart->name(), line.link->name().c_str(),
+                     static_cast<unsigned long long>(line.uart->delivered()),
+                     static_cast<unsigned long long>(line.uart->lost()));
     }
     return result;
 }

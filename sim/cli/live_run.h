@@ -45,7 +45,7 @@ class LiveRun {
     struct Line {
         std::unique_ptr<SerialLink> link;
         std::unique_ptr<LiveUart> uart;
-        bool usart0;
+        const Usart* usart;
         unsigned baud = 0;
     };
     void open_line(Usart& usart, std::unique_ptr<SerialLink> link, bool announce);
