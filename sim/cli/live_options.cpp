@@ -25,8 +25,17 @@ void add_live_options(CLI::App& app, LiveOptions& o) {
         ->type_name("S DIR");
     app.add_option("--expect-text", o.expect_text,
                    "at the end, compare the 20 text rows with FILE; exit 3 on a difference");
+    app.add_option("--serve", o.serve,
+                   "serve the board to browsers on PORT (0: any free port; the address is printed)")
+        ->check(CLI::Range(0, 65535));
+    const CLI::Option* host =
+        app.add_option("--serve-host", o.serve_host,
+                       "the address --serve listens on; one off this machine lets others watch "
+                       "and drive the run")
+            ->capture_default_str();
     const CLI::Option* seconds = app.get_option("--seconds");
     o.seconds_given = [seconds] { return seconds->count() > 0; };
+    o.serve_host_given = [host] { return host->count() > 0; };
 }
 
 } // namespace sim

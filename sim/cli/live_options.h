@@ -21,7 +21,10 @@ struct LiveOptions {
     std::optional<std::string> expect_text;
     bool pty = false;                  // USART0 on a new pseudo-terminal
     std::optional<std::string> usart1; // a live line for USART1
-    std::function<bool()> seconds_given; // whether --seconds was on the command line
+    std::optional<int> serve; // the web page's port (0: any free one)
+    std::string serve_host = "127.0.0.1";
+    std::function<bool()> seconds_given;    // whether --seconds was on the command line
+    std::function<bool()> serve_host_given; // whether --serve-host was
 };
 
 // Registers the options above on app (after --seconds, whose count it reads).

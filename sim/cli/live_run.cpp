@@ -52,15 +52,15 @@ RunResult stopped(std::string reason) {
 } // namespace
 
 LiveRun::LiveRun(Machine& machine, const LiveOptions& options,
-                 const std::optional<std::string>& nmea, bool quiet)
-    : machine_(machine), options_(options), quiet_(quiet) {
+                 const std::optional<std::string>& nmea, Pace pace, bool quiet)
+    : machine_(machine), options_(options), quiet_(quiet), page_pace_(pace) {
     const bool live_nmea = nmea && names_live_link(*nmea);
     if (live_nmea && options.pty)
         throw std::runtime_error("--pty: USART0 already has --nmea " + *nmea);
     if (options.png_every && !(options.png_every->first > 0))
         throw std::runtime_error("--png-every: the period must be a positive number of seconds");
     needed_ = live_nmea || options.pty || options.usart1 || options.window || options.terminal ||
-              options.speed || options.png_every;
+              options.speed || options.png_every || options.serve;
     if (!needed_) return;
     stop_.emplace();
     if (live_nmea) open_line(machine.board().usart0(), open_live_link(*nmea), false);
@@ -70,7 +70,7 @@ LiveRun::LiveRun(Machine& machine, const LiveOptions& options,
                   *options.usart1 == "pty");
     // A line or a view means people watching: real time unless --speed says otherwise.
     speed_ = options.speed;
-    if (!speed_ && (!lines_.empty() || options.window)) speed_ = 1.0;
+    if (!speed_ && (!lines_.empty() || options.window || options.serve)) speed_ = 1.0;
     if (options.png_every) std::filesystem::create_directories(options.png_every->second);
     if (options.window) {
         window_.emplace(options.scale, [this](std::span<uint16_t> frame) {
@@ -82,6 +82,7 @@ LiveRun::LiveRun(Machine& machine, const LiveOptions& options,
     }
     if (options.terminal)
         terminal_.emplace(STDERR_FILENO, [this] { return text_grid(machine_.screen_cells()); });
+    if (options.serve) serve();
 }
 
 LiveRun::~LiveRun() = default;
@@ -108,7 +109,7 @@ bool LiveRun::feeds_usart0() const {
 
 double LiveRun::time_limit(double seconds) const {
     if (options_.seconds_given && options_.seconds_given()) return seconds;
-    return lines_.empty() ? seconds : std::numeric_limits<double>::infinity();
+    return lines_.empty() && !web_ ? seconds : std::numeric_limits<double>::infinity();
 }
 
 double LiveRun::slice_seconds() const {
@@ -146,6 +147,13 @@ void LiveRun::show() {
         if (window_->closed()) stop_->request();
     }
     if (terminal_) terminal_->update(now);
+    if (web_) publish_page();
+}
+
+void LiveRun::reset_pacer() {
+    pacer_.emplace(speed_, wall_clock_);
+    pace_start_ = machine_.seconds();
+    pace_wall_start_ = wall_clock_.now();
 }
 
 void LiveRun::take_png(double until) {
@@ -160,14 +168,15 @@ void LiveRun::take_png(double until) {
 }
 
 RunResult LiveRun::run(double seconds) {
-    Pacer pacer(speed_, wall_clock_);
-    const double start = machine_.seconds();
-    const double end = start + seconds;
+    reset_pacer();
+    double worst_lag = 0;
+    const double end = machine_.seconds() + seconds;
     // With a line or a view the run goes on while the firmware idles: a mark at every slice
     // end is an event its polls can wait for.
-    const bool keep_time = !lines_.empty() || window_ || terminal_;
+    const bool keep_time = !lines_.empty() || window_ || terminal_ || web_;
     RunResult result = stopped("time limit");
     for (;;) {
+        if (web_) take_page_commands();
         service_lines();
         show();
         if (stop_->requested()) {
@@ -178,6 +187,7 @@ RunResult LiveRun::run(double seconds) {
             result = stopped("end of input");
             break;
         }
+        if (paused_) continue;
         const double now = machine_.seconds();
         if (now >= end) break;
         double slice_end = std::min(end, now + slice_seconds());
@@ -192,12 +202,14 @@ RunResult LiveRun::run(double seconds) {
             result = std::move(r);
             break;
         }
-        pacer.reached(machine_.seconds() - start);
+        pacer_->reached(machine_.seconds() - pace_start_);
+        worst_lag = std::max(worst_lag, pacer_->worst_lag());
     }
+    if (web_) publish_page(true);
     if (quiet_) return result;
     if (speed_) {
         std::fprintf(stderr, "%s: paced at %.2fx real time, worst lag %.1f ms\n", program,
-                     *speed_, pacer.worst_lag() * 1000);
+                     *speed_, worst_lag * 1000);
     }
     for (const Line& line : lines_) {
         std::fprintf(stderr, "%s: %s from %s: %llu characters, %llu of them lost\n", program,

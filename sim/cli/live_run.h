@@ -5,6 +5,7 @@
 #pragma once
 
 #include "sim/cli/live_options.h"
+#include "sim/cli/web_front.h"
 #include "sim/live/pacer.h"
 #include "sim/live/serial_link.h"
 #include "sim/live/stop_request.h"
@@ -14,6 +15,7 @@
 #include "sim/terminal/terminal_screen.h"
 #include "sim/window/screen_window.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,8 +28,9 @@ class LiveRun {
     // Opens the lines and views the options name; throws std::runtime_error (a line that
     // cannot be opened, no display, --live off a terminal) before anything runs. nmea is
     // --nmea: a live line when it names one, otherwise a file for the machine's own feed.
+    // pace: how a sample the page plays is sent.
     LiveRun(Machine& machine, const LiveOptions& options, const std::optional<std::string>& nmea,
-            bool quiet);
+            Pace pace, bool quiet);
     ~LiveRun();
     LiveRun(const LiveRun&) = delete;
     LiveRun& operator=(const LiveRun&) = delete;
@@ -40,6 +43,8 @@ class LiveRun {
     double time_limit(double seconds) const;
     // Runs for `seconds` of emulated time (infinity: until stopped or the input has ended).
     RunResult run(double seconds);
+    // The board's event log for sink and, with --serve, for the page as well.
+    std::function<void(const Event&)> with_page_log(std::function<void(const Event&)> sink);
 
   private:
     struct Line {
@@ -55,6 +60,13 @@ class LiveRun {
     void show();
     void take_png(double until);
     double slice_seconds() const;
+    void reset_pacer();
+    // The browser page (live_run_page.cpp): its server, its requests, what it shows.
+    void serve();
+    void take_page_commands();
+    void apply(const web::Command& command);
+    void publish_page(bool force = false);
+    LiveUart& usart0_input();
 
     Machine& machine_;
     const LiveOptions& options_;
@@ -66,6 +78,13 @@ class LiveRun {
     std::optional<TerminalScreen> terminal_;
     SteadyWallClock wall_clock_;
     std::optional<double> speed_;
+    std::optional<Pacer> pacer_;
+    double pace_start_ = 0; // emulated seconds at which the pacer started
+    WallClock::time_point pace_wall_start_{};
+    std::unique_ptr<WebFront> web_;
+    std::unique_ptr<LiveUart> page_uart_; // USART0's input from the page, without a line
+    Pace page_pace_;
+    bool paused_ = false;
     unsigned png_count_ = 0;
     std::optional<double> input_ended_at_;
 };

@@ -56,14 +56,14 @@ int fail(const std::string& reason) {
 int run(const Options& o) {
     sim::Machine machine(o.elf);
 
+    sim::LiveRun live_run(machine, o.live, o.nmea, o.pace, o.quiet);
     std::ofstream log;
     if (o.log) {
         log.open(*o.log);
         if (!log) throw sim::SimError(*o.log + ": cannot write the log");
-        machine.board().set_log(
-            [&](const sim::Event& e) { log << log_stamp(e.time) << sim::to_text(e) << "\n"; });
+        machine.board().set_log(live_run.with_page_log(
+            [&](const sim::Event& e) { log << log_stamp(e.time) << sim::to_text(e) << "\n"; }));
     }
-    sim::LiveRun live_run(machine, o.live, o.nmea, o.quiet);
     if (o.nmea && !live_run.feeds_usart0())
         machine.connect_nmea(read_input(*o.nmea), o.pace, o.repeat);
 
