@@ -5,7 +5,6 @@
 #include "sim/screen/png_writer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -68,7 +67,8 @@ LiveRun::LiveRun(Machine& machine, const LiveOptions& options,
     if (options.usart1)
         open_line(machine.board().usart1(), open_usart1_line(*options.usart1),
                   *options.usart1 == "pty");
-    // A line or a view means people watching: real time unless --speed says otherwise.
+    // A live line, the window or the page means people watching: real time unless --speed
+    // says otherwise.
     speed_ = options.speed;
     if (!speed_ && (!lines_.empty() || options.window || options.serve)) speed_ = 1.0;
     if (options.png_every) std::filesystem::create_directories(options.png_every->second);

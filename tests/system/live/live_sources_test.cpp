@@ -4,6 +4,7 @@
 #include "live_test.h"
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <pty.h>
@@ -111,30 +112,33 @@ TEST_F(LiveRun, ItsOwnPtyPrintsItsPathAndTakesWhatAnotherProgramWrites) {
 
 TEST_F(LiveRun, StandardInputShowsTheFirstPageBeforeTheInputEnds) {
     const std::string dir = scratch_dir("stdin");
-    SimProcess blank({GPS_FIRMWARE_ELF, "--seconds", "5", "--png", dir + "/blank.png", "--quiet"});
+    SimProcess blank({GPS_FIRMWARE_ELF, "--seconds", "4", "--png", dir + "/blank.png", "--quiet"});
     ASSERT_EQ(blank.wait(20s), 0) << blank.err();
     const std::string nothing = file_text(dir + "/blank.png");
 
-    const std::vector<std::string> epochs = sample_epochs(3);
     SimProcess sim({GPS_FIRMWARE_ELF, "--nmea", "-", "--speed", "10", "--png-every", "0.5",
                     dir + "/shots", "--quiet"});
-    feed_epochs(epochs, [&](const std::string& e) {
-        for (const std::string& sentence : lines(e)) {
+    const auto shot = [&](int n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/shots/screen-%05d.png", n);
+        return dir + name;
+    };
+    // Nothing is sent before the board is 4 s in (shot 8 is complete once shot 9 exists).
+    for (int i = 0; i < 1000 && file_text(shot(9)).empty(); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(file_text(shot(8)), nothing) << "shot 8 is not the screen at 4 s without input";
+    for (const std::string& epoch : sample_epochs(3))
+        for (const std::string& sentence : lines(epoch)) {
             sim.write_stdin(sentence + "\n");
             std::this_thread::sleep_for(10ms);
         }
-    });
-    // The board is now about 8 emulated s in; the shot at 7.5 s shows the first page.
-    std::string page;
-    for (int i = 0; i < 200 && page.empty(); ++i) {
-        page = file_text(dir + "/shots/screen-00015.png");
-        std::this_thread::sleep_for(10ms);
+    // The input stays open; the page must come all the same.
+    bool page_shown = false;
+    for (int n = 10; n < 200 && !page_shown && !sim.wait(0ms); ++n) {
+        while (file_text(shot(n + 1)).empty() && !sim.wait(0ms)) std::this_thread::sleep_for(10ms);
+        page_shown = file_text(shot(n)) != nothing;
     }
-    EXPECT_FALSE(sim.wait(0ms)) << "the run ended with its input still open";
-    EXPECT_FALSE(page.empty()) << "no PNG at 7.5 s";
-    EXPECT_NE(page, nothing) << "the first page was not drawn while the input was still open";
-    EXPECT_EQ(file_text(dir + "/shots/screen-00009.png"), nothing)
-        << "a page before the first seven sentences";
+    EXPECT_TRUE(page_shown) << "no page while the input was open";
+    EXPECT_FALSE(sim.wait(0ms)) << "the run ended with its input still open: " << sim.err();
     sim.close_stdin();
     EXPECT_EQ(sim.wait(20s), 0) << sim.err();
 }

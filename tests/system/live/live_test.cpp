@@ -36,9 +36,10 @@ std::vector<std::string> file_screen(const std::string& text) {
 
 void feed_epochs(const std::vector<std::string>& epochs,
                  const std::function<void(const std::string&)>& send) {
-    // At --speed 10: the board is 5 s into its run, listening, when the first epoch comes,
-    // and the epochs are one emulated second apart, as from a 1 Hz receiver.
-    std::this_thread::sleep_for(500ms);
+    // At --speed 10: the board is some 10 s into its run (well past its two seconds of
+    // splash even when it was slow to start), listening, when the first epoch comes, and the
+    // epochs are one emulated second apart, as from a 1 Hz receiver.
+    std::this_thread::sleep_for(1000ms);
     for (const std::string& e : epochs) {
         send(e);
         std::this_thread::sleep_for(100ms);

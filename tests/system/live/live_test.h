@@ -19,7 +19,7 @@ std::string write_file(const std::string& dir, const std::string& name, const st
 // last page to be drawn.
 std::vector<std::string> file_screen(const std::string& text);
 // Sends the epochs as a receiver would, a tenth of a wall second apart (one emulated second
-// at --speed 10), after half a wall second for the board to start up.
+// at --speed 10), after a wall second for the board to start up.
 void feed_epochs(const std::vector<std::string>& epochs,
                  const std::function<void(const std::string&)>& send);
 

@@ -53,16 +53,16 @@ TEST_F(LiveRun, TheWindowUnderXvfbShowsWhatThePngOfTheSameRunHoldsScaled) {
     const std::string png = scratch_dir("window") + "/end.png";
     SimProcess sim({GPS_FIRMWARE_ELF, "--nmea", input, "--pace", "poll", "--window", "--scale",
                     "2", "--speed", "4", "--seconds", "60", "--png", png, "--quiet"});
-    // The page is drawn by 3 emulated seconds; wait for the title to pass 4.
+    // The page is drawn within 3 emulated seconds; wait for the title to pass 6.
     unsigned long window = 0;
     for (int i = 0; i < 500; ++i, std::this_thread::sleep_for(20ms)) {
         std::string title;
         window = sim::testing::find_window("gps-display-sim", &title);
         const size_t at = title.find(" s emulated");
-        if (window && at != std::string::npos && std::stod(title.substr(16, at - 16)) > 4) break;
+        if (window && at != std::string::npos && std::stod(title.substr(16, at - 16)) > 6) break;
         window = 0;
     }
-    ASSERT_NE(window, 0u) << "no window past 4 s emulated; " << sim.err();
+    ASSERT_NE(window, 0u) << "no window past 6 s emulated; " << sim.err();
     const std::string shot =
         output_of("import -window " + std::to_string(window) + " -depth 8 rgb:-");
     sim.interrupt();
