@@ -37,7 +37,8 @@ TextGrid text_grid(const std::vector<std::vector<Cell>>& cells) {
     TextGrid grid;
     for (const auto& row : cells) {
         std::vector<TextCell>& out = grid.emplace_back();
-        for (const Cell& c : row) out.push_back({c.code, c.foreground, c.background});
+        for (const Cell& c : row)
+            out.push_back({c.code, c.foreground, c.background});
     }
     return grid;
 }
@@ -208,8 +209,8 @@ RunResult LiveRun::run(double seconds) {
     if (web_) publish_page(true);
     if (quiet_) return result;
     if (speed_) {
-        std::fprintf(stderr, "%s: paced at %.2fx real time, worst lag %.1f ms\n", program,
-                     *speed_, worst_lag * 1000);
+        std::fprintf(stderr, "%s: paced at %.2fx real time, worst lag %.1f ms\n", program, *speed_,
+                     worst_lag * 1000);
     }
     for (const Line& line : lines_) {
         std::fprintf(stderr, "%s: %s from %s: %llu characters, %llu of them lost\n", program,

@@ -55,14 +55,14 @@ std::string stamp(double seconds) {
 
 void LiveRun::serve() {
     std::vector<std::string> paces;
-    for (const PaceName& p : pace_names) paces.emplace_back(p.name);
+    for (const PaceName& p : pace_names)
+        paces.emplace_back(p.name);
     web_ = std::make_unique<WebFront>(options_.serve_host, *options_.serve,
                                       options_.serve_host_given(), sample_names(), paces);
     machine_.board().set_log(with_page_log({}));
 }
 
-std::function<void(const Event&)>
-LiveRun::with_page_log(std::function<void(const Event&)> sink) {
+std::function<void(const Event&)> LiveRun::with_page_log(std::function<void(const Event&)> sink) {
     if (!web_) return sink;
     return [this, sink = std::move(sink)](const Event& e) {
         if (sink) sink(e);
@@ -74,13 +74,14 @@ LiveUart& LiveRun::usart0_input() {
     for (Line& line : lines_)
         if (line.usart == &machine_.board().usart0()) return *line.uart;
     if (!page_uart_)
-        page_uart_ = std::make_unique<LiveUart>(machine_.board().context(),
-                                                machine_.board().usart0());
+        page_uart_ =
+            std::make_unique<LiveUart>(machine_.board().context(), machine_.board().usart0());
     return *page_uart_;
 }
 
 void LiveRun::take_page_commands() {
-    for (const web::Command& c : web_->commands(paused_ ? 50ms : 0ms)) apply(c);
+    for (const web::Command& c : web_->commands(paused_ ? 50ms : 0ms))
+        apply(c);
 }
 
 void LiveRun::apply(const web::Command& command) {

@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
     Options o;
     CLI::App app{"Runs the GPS display firmware on the virtual AT91SAM7X256 board.", program};
     app.add_option("FIRMWARE.elf", o.elf, "firmware ELF to run")->required();
-    app.add_option("--nmea", o.nmea, "bytes for USART0's RX line: a file; live: - (standard input), "
+    app.add_option("--nmea", o.nmea,
+                   "bytes for USART0's RX line: a file; live: - (standard input), "
                    "tcp:HOST:PORT or a serial device");
     std::string pace = "receiver";
     app.add_option("--pace", pace,

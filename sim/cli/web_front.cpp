@@ -25,8 +25,9 @@ WebFront::WebFront(const std::string& host, int port, bool host_given,
     std::fprintf(stderr, "gps-display-sim: serving the board on http://%s:%d/\n", shown.c_str(),
                  bound);
     if (!web::is_loopback_address(host))
-        std::fprintf(stderr, "gps-display-sim: anyone who reaches %s:%d can watch this run, "
-                             "and the first page to ask can drive it\n",
+        std::fprintf(stderr,
+                     "gps-display-sim: anyone who reaches %s:%d can watch this run, "
+                     "and the first page to ask can drive it\n",
                      host.c_str(), bound);
     std::fflush(stderr);
 }
@@ -56,7 +57,8 @@ void WebFront::publish(const Machine& machine, web::RunStatus status, bool force
         text_stale_ = false;
         const std::vector<std::string> rows = machine.screen_text();
         std::array<std::string, web::kTextRows> text;
-        for (size_t r = 0; r < text.size() && r < rows.size(); ++r) text[r] = rows[r];
+        for (size_t r = 0; r < text.size() && r < rows.size(); ++r)
+            text[r] = rows[r];
         session_.publish_text(text);
     }
     session_.publish_status(status);

@@ -17,8 +17,8 @@ class WebFront {
   public:
     // Listens on host:port (std::runtime_error when it cannot) and prints the page's address;
     // an address off this machine only when host_given, with a word on what that exposes.
-    WebFront(const std::string& host, int port, bool host_given,
-             std::vector<std::string> samples, std::vector<std::string> paces);
+    WebFront(const std::string& host, int port, bool host_given, std::vector<std::string> samples,
+             std::vector<std::string> paces);
     ~WebFront();
     WebFront(const WebFront&) = delete;
     WebFront& operator=(const WebFront&) = delete;

@@ -17,9 +17,8 @@ unsigned LiveUart::baud() const {
     const Cycles per_char = usart_.char_cycles();
     if (per_char == 0) return initial_baud;
     // A character is RxTimeline::bits_per_character bit times of 16 x CD cycles each.
-    return static_cast<unsigned>((context_.clock().hz() * RxTimeline::bits_per_character +
-                                  per_char / 2) /
-                                 per_char);
+    return static_cast<unsigned>(
+        (context_.clock().hz() * RxTimeline::bits_per_character + per_char / 2) / per_char);
 }
 
 void LiveUart::arrived(std::span<const uint8_t> bytes) {

@@ -68,7 +68,8 @@ TEST_F(LiveLine, WhatTheReceiverCannotTakeIsLostAsOnTheBoard) {
 TEST_F(LiveLine, TransmittedBytesAreHandedOverOnce) {
     sim::test::usart0_init(host, 312);
     for (char c : std::string("OK")) {
-        while ((board.bus().read32(csr) & US_CSR_TXRDY) == 0) advance(char_cycles / 4);
+        while ((board.bus().read32(csr) & US_CSR_TXRDY) == 0)
+            advance(char_cycles / 4);
         board.bus().write32(USART0_BASE + US_THR, static_cast<uint8_t>(c));
     }
     advance(3 * char_cycles);

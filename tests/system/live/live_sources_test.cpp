@@ -22,7 +22,8 @@ constexpr size_t epochs_fed = 12;
 
 std::string joined(const std::vector<std::string>& parts) {
     std::string all;
-    for (const std::string& p : parts) all += p;
+    for (const std::string& p : parts)
+        all += p;
     return all;
 }
 
@@ -124,7 +125,8 @@ TEST_F(LiveRun, StandardInputShowsTheFirstPageBeforeTheInputEnds) {
         return dir + name;
     };
     // Nothing is sent before the board is 4 s in (shot 8 is complete once shot 9 exists).
-    for (int i = 0; i < 1000 && file_text(shot(9)).empty(); ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 1000 && file_text(shot(9)).empty(); ++i)
+        std::this_thread::sleep_for(10ms);
     ASSERT_EQ(file_text(shot(8)), nothing) << "shot 8 is not the screen at 4 s without input";
     for (const std::string& epoch : sample_epochs(3))
         for (const std::string& sentence : lines(epoch)) {
@@ -134,7 +136,8 @@ TEST_F(LiveRun, StandardInputShowsTheFirstPageBeforeTheInputEnds) {
     // The input stays open; the page must come all the same.
     bool page_shown = false;
     for (int n = 10; n < 200 && !page_shown && !sim.wait(0ms); ++n) {
-        while (file_text(shot(n + 1)).empty() && !sim.wait(0ms)) std::this_thread::sleep_for(10ms);
+        while (file_text(shot(n + 1)).empty() && !sim.wait(0ms))
+            std::this_thread::sleep_for(10ms);
         page_shown = file_text(shot(n)) != nothing;
     }
     EXPECT_TRUE(page_shown) << "no page while the input was open";

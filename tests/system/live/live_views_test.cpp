@@ -19,13 +19,15 @@ std::string output_of(const std::string& command) {
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return out;
     char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
     ::pclose(pipe);
     return out;
 }
 
 std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
     return s;
 }
 
@@ -41,7 +43,8 @@ std::vector<std::string> one_page_text(const std::string& input) {
     EXPECT_EQ(sim.wait(20s), 0) << sim.err();
     const std::vector<std::string> rows = lines(sim.out());
     EXPECT_TRUE(rows.size() == 20 && rows[7].rfind("23:59:30", 0) == 0)
-        << "not the page of the epoch at 20:29:30 UTC:\n" << sim.out();
+        << "not the page of the epoch at 20:29:30 UTC:\n"
+        << sim.out();
     return rows;
 }
 
@@ -51,8 +54,8 @@ TEST_F(LiveRun, TheWindowUnderXvfbShowsWhatThePngOfTheSameRunHoldsScaled) {
     ASSERT_FALSE(xvfb.name().empty()) << "Xvfb did not start";
     const std::string input = one_page_input();
     const std::string png = scratch_dir("window") + "/end.png";
-    SimProcess sim({GPS_FIRMWARE_ELF, "--nmea", input, "--pace", "poll", "--window", "--scale",
-                    "2", "--speed", "4", "--seconds", "60", "--png", png, "--quiet"});
+    SimProcess sim({GPS_FIRMWARE_ELF, "--nmea", input, "--pace", "poll", "--window", "--scale", "2",
+                    "--speed", "4", "--seconds", "60", "--png", png, "--quiet"});
     // The page is drawn within 3 emulated seconds; wait for the title to pass 6.
     unsigned long window = 0;
     for (int i = 0; i < 500; ++i, std::this_thread::sleep_for(20ms)) {
@@ -79,7 +82,8 @@ TEST_F(LiveRun, TheTerminalViewInTmuxShowsTheScreensRows) {
     const std::string input = one_page_input();
     const std::vector<std::string> rows = one_page_text(input);
     ASSERT_EQ(rows.size(), 20u);
-    const std::string tmux = "tmux -L gps-live-test-" + std::to_string(::getpid()) + " -f /dev/null ";
+    const std::string tmux =
+        "tmux -L gps-live-test-" + std::to_string(::getpid()) + " -f /dev/null ";
     const std::string command = std::string(GPS_SIM) + " " GPS_FIRMWARE_ELF " --nmea " + input +
                                 " --pace poll --live --speed 4 --seconds 60";
     ASSERT_EQ(std::system((tmux + "new-session -d -x 80 -y 30 '" + command + "'").c_str()), 0);
@@ -87,7 +91,8 @@ TEST_F(LiveRun, TheTerminalViewInTmuxShowsTheScreensRows) {
     size_t top = 0;
     for (int i = 0; i < 200; ++i, std::this_thread::sleep_for(50ms)) {
         pane = lines(output_of(tmux + "capture-pane -p -t 0"));
-        for (top = 0; top < pane.size() && pane[top].rfind("emulated", 0) != 0; ++top) {}
+        for (top = 0; top < pane.size() && pane[top].rfind("emulated", 0) != 0; ++top) {
+        }
         if (top + 20 < pane.size() && rtrim(pane[top + 8]) == rtrim(rows[7])) break;
     }
     std::system((tmux + "kill-server 2>/dev/null").c_str());
@@ -120,8 +125,10 @@ TEST_F(LiveRun, ExpectTextPassesTheSameRowsAndFailsADifferentOneWithStatus3) {
         SimProcess sim({GPS_FIRMWARE_ELF, "--nmea", input, "--pace", "poll", "--seconds", "10",
                         "--quiet", "--expect-text", write_file(dir, "rows.txt", c.text)});
         EXPECT_EQ(sim.wait(20s), c.status) << sim.err();
-        if (c.status == 0) EXPECT_EQ(sim.err(), "");
-        else EXPECT_NE(sim.err().find("Latitude Degree : S  35"), std::string::npos) << sim.err();
+        if (c.status == 0)
+            EXPECT_EQ(sim.err(), "");
+        else
+            EXPECT_NE(sim.err().find("Latitude Degree : S  35"), std::string::npos) << sim.err();
     }
 }
 

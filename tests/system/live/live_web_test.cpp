@@ -21,7 +21,8 @@ std::string output_of(const std::string& command) {
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return out;
     char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
     ::pclose(pipe);
     return out;
 }
@@ -74,12 +75,13 @@ TEST_F(LiveRun, BadHttpRequestsGetTheirErrorAndTheRunGoesOn) {
     Served served(scratch_dir("http") + "/end.png");
     ASSERT_FALSE(served.url().empty()) << served.sim().err();
     sim::web::test::DriverStream driver(served.port());
-    const std::string curl = "curl -s -o /dev/null -w '%{http_code}' -H 'X-Driver-Token: " +
-                             driver.token() + "' ";
+    const std::string curl =
+        "curl -s -o /dev/null -w '%{http_code}' -H 'X-Driver-Token: " + driver.token() + "' ";
     ASSERT_EQ(output_of(curl + "--data-binary '' " + served.url() + "/api/control"), "200");
     const std::string dir = scratch_dir("bodies");
     std::string big;
-    while (big.size() <= 64 * 1024) big += sample_epochs(1)[0];
+    while (big.size() <= 64 * 1024)
+        big += sample_epochs(1)[0];
     struct Case {
         const char* what;
         std::string request;
@@ -98,7 +100,8 @@ TEST_F(LiveRun, BadHttpRequestsGetTheirErrorAndTheRunGoesOn) {
              " " + served.url() + "/api/nmea",
          "200"},
     };
-    for (const Case& c : cases) EXPECT_EQ(output_of(curl + c.request), c.status) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(output_of(curl + c.request), c.status) << c.what;
     EXPECT_FALSE(served.sim().wait(0ms)) << "the run ended: " << served.sim().err();
     served.sim().interrupt();
     EXPECT_EQ(served.sim().wait(10s), 0) << served.sim().err();

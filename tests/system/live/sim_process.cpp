@@ -39,7 +39,8 @@ SimProcess::SimProcess(const std::vector<std::string>& args) {
         ::close(in[0]);
         ::close(in[1]);
         std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
+        for (std::string& a : all)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -113,7 +114,8 @@ std::string file_text(const std::string& path) {
 std::vector<std::string> lines(const std::string& out) {
     std::vector<std::string> result;
     std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) result.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
     return result;
 }
 
