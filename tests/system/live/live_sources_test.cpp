@@ -111,6 +111,17 @@ TEST_F(LiveRun, ItsOwnPtyPrintsItsPathAndTakesWhatAnotherProgramWrites) {
     EXPECT_EQ(lines(sim.out()), file_screen(joined(epochs)));
 }
 
+TEST_F(LiveRun, Usart1TakesALineOfItsOwnAndRefusesWhatIsNotOne) {
+    SimProcess bridged({GPS_FIRMWARE_ELF, "--usart1", "pty", "--seconds", "1", "--speed", "10"});
+    EXPECT_TRUE(bridged.stderr_line("gps-display-sim: USART1 on /dev/pts/", 5s)) << bridged.err();
+    EXPECT_EQ(bridged.wait(10s), 0) << bridged.err();
+
+    SimProcess refused({GPS_FIRMWARE_ELF, "--usart1", GPS_DATA_DIR "/sample-1hz.nmea"});
+    EXPECT_EQ(refused.wait(10s), 1);
+    EXPECT_NE(refused.err().find("--usart1: "), std::string::npos) << refused.err();
+    EXPECT_NE(refused.err().find("is not a live line"), std::string::npos) << refused.err();
+}
+
 TEST_F(LiveRun, StandardInputShowsTheFirstPageBeforeTheInputEnds) {
     const std::string dir = scratch_dir("stdin");
     SimProcess blank({GPS_FIRMWARE_ELF, "--seconds", "4", "--png", dir + "/blank.png", "--quiet"});

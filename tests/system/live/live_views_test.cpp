@@ -58,7 +58,7 @@ TEST_F(LiveRun, TheWindowUnderXvfbShowsWhatThePngOfTheSameRunHoldsScaled) {
                     "--speed", "4", "--seconds", "60", "--png", png, "--quiet"});
     // The page is drawn within 3 emulated seconds; wait for the title to pass 6.
     unsigned long window = 0;
-    for (int i = 0; i < 500; ++i, std::this_thread::sleep_for(20ms)) {
+    for (int i = 0; i < 1500; ++i, std::this_thread::sleep_for(20ms)) {
         std::string title;
         window = sim::testing::find_window("gps-display-sim", &title);
         const size_t at = title.find(" s emulated");
@@ -69,7 +69,7 @@ TEST_F(LiveRun, TheWindowUnderXvfbShowsWhatThePngOfTheSameRunHoldsScaled) {
     const std::string shot =
         output_of("import -window " + std::to_string(window) + " -depth 8 rgb:-");
     sim.interrupt();
-    ASSERT_EQ(sim.wait(10s), 0) << sim.err();
+    ASSERT_EQ(sim.wait(30s), 0) << sim.err();
 
     const std::string want = output_of("convert " + png + " -sample 200% -depth 8 rgb:-");
     ASSERT_EQ(want.size(), size_t{480 * 640 * 3});

@@ -89,9 +89,11 @@ std::optional<std::string> SimProcess::stderr_line(const std::string& prefix,
                                                    std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
+        // Whether the run had ended before its output was read: then that output is all.
+        const bool ended = wait(0ms).has_value();
         for (const std::string& line : lines(err()))
             if (line.rfind(prefix, 0) == 0) return line;
-        if (wait(0ms) || std::chrono::steady_clock::now() >= end) return std::nullopt;
+        if (ended || std::chrono::steady_clock::now() >= end) return std::nullopt;
         std::this_thread::sleep_for(10ms);
     }
 }
