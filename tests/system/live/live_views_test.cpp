@@ -1,6 +1,7 @@
-// The run watched as it goes: the window under Xvfb shows what --png writes at the end, the
-// terminal view in a tmux pane shows the screen's rows, --live off a terminal is refused,
-// and --expect-text passes a matching screen and fails a different one with status 3.
+// The run watched as it goes: the window under Xvfb shows what --png writes at the end and
+// closing it ends the run; the terminal view in a tmux pane shows the screen's rows, --live
+// off a terminal is refused; --expect-text passes a matching screen and fails a different one
+// with status 3.
 #include "live_test.h"
 
 #include "../../sim/window/x_client.h"
@@ -76,6 +77,24 @@ TEST_F(LiveRun, TheWindowUnderXvfbShowsWhatThePngOfTheSameRunHoldsScaled) {
     ASSERT_NE(want.find_first_not_of(want[0]), std::string::npos) << "the PNG shows no page";
     EXPECT_TRUE(shot == want) << "the window's " << shot.size()
                               << " bytes differ from the PNG scaled";
+}
+
+TEST_F(LiveRun, ClosingTheWindowEndsTheRunAsCtrlCDoes) {
+    if (!sim::testing::XvfbDisplay::installed()) GTEST_SKIP() << "Xvfb is not installed";
+    sim::testing::XvfbDisplay xvfb;
+    ASSERT_FALSE(xvfb.name().empty()) << "Xvfb did not start";
+    const std::string png = scratch_dir("close") + "/end.png";
+    SimProcess sim({GPS_FIRMWARE_ELF, "--window", "--png", png});
+    unsigned long window = 0;
+    for (int i = 0; i < 1500 && !window; ++i, std::this_thread::sleep_for(20ms)) {
+        std::string title;
+        window = sim::testing::find_window("gps-display-sim", &title);
+    }
+    ASSERT_NE(window, 0u) << sim.err();
+    ASSERT_TRUE(sim::testing::request_close(window));
+    ASSERT_EQ(sim.wait(30s), 0) << sim.err();
+    EXPECT_NE(sim.err().find("(window closed)"), std::string::npos) << sim.err();
+    EXPECT_EQ(file_text(png).substr(1, 3), "PNG") << "--png is written when the window closes";
 }
 
 TEST_F(LiveRun, TheTerminalViewInTmuxShowsTheScreensRows) {
