@@ -7,7 +7,11 @@ namespace sim {
 
 EventLog::EventLog(const std::string& path, Machine& machine)
     : machine_(machine), file_(path, "the log") {
-    machine_.board().set_log([this](const Event& e) { write(e.time, to_text(e)); });
+    machine_.board().set_log(writer());
+}
+
+std::function<void(const Event&)> EventLog::writer() {
+    return [this](const Event& e) { write(e.time, to_text(e)); };
 }
 
 EventLog::~EventLog() {

@@ -6,6 +6,7 @@
 #include "sim/core/event.h"
 #include "sim/machine/machine.h"
 
+#include <functional>
 #include <string>
 
 namespace sim {
@@ -18,6 +19,8 @@ class EventLog {
     EventLog& operator=(const EventLog&) = delete;
     ~EventLog();
 
+    // What the log does with one event (the board's log is set to it).
+    std::function<void(const Event&)> writer();
     // The end of the run and the serial output; then closes the file, throwing SimError naming
     // it when any write failed.
     void finish(const RunResult& result);

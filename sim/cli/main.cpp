@@ -2,11 +2,14 @@
 // what the LCD ends up showing (text, PNG), with an event log and a live view of the run.
 #include "sim/cli/event_log.h"
 #include "sim/cli/gdb_run.h"
+#include "sim/cli/live_options.h"
+#include "sim/cli/live_run.h"
 #include "sim/cli/live_view.h"
 #include "sim/cli/output_file.h"
 #include "sim/cli/run_checks.h"
-#include "sim/cli/summary_line.h"
 #include "sim/cli/serial_options.h"
+#include "sim/cli/summary_line.h"
+#include "sim/cli/text_check.h"
 #include "sim/machine/machine.h"
 #include "sim/screen/png_writer.h"
 
@@ -37,10 +40,11 @@ struct Options {
     bool quiet = false;
     sim::cli::SerialOptions serial;
     sim::GdbOptions gdb;
+    sim::LiveOptions live;
 };
 
+// A file of NMEA (standard input and the other live sources are read as the run goes).
 std::vector<uint8_t> read_input(const std::string& path) {
-    if (path == "-") return {std::istreambuf_iterator<char>(std::cin), {}};
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored))
         throw sim::SimError(path + ": is a directory");
@@ -70,17 +74,24 @@ int run(const Options& o) {
     if (const std::string warning = sim::check_symbols(machine, o.elf, o.text); !warning.empty())
         std::cerr << program << ": " << warning << "\n";
 
+    sim::LiveRun live_run(machine, o.live, o.nmea, o.pace, o.quiet);
     std::optional<sim::EventLog> log;
-    if (o.log) log.emplace(*o.log, machine);
-    if (o.nmea) machine.connect_nmea(read_input(*o.nmea), o.pace, o.repeat, o.serial.faults);
+    if (o.log) {
+        log.emplace(*o.log, machine);
+        machine.board().set_log(live_run.with_page_log(log->writer()));
+    }
+    if (o.nmea && !live_run.feeds_usart0())
+        machine.connect_nmea(read_input(*o.nmea), o.pace, o.repeat, o.serial.faults);
     std::optional<sim::cli::TraceFile> trace = sim::cli::open_trace(machine, o.serial);
 
     std::optional<sim::LiveView> live;
-    if (!o.quiet && ::isatty(STDERR_FILENO)) {
+    if (!o.quiet && !o.live.terminal && ::isatty(STDERR_FILENO)) {
         live.emplace(std::cerr);
         machine.set_progress([&] { live->update(machine.seconds()); });
     }
-    const sim::RunResult result = gdb ? gdb->run(machine, o.seconds) : machine.run_for(o.seconds);
+    const sim::RunResult result = gdb ? gdb->run(machine, o.seconds)
+                                  : live_run.needed() ? live_run.run(live_run.time_limit(o.seconds))
+                                                      : machine.run_for(o.seconds);
     live.reset();
     if (trace) trace->finish();
 
@@ -91,7 +102,8 @@ int run(const Options& o) {
         std::cerr << program << ": warning: " << w << "\n";
     if (result.faulted()) return fail(result.reason);
     if (!o.quiet) std::cerr << program << ": " << sim::summary_line(machine, result) << "\n";
-    return 0;
+    return o.live.expect_text ? sim::check_screen_text(*o.live.expect_text, machine.screen_text())
+                              : 0;
 }
 
 } // namespace
@@ -101,7 +113,9 @@ int main(int argc, char** argv) {
     Options o;
     CLI::App app{"Runs the GPS display firmware on the virtual AT91SAM7X256 board.", program};
     app.add_option("FIRMWARE.elf", o.elf, "firmware ELF to run")->required();
-    app.add_option("--nmea", o.nmea, "bytes for USART0's RX line: a file, or - for standard input");
+    app.add_option("--nmea", o.nmea,
+                   "bytes for USART0's RX line: a file; live: - (standard input), "
+                   "tcp:HOST:PORT or a serial device");
     std::string pace = "receiver";
     app.add_option("--pace", pace,
                    "receiver: epochs as far apart as their UTC times; line: back to back at the "
@@ -118,6 +132,7 @@ int main(int argc, char** argv) {
     app.add_flag("--quiet", o.quiet, "no live view, no summary");
     sim::cli::add_serial_options(app, o.serial);
     sim::add_gdb_options(app, o.gdb);
+    sim::add_live_options(app, o.live);
     app.failure_message(CLI::FailureMessage::simple);
     try {
         app.parse(argc, argv);

@@ -1,0 +1,93 @@
+// A run held to the wall clock and fed or watched while it goes: short emulated slices, and at
+// each boundary the live lines serviced (bytes in to RXD, TXD out, the line rate followed),
+// the views redrawn, PNGs taken, the pace kept, and Ctrl-C or a closed window taken as the
+// end of the run.
+#pragma once
+
+#include "sim/cli/live_options.h"
+#include "sim/cli/web_front.h"
+#include "sim/live/pacer.h"
+#include "sim/live/serial_link.h"
+#include "sim/live/stop_request.h"
+#include "sim/live/wall_clock.h"
+#include "sim/machine/machine.h"
+#include "sim/parts/live_uart.h"
+#include "sim/terminal/terminal_screen.h"
+#include "sim/window/screen_window.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+class LiveRun {
+  public:
+    // Opens the lines and views the options name; throws std::runtime_error (a line that
+    // cannot be opened, no display, --live off a terminal) before anything runs. nmea is
+    // --nmea: a live line when it names one, otherwise a file for the machine's own feed.
+    // pace: how a sample the page plays is sent.
+    LiveRun(Machine& machine, const LiveOptions& options, const std::optional<std::string>& nmea,
+            Pace pace, bool quiet);
+    ~LiveRun();
+    LiveRun(const LiveRun&) = delete;
+    LiveRun& operator=(const LiveRun&) = delete;
+
+    // Whether a live line feeds USART0 (then --nmea is not a file).
+    bool feeds_usart0() const;
+    // Whether the run needs this loop; otherwise the machine runs in one go, as fast as it can.
+    bool needed() const { return needed_; }
+    // The run's emulated length: --seconds when given; with a live line, until stopped.
+    double time_limit(double seconds) const;
+    // Runs for `seconds` of emulated time (infinity: until stopped or the input has ended).
+    RunResult run(double seconds);
+    // The board's event log for sink and, with --serve, for the page as well.
+    std::function<void(const Event&)> with_page_log(std::function<void(const Event&)> sink);
+
+  private:
+    std::unique_ptr<LiveUart> make_live_uart(Usart& usart);
+    struct Line {
+        std::unique_ptr<SerialLink> link;
+        std::unique_ptr<LiveUart> uart;
+        const Usart* usart;
+        unsigned baud = 0;
+    };
+    void open_line(Usart& usart, std::unique_ptr<SerialLink> link, bool announce);
+    const Line* usart0_line() const;
+    void service_lines();
+    bool input_over();
+    void show();
+    void take_png(double until);
+    double slice_seconds() const;
+    void reset_pacer();
+    // The browser page (live_run_page.cpp): its server, its requests, what it shows.
+    void serve();
+    void take_page_commands();
+    void apply(const web::Command& command);
+    void publish_page(bool force = false);
+    LiveUart& usart0_input();
+
+    Machine& machine_;
+    const LiveOptions& options_;
+    bool quiet_;
+    bool needed_;
+    std::optional<StopRequest> stop_;
+    std::vector<Line> lines_;
+    std::optional<ScreenWindow> window_;
+    std::optional<TerminalScreen> terminal_;
+    SteadyWallClock wall_clock_;
+    std::optional<double> speed_;
+    std::optional<Pacer> pacer_;
+    double pace_start_ = 0; // emulated seconds at which the pacer started
+    WallClock::time_point pace_wall_start_{};
+    std::unique_ptr<WebFront> web_;
+    std::unique_ptr<LiveUart> page_uart_; // USART0's input from the page, without a line
+    Pace page_pace_;
+    bool paused_ = false;
+    unsigned png_count_ = 0;
+    std::optional<double> input_ended_at_;
+};
+
+} // namespace sim

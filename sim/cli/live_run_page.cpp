@@ -1,0 +1,125 @@
+// A live run served to browsers: the page's requests applied between slices (sentences to
+// USART0 at the line rate, a bundled sample, pace, speed, pause and resume) and the screen,
+// figures, text and log handed to it.
+#include "sim/cli/live_run.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+namespace sim {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct PaceName {
+    std::string_view name;
+    Pace pace;
+};
+constexpr std::array<PaceName, 3> pace_names{
+    {{"receiver", Pace::receiver}, {"line", Pace::line}, {"poll", Pace::poll}}};
+
+std::string_view name_of(Pace pace) {
+    for (const PaceName& p : pace_names)
+        if (p.pace == pace) return p.name;
+    return {};
+}
+
+// The names of the samples in data/ that the page may play.
+std::vector<std::string> sample_names() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(GPS_SAMPLES_DIR))
+        if (entry.path().extension() == ".nmea") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<uint8_t> sample_bytes(const std::string& name) {
+    std::ifstream in(std::string(GPS_SAMPLES_DIR) + "/" + name + ".nmea", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// "[    1.234567] ": the emulated time at the head of a log line.
+std::string stamp(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "[%12.6f] ", seconds);
+    return text;
+}
+
+} // namespace
+
+void LiveRun::serve() {
+    std::vector<std::string> paces;
+    for (const PaceName& p : pace_names)
+        paces.emplace_back(p.name);
+    web_ = std::make_unique<WebFront>(options_.serve_host, *options_.serve,
+                                      options_.serve_host_given(), sample_names(), paces);
+    machine_.board().set_log(with_page_log({}));
+}
+
+std::function<void(const Event&)> LiveRun::with_page_log(std::function<void(const Event&)> sink) {
+    if (!web_) return sink;
+    return [this, sink = std::move(sink)](const Event& e) {
+        if (sink) sink(e);
+        web_->log(stamp(e.time) + to_text(e));
+    };
+}
+
+LiveUart& LiveRun::usart0_input() {
+    for (Line& line : lines_)
+        if (line.usart == &machine_.board().usart0()) return *line.uart;
+    if (!page_uart_)
+        page_uart_ = make_live_uart(machine_.board().usart0());
+    return *page_uart_;
+}
+
+void LiveRun::take_page_commands() {
+    for (const web::Command& c : web_->commands(paused_ ? 50ms : 0ms))
+        apply(c);
+}
+
+void LiveRun::apply(const web::Command& command) {
+    const std::string at = stamp(machine_.seconds());
+    if (const auto* nmea = std::get_if<web::SendNmea>(&command)) {
+        usart0_input().arrived(
+            {reinterpret_cast<const uint8_t*>(nmea->bytes.data()), nmea->bytes.size()});
+        for (size_t pos = 0, end; (end = nmea->bytes.find("\r\n", pos)) != std::string::npos;
+             pos = end + 2)
+            web_->log(at + "USART0 RX " + nmea->bytes.substr(pos, end - pos));
+    } else if (const auto* sample = std::get_if<web::PlaySample>(&command)) {
+        machine_.connect_nmea(sample_bytes(sample->name), page_pace_);
+        web_->log(at + "page plays " + sample->name + " at " + std::string(name_of(page_pace_)) +
+                  " pace");
+    } else if (const auto* pace = std::get_if<web::SetPace>(&command)) {
+        for (const PaceName& p : pace_names)
+            if (p.name == pace->name) page_pace_ = p.pace;
+    } else if (const auto* speed = std::get_if<web::SetSpeed>(&command)) {
+        speed_ = speed->speed > 0 ? std::optional<double>(speed->speed) : std::nullopt;
+        reset_pacer();
+    } else if (std::holds_alternative<web::Pause>(command)) {
+        paused_ = true;
+    } else if (std::holds_alternative<web::Resume>(command)) {
+        paused_ = false;
+        reset_pacer();
+    }
+    publish_page(true);
+}
+
+void LiveRun::publish_page(bool force) {
+    web::RunStatus status;
+    status.emulated_seconds = machine_.seconds();
+    status.cycles = machine_.cycles();
+    const double wall = std::chrono::duration<double>(wall_clock_.now() - pace_wall_start_).count();
+    status.speed = paused_ || wall <= 0 ? 0 : (machine_.seconds() - pace_start_) / wall;
+    status.target_speed = speed_.value_or(0);
+    status.pace = std::string(name_of(page_pace_));
+    status.paused = paused_;
+    web_->publish(machine_, status, force);
+}
+
+} // namespace sim

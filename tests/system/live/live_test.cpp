@@ -1,0 +1,54 @@
+// The shared pieces of the live tests.
+#include "live_test.h"
+
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+namespace live_test {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> sample_epochs(size_t n) {
+    std::vector<std::string> epochs;
+    for (const std::string& line : lines(file_text(GPS_DATA_DIR "/sample-1hz.nmea"))) {
+        if (line.rfind("$GPGGA", 0) == 0) {
+            if (epochs.size() == n) break;
+            epochs.emplace_back();
+        }
+        if (!epochs.empty()) epochs.back() += line + "\r\n";
+    }
+    return epochs;
+}
+
+std::string write_file(const std::string& dir, const std::string& name, const std::string& text) {
+    const std::string path = dir + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+std::vector<std::string> file_screen(const std::string& text) {
+    const std::string path = write_file(scratch_dir("file"), "input.nmea", text);
+    SimProcess sim({GPS_FIRMWARE_ELF, "--nmea", path, "--seconds", "20", "--text", "--quiet"});
+    EXPECT_EQ(sim.wait(30s), 0) << sim.err();
+    return lines(sim.out());
+}
+
+void feed_epochs(const std::vector<std::string>& epochs,
+                 const std::function<void(const std::string&)>& send) {
+    // At --speed 10: the board is some 10 s into its run (well past its two seconds of
+    // splash even when it was slow to start), listening, when the first epoch comes, and the
+    // epochs are one emulated second apart, as from a 1 Hz receiver.
+    std::this_thread::sleep_for(1000ms);
+    for (const std::string& e : epochs) {
+        send(e);
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
+} // namespace live_test
+
+void LiveRun::SetUp() {
+    if (::access(GPS_FIRMWARE_ELF, R_OK) != 0)
+        GTEST_SKIP() << "no firmware image at " GPS_FIRMWARE_ELF;
+}

@@ -1,0 +1,31 @@
+// What the live tests share: the sample cut into epochs as a receiver sends them, a screen
+// from the same bytes read from a file, and the fixture that skips without the firmware.
+#pragma once
+
+#include "sim_process.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace live_test {
+
+// The first n epochs of data/sample-1hz.nmea (each from a GGA sentence to the next).
+std::vector<std::string> sample_epochs(size_t n);
+// A file in dir with the given text; its path.
+std::string write_file(const std::string& dir, const std::string& name, const std::string& text);
+// The --text rows of a run of text from a file at the receiver's pace, long enough for the
+// last page to be drawn.
+std::vector<std::string> file_screen(const std::string& text);
+// Sends the epochs as a receiver would, a tenth of a wall second apart (one emulated second
+// at --speed 10), after a wall second for the board to start up.
+void feed_epochs(const std::vector<std::string>& epochs,
+                 const std::function<void(const std::string&)>& send);
+
+} // namespace live_test
+
+class LiveRun : public ::testing::Test {
+  protected:
+    void SetUp() override;
+};
