@@ -74,8 +74,8 @@ void receiver_speed(const std::string& elf, const std::string& sample, uint64_t 
     if (r.faulted()) std::printf("  (run ended: %s)\n", r.reason.c_str());
 }
 
-// One pixel: from the entry of tftlcd_write_pixel to its return, when the firmware draws one
-// that way (the console streams its opaque glyphs without it).
+// One pixel: from the entry of tftlcd_write_pixel to its return, in the image that draws its
+// glyphs pixel by pixel (the default one streams them without it).
 void pixel_figure(const std::string& elf, const std::string& sample) {
     sim::Machine emu(elf);
     emu.connect_nmea(file_bytes(sample), sim::Pace::poll);
@@ -94,7 +94,6 @@ void pixel_figure(const std::string& elf, const std::string& sample) {
 
 // Returns the port stores of one page.
 uint64_t page_figures(const std::string& elf, const std::string& sample, double write_cost) {
-    pixel_figure(elf, sample);
     sim::Machine emu(elf);
     emu.connect_nmea(file_bytes(sample), sim::Pace::poll);
 
@@ -124,11 +123,12 @@ uint64_t page_figures(const std::string& elf, const std::string& sample, double 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s FIRMWARE.elf SAMPLE.nmea PORT_STORES.elf\n", argv[0]);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s FIRMWARE.elf SAMPLE.nmea PORT_STORES.elf PIXEL_GLYPHS.elf\n",
+                     argv[0]);
         return 2;
     }
-    const std::string elf = argv[1], sample = argv[2], stores = argv[3];
+    const std::string elf = argv[1], sample = argv[2], stores = argv[3], pixel_glyphs = argv[4];
     std::printf("virtual board (%s):\n", elf.c_str());
     const double write_cost = peripheral_write_cost(stores);
     row("host time of one peripheral write", "measured", format("%.1f ns", 1e9 * write_cost));
@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
+        if (std::filesystem::exists(pixel_glyphs)) pixel_figure(pixel_glyphs, sample);
         if (const uint64_t page_stores = page_figures(elf, sample, write_cost))
             receiver_speed(elf, sample, page_stores);
     } catch (const std::exception& e) {
