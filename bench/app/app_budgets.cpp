@@ -1,9 +1,11 @@
 // Budgets of the application on the virtual board, each printed beside its goal: flash and
-// RAM of the image and the user stack's high-water mark over whole sample runs. (The page
+// RAM of the image and the user stack's high-water mark over whole sample runs and over the
+// hostile streams of the system tests. (The page
 // redraw's cycles and the fixes shown at the receiver's pace are bench/redraw's.)
 #include "bench/support/verdict.h"
 #include "sim/cpu/elf_image.h"
 #include "sim/machine/machine.h"
+#include "tests/system/hostile/hostile_streams.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,7 +20,6 @@
 namespace {
 
 constexpr uint32_t flash_base = 0x100000, flash_size = 256 * 1024, ram_base = 0x200000;
-constexpr uint32_t user_stack_size = 1024;
 
 std::string elf_path, data_dir;
 
@@ -51,17 +52,6 @@ void image_budgets() {
     report("RAM: data, zero-initialised data, stacks", ram, "bytes", "<= 4096", ram <= 4096);
 }
 
-// The start-up clears the stack region before main runs, so the lowest word that is no longer
-// zero marks the deepest the user stack has reached (a zero pushed there would hide a word).
-uint32_t user_stack_high_water(const sim::Machine& emu) {
-    const uint32_t bottom = emu.symbol("Stack_Mem");
-    const std::vector<uint8_t> stack = emu.read(bottom, user_stack_size);
-    size_t k = 0;
-    while (k < stack.size() && stack[k] == 0)
-        ++k;
-    return static_cast<uint32_t>(stack.size() - k);
-}
-
 void run_or_throw(const sim::RunResult& r, sim::RunResult::End expected) {
     if (r.end != expected) throw std::runtime_error("run ended early: " + r.reason);
 }
@@ -73,9 +63,18 @@ void stack_budget() {
         sim::Machine emu(elf_path);
         emu.connect_nmea(sample(name), sim::Pace::poll);
         run_or_throw(emu.run_for(300), sim::RunResult::End::waits_for_ever);
-        deepest = std::max(deepest, user_stack_high_water(emu));
+        deepest = std::max(deepest, system_test::user_stack_high_water(emu));
     }
     report("user stack high-water mark (all samples)", deepest, "bytes", "<= 768 of 1024",
+           deepest <= 768);
+    deepest = 0;
+    for (const system_test::HostileStream& stream : system_test::hostile_streams()) {
+        sim::Machine emu(elf_path);
+        emu.connect_nmea({stream.bytes.begin(), stream.bytes.end()}, sim::Pace::poll);
+        run_or_throw(emu.run_for(600), sim::RunResult::End::waits_for_ever);
+        deepest = std::max(deepest, system_test::user_stack_high_water(emu));
+    }
+    report("user stack high-water mark (hostile streams)", deepest, "bytes", "<= 768 of 1024",
            deepest <= 768);
 }
 

@@ -124,7 +124,8 @@ uint64_t page_figures(const std::string& elf, const std::string& sample, double 
 
 int main(int argc, char** argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: %s FIRMWARE.elf SAMPLE.nmea PORT_STORES.elf PIXEL_GLYPHS.elf\n",
+        std::fprintf(stderr,
+                     "usage: %s FIRMWARE.elf SAMPLE.nmea PORT_STORES.elf PIXEL_GLYPHS.elf\n",
                      argv[0]);
         return 2;
     }

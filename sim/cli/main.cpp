@@ -89,7 +89,7 @@ int run(const Options& o) {
         live.emplace(std::cerr);
         machine.set_progress([&] { live->update(machine.seconds()); });
     }
-    const sim::RunResult result = gdb ? gdb->run(machine, o.seconds)
+    const sim::RunResult result = gdb                 ? gdb->run(machine, o.seconds)
                                   : live_run.needed() ? live_run.run(live_run.time_limit(o.seconds))
                                                       : machine.run_for(o.seconds);
     live.reset();

@@ -22,8 +22,8 @@ uint64_t LiveUart::kept() const {
 unsigned LiveUart::baud() const {
     const Cycles per_char = usart_.char_cycles();
     if (per_char == 0) return initial_baud;
-    return static_cast<unsigned>(
-        (context_.clock().hz() * bits_per_character + per_char / 2) / per_char);
+    return static_cast<unsigned>((context_.clock().hz() * bits_per_character + per_char / 2) /
+                                 per_char);
 }
 
 void LiveUart::arrived(std::span<const uint8_t> bytes) {
