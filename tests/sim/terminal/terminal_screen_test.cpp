@@ -2,6 +2,7 @@
 // redrawn in place and in their colours, and erased at the end; a pipe or a small terminal
 // is refused with a message for the user.
 #include "sim/terminal/terminal_screen.h"
+#include "tests/support/output_of.h"
 
 #include <array>
 #include <cstdio>
@@ -17,16 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string output_of(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
+using test_support::output_of;
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;

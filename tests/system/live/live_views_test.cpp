@@ -3,6 +3,7 @@
 // off a terminal is refused; --expect-text passes a matching screen and fails a different one
 // with status 3.
 #include "live_test.h"
+#include "tests/support/output_of.h"
 
 #include "../../sim/window/x_client.h"
 #include "../../sim/window/xvfb_display.h"
@@ -15,16 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string output_of(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
+using test_support::output_of;
 
 std::string rtrim(std::string s) {
     while (!s.empty() && s.back() == ' ')

@@ -2,6 +2,7 @@
 // canvas is the --png of the same run, pasted sentences reach the log, a second page only
 // watches; bad requests get their HTTP error and the run goes on.
 #include "live_test.h"
+#include "tests/support/output_of.h"
 
 #include "tests/sim/web/driver_stream.h"
 
@@ -16,16 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string output_of(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
+using test_support::output_of;
 
 // A served run of the 1 Hz sample at ten times real time; url() once it listens.
 class Served {
