@@ -4,15 +4,11 @@
 // trip gives the offset, so a slow first request cannot skew every figure.
 // Usage: URL SECONDS
 'use strict';
-const puppeteer = require('puppeteer-core');
+const chromium = require('../../tests/sim/web/headless_chromium.cjs');
 const [url, seconds] = process.argv.slice(2);
 
 (async () => {
-  const browser = await puppeteer.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
-  });
+  const browser = await chromium.launch();
   try {
     const page = await browser.newPage();
     await page.goto(url, { waitUntil: 'load' });

@@ -1,7 +1,7 @@
 // Drives Debian's Chromium (headless) against the web server of a browser test and prints what
 // the page shows as "key value" lines for the test to judge. Usage: SCENARIO URL
 'use strict';
-const puppeteer = require('puppeteer-core');
+const chromium = require('./headless_chromium.cjs');
 
 const fs = require('fs');
 const path = require('path');
@@ -159,11 +159,7 @@ const scenarios = {
 };
 
 (async () => {
-  const browser = await puppeteer.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
-  });
+  const browser = await chromium.launch();
   try {
     await scenarios[scenario](browser);
   } finally {

@@ -2,7 +2,7 @@
 // the 1 Hz sample plays, and prints what the pages show as "key value" lines for the test to
 // judge. Usage: URL LAST_TIME RGB_FILE. The paused canvas goes to RGB_FILE as raw RGB bytes.
 'use strict';
-const puppeteer = require('puppeteer-core');
+const chromium = require('../../sim/web/headless_chromium.cjs');
 const fs = require('fs');
 
 const [url, lastTime, rgbFile] = process.argv.slice(2);
@@ -20,11 +20,7 @@ async function open(browser) {
 }
 
 (async () => {
-  const browser = await puppeteer.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
-  });
+  const browser = await chromium.launch();
   try {
     const page = await open(browser);
     await page.waitForFunction(() => window.gpsView.drives);
