@@ -167,6 +167,13 @@ void Pio::add_listener(PinListener& listener, uint32_t mask) {
     listened_ |= mask;
 }
 
+void Pio::remove_listener(const PinListener& listener) {
+    std::erase_if(listeners_, [&](const Subscription& s) { return s.listener == &listener; });
+    listened_ = 0;
+    for (const Subscription& s : listeners_)
+        listened_ |= s.mask;
+}
+
 void Pio::set_clock(bool on) {
     if (clock_ && !on) pdsr_ = levels_;
     clock_ = on;

@@ -49,8 +49,9 @@ class Pio final : public Device {
     void drive(uint32_t mask, uint32_t levels);
     // The outside devices on the pins in mask let them go.
     void release(uint32_t mask);
-    // The listener must outlive the port.
+    // The listener must outlive the port, or be removed before it goes.
     void add_listener(PinListener& listener, uint32_t mask);
+    void remove_listener(const PinListener& listener);
     // The PIO's peripheral clock (PMC_PCSR): without it PDSR does not sample the pins.
     void set_clock(bool on);
 

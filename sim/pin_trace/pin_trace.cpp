@@ -10,7 +10,7 @@ namespace sim {
 
 PinTrace::PinTrace(Board& board, std::ostream& out, trace::TimeWindow window, trace::BusStyle buses,
                    TracedPins pins)
-    : context_(board.context()), writer_(out, "board", window, buses) {
+    : board_(board), context_(board.context()), writer_(out, "board", window, buses) {
     add(pioa_, board.pioa(), "RXD0", PA_RXD0);
     add(pioa_, board.pioa(), "TXD0", PA_TXD0);
     if (pins == TracedPins::all) {
@@ -29,6 +29,11 @@ PinTrace::PinTrace(Board& board, std::ostream& out, trace::TimeWindow window, tr
         mask_b |= s.mask;
     board.pioa().add_listener(pioa_, mask_a);
     if (mask_b != 0) board.piob().add_listener(piob_, mask_b);
+}
+
+PinTrace::~PinTrace() {
+    board_.pioa().remove_listener(pioa_);
+    board_.piob().remove_listener(piob_);
 }
 
 void PinTrace::add(Port& port, const Pio& pio, const char* name, uint32_t mask) {

@@ -21,6 +21,8 @@ class PinTrace {
     // The levels the pins have now are the trace's first values.
     PinTrace(Board& board, std::ostream& out, trace::TimeWindow window, trace::BusStyle buses,
              TracedPins pins);
+    // The ports stop telling the trace of their pins (the board may outlive it).
+    ~PinTrace();
     PinTrace(const PinTrace&) = delete;
     PinTrace& operator=(const PinTrace&) = delete;
 
@@ -48,6 +50,7 @@ class PinTrace {
     void add(Port& port, const Pio& pio, const char* name, uint32_t mask);
     trace::Nanoseconds now() const;
 
+    Board& board_;
     const DeviceContext& context_;
     trace::VcdWriter writer_;
     Port pioa_{*this}, piob_{*this};

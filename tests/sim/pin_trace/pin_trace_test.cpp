@@ -1,5 +1,6 @@
 // The pin trace on a bare board: emulated nanoseconds across a master-clock change, the pins
-// that each selection writes, and nothing of the LCD's bus in a serial-only trace.
+// that each selection writes, nothing of the LCD's bus in a serial-only trace, and a trace
+// that ends before its board.
 #include "sim/pin_trace/pin_trace.h"
 
 #include "board/AT91SAM7X256.h"
@@ -32,6 +33,19 @@ TEST_F(PinTraceOnABoard, StampsEmulatedTimeAcrossClocks) {
     trace.finish();
     const std::string vcd = out.str();
     EXPECT_NE(vcd.find("#1500000000\n0!\n#1500104167\n1!\n"), std::string::npos) << vcd;
+}
+
+// A trace may end before its board: the board's pins change on (a serial line lets its pin go
+// as the machine is taken down) and must not reach the trace that is gone.
+TEST_F(PinTraceOnABoard, EndsBeforeItsBoardWithoutHearingItAgain) {
+    {
+        sim::PinTrace trace(board, out, {}, sim::trace::BusStyle::vector, sim::TracedPins::all);
+        trace.finish();
+    }
+    const std::string written = out.str();
+    board.pioa().drive(PA_RXD0, 0);
+    board.piob().drive(0xFFFF, 0x1234);
+    EXPECT_EQ(out.str(), written);
 }
 
 TEST_F(PinTraceOnABoard, SerialSelectionLeavesTheLcdPinsOut) {
