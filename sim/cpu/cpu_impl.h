@@ -178,6 +178,7 @@ struct Cpu::Impl {
     void add_fault_hooks();
 
     RunResult run(double seconds, std::optional<uint32_t> stop_at);
+    void catch_up();
     // Stop before the first block at or after this. Asked afresh at every block: any access
     // may have scheduled or cancelled events, and the answer is a few loads.
     Cycles deadline() const {
@@ -232,6 +233,7 @@ struct Cpu::Impl {
     // The debugger's part of the block hook: true when the block is dealt with there.
     [[gnu::cold, gnu::noinline]] bool debug_block(uint32_t address, uint32_t size);
     std::optional<uint32_t> breakpoint_in(uint32_t begin, uint32_t end) const;
+    [[gnu::cold, gnu::noinline]] void stop_before_block(uint32_t address);
     // The run loop's question between slices of a debug run: a stop for the debugger?
     std::optional<RunResult> debug_stop();
     RunResult step_one();
