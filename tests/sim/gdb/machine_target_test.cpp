@@ -13,7 +13,7 @@ namespace {
 
 // faults_2: main (0x100004) sets r4 and jumps to fault_here (0x10000c), whose load at
 // 0x100010 reads unmapped 0x400000; after it, halt (0x100014) spins.
-TEST(GdbOnTheMachine, AFaultStopsTheRunAndResetHaltRunsThePatchedCode) {
+TEST(GdbOnTheMachine, AFaultStopsAndResetHaltRunsPatchedCode) {
     Machine machine(PROGRAM_DIR "/faults_2.elf");
     GdbTarget target(machine, 0.01);
     ServedTarget served(target);

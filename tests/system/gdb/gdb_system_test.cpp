@@ -57,7 +57,7 @@ std::map<std::string, uint32_t> registers(const std::string& out) {
     return found;
 }
 
-TEST(GdbOnTheBoard, ASessionAnswersAsTheRunAndLeavesItUnchanged) {
+TEST(GdbOnTheBoard, ASessionAnswersAsTheRunAndChangesNothing) {
     SKIP_WITHOUT_FIRMWARE();
     CliProcess plain(cli({"--seconds", "10"}));
     CliProcess debugged(cli({"--seconds", "10", "--gdb", "0"}));
@@ -163,9 +163,9 @@ void PrintTo(const Halt& halt, std::ostream* os) {
     *os << halt.name;
 }
 
-class DebuggerHalt : public ::testing::TestWithParam<Halt> {};
+class ADebuggerHalt : public ::testing::TestWithParam<Halt> {};
 
-TEST_P(DebuggerHalt, StopsTheBoardAndTheRunEndsAsWithoutIt) {
+TEST_P(ADebuggerHalt, ChangesNothing) {
     SKIP_WITHOUT_FIRMWARE();
     // Long enough (several seconds of host time) that the halt comes while it runs.
     const std::vector<std::string> run = {"--repeat", "--seconds", "900"};
@@ -190,7 +190,7 @@ TEST_P(DebuggerHalt, StopsTheBoardAndTheRunEndsAsWithoutIt) {
     EXPECT_EQ(debugged.cycles(), plain.cycles()) << debugged.err();
 }
 
-INSTANTIATE_TEST_SUITE_P(GdbOnTheBoard, DebuggerHalt, ::testing::ValuesIn(halts),
+INSTANTIATE_TEST_SUITE_P(GdbOnTheBoard, ADebuggerHalt, ::testing::ValuesIn(halts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GdbOnTheBoard, ALostConnectionEndsTheRunWithItsScreen) {
@@ -216,7 +216,7 @@ TEST(GdbOnTheBoard, ALostConnectionEndsTheRunWithItsScreen) {
     EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 20) << screen;
 }
 
-TEST(GdbOnTheBoard, ABreakpointWhereTheRunResumesStopsItOnlyAtTheNextHit) {
+TEST(GdbOnTheBoard, AResumedBreakpointStopsOnlyAtItsNextHit) {
     SKIP_WITHOUT_FIRMWARE();
     sim::Machine reference(system_test::firmware_elf());
     reference.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
@@ -294,7 +294,7 @@ std::optional<std::pair<uint32_t, uint32_t>> word_store(const PinRecordingTarget
                      s.regs[(s.insn >> 12) & 15]};
 }
 
-TEST(GdbOnTheBoard, AStepAcrossAPortStoreDrivesThePinsAsTheStoreSays) {
+TEST(GdbOnTheBoard, AStepOverAPortStoreDrivesThePinsAsItSays) {
     SKIP_WITHOUT_FIRMWARE();
     sim::Machine machine(system_test::firmware_elf());
     machine.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
