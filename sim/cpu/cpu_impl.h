@@ -218,6 +218,14 @@ struct Cpu::Impl {
     void decide_forward(size_t from, uint16_t written);
     [[gnu::noinline]] void decide_backward(size_t to, uint16_t written);
     Cycles access_time(uint32_t address, bool write);
+    Cycles instruction_start(size_t i) const;
+    // The count as the code run so far has it: stopped inside a block (for the debugger), the
+    // block's time line at the next instruction, not the whole block charged on its entry.
+    Cycles count() const {
+        if (!inside_charged || prev == nullptr) return cycles;
+        const size_t i = (*inside_charged - last_block) / 4;
+        return i < prev->cost.insns.size() ? instruction_start(i) : cycles;
+    }
     std::optional<size_t> find_access(uint32_t address, bool write) const;
     void add_flash_read_hook();
     [[gnu::cold, gnu::noinline]] void check_flash_speed();

@@ -407,10 +407,20 @@ TEST_P(AStopInABlock, KeepsThePinCycles) {
         ASSERT_EQ(stop.kind, sim::gdb::StopKind::breakpoint) << stop.message;
         EXPECT_EQ(target.read_register(15), window + GetParam().breakpoints[i]);
     }
+    // A port store that a step runs changes the pins on its own cycle: one past its fetch
+    // (with the flash's wait states) from where the count stood before the step.
+    const uint64_t fetch = 1 + machine.board().flash_wait_states();
+    int stores_seen = 0;
     for (int i = 0; i < GetParam().steps; ++i) {
+        const uint64_t before = target.cycles();
+        const size_t changes_before = pins.changes.size();
         const auto stop = target.step(points);
         ASSERT_EQ(stop.kind, sim::gdb::StopKind::step) << stop.message;
+        for (size_t c = changes_before; c < pins.changes.size(); ++c, ++stores_seen)
+            EXPECT_EQ(pins.changes[c].cycle, before + fetch) << "step " << i;
+        EXPECT_GT(target.cycles(), before) << "step " << i;
     }
+    EXPECT_GT(stores_seen, 0);
     const sim::gdb::StopPoints none;
     const auto end = target.resume(none, [] { return false; });
     ASSERT_EQ(end.kind, sim::gdb::StopKind::exited) << end.message;
