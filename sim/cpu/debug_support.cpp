@@ -8,9 +8,9 @@
 // the instructions run so far have met the board: their accesses brought it up to their own
 // cycles, and it catches up with the rest of the block's count once the block is over, as in
 // a run. A stop before a block settles the block before it first, as a run's own stops do.
-// A step removes the code around the PC from the engine's
-// translations before and after it: only then does count 1 run exactly one instruction, and
-// the translations made for it (with the engine's counting hook) do not stay.
+// A step removes the code around the PC from the engine's translations before and after it:
+// only then does count 1 run exactly one instruction, and the translations made for it (with
+// the engine's counting hook) do not stay.
 #include "sim/cpu/cpu_impl.h"
 
 namespace sim {

@@ -43,8 +43,8 @@ class GdbTarget final : public gdb::DebugTarget, private CpuDebugger {
 
     const gdb::StopPoints& points() const { return points_ ? *points_ : none_; }
     gdb::StopReason stop_reason(const RunResult& r);
-    // Measured on the board's time, as the run measures it: stopped inside a block, the CPU's
-    // count already holds the rest of the block.
+    // Measured on the board's time, as the run measures it: stopped inside a block, the board
+    // stands at the block's last access until the block is over.
     double left() const { return end_seconds_ - machine_.board().seconds(); }
 
     Machine& machine_;
