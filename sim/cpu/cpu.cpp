@@ -30,10 +30,10 @@ uint64_t Cpu::peripheral_writes() const {
 }
 
 uint64_t Cpu::cycles() const {
-    return impl_->cycles;
+    return impl_->count();
 }
 double Cpu::seconds() const {
-    return impl_->board.clock().seconds_at(impl_->cycles);
+    return impl_->board.clock().seconds_at(impl_->count());
 }
 
 uint32_t Cpu::reg(Reg r) const {

@@ -84,6 +84,8 @@ class Cpu {
     // poll runs instruction by instruction until the event is due: slower, same outcome.
     void set_poll_skip(bool on);
 
+    // Master-clock cycles so far; stopped inside a block by the debugger, up to the next
+    // instruction's start in the block's own time.
     uint64_t cycles() const;
     double seconds() const;
     // Whether the User stack is checked against the ELF's Stack_Mem (a stripped ELF has none).

@@ -178,6 +178,7 @@ struct Cpu::Impl {
     void add_fault_hooks();
 
     RunResult run(double seconds, std::optional<uint32_t> stop_at);
+    void catch_up();
     // Stop before the first block at or after this. Asked afresh at every block: any access
     // may have scheduled or cancelled events, and the answer is a few loads.
     Cycles deadline() const {
@@ -217,6 +218,14 @@ struct Cpu::Impl {
     void decide_forward(size_t from, uint16_t written);
     [[gnu::noinline]] void decide_backward(size_t to, uint16_t written);
     Cycles access_time(uint32_t address, bool write);
+    Cycles instruction_start(size_t i) const;
+    // The count as the code run so far has it: stopped inside a block (for the debugger), the
+    // block's time line at the next instruction, not the whole block charged on its entry.
+    Cycles count() const {
+        if (!inside_charged || prev == nullptr) return cycles;
+        const size_t i = (*inside_charged - last_block) / 4;
+        return i < prev->cost.insns.size() ? instruction_start(i) : cycles;
+    }
     std::optional<size_t> find_access(uint32_t address, bool write) const;
     void add_flash_read_hook();
     [[gnu::cold, gnu::noinline]] void check_flash_speed();
@@ -232,6 +241,7 @@ struct Cpu::Impl {
     // The debugger's part of the block hook: true when the block is dealt with there.
     [[gnu::cold, gnu::noinline]] bool debug_block(uint32_t address, uint32_t size);
     std::optional<uint32_t> breakpoint_in(uint32_t begin, uint32_t end) const;
+    [[gnu::cold, gnu::noinline]] void stop_before_block(uint32_t address);
     // The run loop's question between slices of a debug run: a stop for the debugger?
     std::optional<RunResult> debug_stop();
     RunResult step_one();

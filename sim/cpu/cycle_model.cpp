@@ -62,6 +62,16 @@ void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
     enter_block(start, wait);
 }
 
+// The debugger stops the run before the block at `address`: the block before it is settled
+// first, as before a run's own stops, so that the board's time at the stop is the same.
+void Cpu::Impl::stop_before_block(uint32_t address) {
+    if (!settled) {
+        settled = true;
+        settle(address);
+    }
+    stop = true;
+}
+
 // The block before `address` has run: undo what a branch that fell through did not cost,
 // check the stack and the instruction set, and look for a poll.
 inline void Cpu::Impl::settle(uint32_t address) {

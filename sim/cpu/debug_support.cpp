@@ -4,9 +4,13 @@
 // A stop for the debugger must not change the run's cycles: a block is charged once, when the
 // engine enters it, so a breakpoint inside a block stops before the block and then steps up
 // to the breakpoint, and what is left of a block that the debugger stopped inside runs on
-// without being charged again. A step removes the code around the PC from the engine's
-// translations before and after it: only then does count 1 run exactly one instruction, and
-// the translations made for it (with the engine's counting hook) do not stay.
+// without being charged again. While the debugger holds the CPU inside such a block, only
+// the instructions run so far have met the board: their accesses brought it up to their own
+// cycles, and it catches up with the rest of the block's count once the block is over, as in
+// a run. A stop before a block settles the block before it first, as a run's own stops do.
+// A step removes the code around the PC from the engine's translations before and after it:
+// only then does count 1 run exactly one instruction, and the translations made for it (with
+// the engine's counting hook) do not stay.
 #include "sim/cpu/cpu_impl.h"
 
 namespace sim {
@@ -149,22 +153,21 @@ bool Cpu::Impl::debug_block(uint32_t address, uint32_t size) {
         resume_from_breakpoint.reset();
         return true;
     }
-    // A stop here leaves the block before unsettled: the block hook settles it when the run
-    // goes on at this same address, with the same registers.
-    if (stop) return false;
     if (stepping) {
-        // A second block: the step's one instruction has run.
+        // A second block: the step's one instruction has run. (An access that changed the
+        // clock or halted the board has stopped the engine already, as in a run.)
         if (step_entered || blocks_at_step != blocks) {
             step_crossed = true;
-            stop = true;
+            if (!stop) stop_before_block(address);
         }
         return false;
     }
+    if (stop) return false;
     if (watched) {
-        stop = true;
+        stop_before_block(address);
     } else if (auto at = breakpoint_in(address, address + size)) {
         debug_hit = *at;
-        stop = true;
+        stop_before_block(address);
     }
     return false;
 }
@@ -221,15 +224,16 @@ RunResult Cpu::Impl::step_one() {
         forget_step();
         const uc_err err = uc_emu_start(uc.get(), pc | (reg(UC_ARM_REG_CPSR) & cpsr_thumb ? 1 : 0),
                                         no_until, 0, 1);
-        try {
-            board.scheduler().advance_to(cycles);
-        } catch (const std::exception& e) {
-            fail_device(e.what());
-        }
+        const bool ran = step_entered || blocks_at_step != blocks;
+        // The count covers the block charged when it was entered, but only the instruction
+        // stepped has run: its accesses brought the board up to their own cycles, and the
+        // board catches up with the rest once the block is over (before the next block, as in
+        // a run). Ahead of the block, its later accesses would all meet the same board time.
+        if (!ran || step_crossed) catch_up();
         if (!fault) fault = engine_error(err);
         if (fault) break;
         // Stopped before the block for an event due first: it has run now; go again.
-        if (step_entered || blocks_at_step != blocks) break;
+        if (ran) break;
     }
     forget_step();
     stepping = false;

@@ -35,11 +35,8 @@ RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
         uint32_t pc = reg(UC_ARM_REG_PC);
         if (reg(UC_ARM_REG_CPSR) & cpsr_thumb) pc |= 1;
         const uc_err err = uc_emu_start(uc.get(), pc, no_until, 0, 0);
-        try {
-            board.scheduler().advance_to(cycles);
-        } catch (const std::exception& e) {
-            fail_device(e.what());
-        }
+        // Stopped inside a block for the debugger, the block's count is ahead of the code run.
+        if (!inside_charged) catch_up();
         if (!fault) fault = engine_error(err);
         if (fault) return {RunResult::End::fault, fault};
         if (waits) {
@@ -54,6 +51,15 @@ RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
             return {RunResult::End::reached, std::nullopt, *breakpoint};
         }
         if (progress) progress();
+    }
+}
+
+// The board's time up to the CPU's count: the events due run, each at its own cycle.
+void Cpu::Impl::catch_up() {
+    try {
+        board.scheduler().advance_to(cycles);
+    } catch (const std::exception& e) {
+        fail_device(e.what());
     }
 }
 

@@ -164,6 +164,17 @@ Cycles Cpu::Impl::access_time(uint32_t address, bool write) {
     return std::min(when, cycles);
 }
 
+// Where the running block's time line stands at its instruction `i`: that instruction's
+// start, as far as the flags and registers have told what the instructions before it cost.
+Cycles Cpu::Impl::instruction_start(size_t i) const {
+    Cycles taken_back = saved_before_cursor;
+    if (prev->cost.adjustable)
+        for (size_t j = cursor; j < i; ++j)
+            taken_back += saved[j];
+    const InsnTiming& t = prev->cost.insns[i];
+    return block_start + t.cycles_before + block_wait * t.fetches_before + block_extra - taken_back;
+}
+
 // Data reads of the flash, either view: each pays the wait states.
 void Cpu::Impl::add_flash_read_hook() {
     auto on_read = +[](uc_engine*, uc_mem_type, uint64_t, int, int64_t, void* user) {

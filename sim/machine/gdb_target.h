@@ -43,7 +43,9 @@ class GdbTarget final : public gdb::DebugTarget, private CpuDebugger {
 
     const gdb::StopPoints& points() const { return points_ ? *points_ : none_; }
     gdb::StopReason stop_reason(const RunResult& r);
-    double left() const { return end_seconds_ - machine_.seconds(); }
+    // Measured on the board's time, as the run measures it: stopped inside a block, the board
+    // stands at the block's last access until the block is over.
+    double left() const { return end_seconds_ - machine_.board().seconds(); }
 
     Machine& machine_;
     double end_seconds_;

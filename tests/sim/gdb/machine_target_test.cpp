@@ -1,6 +1,7 @@
-// gdb-multiarch on the machine's GDB target with a small program that faults: the fault as a
-// stop with its reason, peripherals refused, registers and code written through the debugger,
-// and `monitor reset halt` running the patched program again.
+// The machine's GDB target on the CPU's test programs: gdb-multiarch with a small program
+// that faults (the fault as a stop with its reason, peripherals refused, registers and code
+// written through the debugger, `monitor reset halt` running the patched program again), and
+// the cycles of a stop against the same run without the debugger.
 #include "gdb_client.h"
 #include "served_target.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 // faults_2: main (0x100004) sets r4 and jumps to fault_here (0x10000c), whose load at
 // 0x100010 reads unmapped 0x400000; after it, halt (0x100014) spins.
-TEST(GdbOnTheMachine, AFaultStopsTheRunAndResetHaltRunsThePatchedCode) {
+TEST(GdbOnTheMachine, AFaultStopsAndResetHaltRunsPatchedCode) {
     Machine machine(PROGRAM_DIR "/faults_2.elf");
     GdbTarget target(machine, 0.01);
     ServedTarget served(target);
@@ -47,6 +48,29 @@ x/1xw 0xfffff400
     EXPECT_TRUE(has(out, "Cannot access memory at address 0xfffff400")) << out;
     EXPECT_EQ(machine.reg(Reg::r2), 7u);
     EXPECT_EQ(machine.read32(0x100010), 0xE3A01005u);
+}
+
+// timing: alu_loop's loop block ends in a branch that falls through once, into the branch
+// before alu_loop_end. A stop there comes after the block has been settled (the branch not
+// taken costs less), as a run's own stop does, and the run goes on from it unchanged.
+TEST(GdbOnTheMachine, AStopAfterAFallThroughIsAtTheRunsCycle) {
+    constexpr double seconds = 0.01;
+    Machine plain(PROGRAM_DIR "/timing.elf");
+    Machine machine(PROGRAM_DIR "/timing.elf");
+    const uint32_t after_loop = machine.symbol("alu_loop_end") - 4;
+    ASSERT_EQ(plain.run_to_address(after_loop, seconds).end, RunResult::End::reached);
+
+    GdbTarget target(machine, seconds);
+    StopPoints points;
+    points.add_breakpoint(after_loop);
+    const StopReason stop = target.resume(points, [] { return false; });
+    ASSERT_EQ(stop.kind, StopKind::breakpoint) << stop.message;
+    EXPECT_EQ(target.cycles(), plain.cycles());
+    ASSERT_EQ(target.step(points).kind, StopKind::step);
+    ASSERT_EQ(target.resume(StopPoints{}, [] { return false; }).kind, StopKind::exited);
+
+    ASSERT_EQ(plain.run_for(seconds - plain.board().seconds()).end, RunResult::End::time_limit);
+    EXPECT_EQ(machine.cycles(), plain.cycles());
 }
 
 } // namespace

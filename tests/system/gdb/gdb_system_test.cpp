@@ -57,7 +57,7 @@ std::map<std::string, uint32_t> registers(const std::string& out) {
     return found;
 }
 
-TEST(GdbOnTheBoard, ASessionAnswersAsTheRunAndLeavesItUnchanged) {
+TEST(GdbOnTheBoard, ASessionAnswersAsTheRunAndChangesNothing) {
     SKIP_WITHOUT_FIRMWARE();
     CliProcess plain(cli({"--seconds", "10"}));
     CliProcess debugged(cli({"--seconds", "10", "--gdb", "0"}));
@@ -163,9 +163,9 @@ void PrintTo(const Halt& halt, std::ostream* os) {
     *os << halt.name;
 }
 
-class DebuggerHalt : public ::testing::TestWithParam<Halt> {};
+class ADebuggerHalt : public ::testing::TestWithParam<Halt> {};
 
-TEST_P(DebuggerHalt, StopsTheBoardAndTheRunEndsAsWithoutIt) {
+TEST_P(ADebuggerHalt, ChangesNothing) {
     SKIP_WITHOUT_FIRMWARE();
     // Long enough (several seconds of host time) that the halt comes while it runs.
     const std::vector<std::string> run = {"--repeat", "--seconds", "900"};
@@ -190,7 +190,7 @@ TEST_P(DebuggerHalt, StopsTheBoardAndTheRunEndsAsWithoutIt) {
     EXPECT_EQ(debugged.cycles(), plain.cycles()) << debugged.err();
 }
 
-INSTANTIATE_TEST_SUITE_P(GdbOnTheBoard, DebuggerHalt, ::testing::ValuesIn(halts),
+INSTANTIATE_TEST_SUITE_P(GdbOnTheBoard, ADebuggerHalt, ::testing::ValuesIn(halts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GdbOnTheBoard, ALostConnectionEndsTheRunWithItsScreen) {
@@ -216,7 +216,7 @@ TEST(GdbOnTheBoard, ALostConnectionEndsTheRunWithItsScreen) {
     EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 20) << screen;
 }
 
-TEST(GdbOnTheBoard, ABreakpointWhereTheRunResumesStopsItOnlyAtTheNextHit) {
+TEST(GdbOnTheBoard, AResumedBreakpointStopsOnlyAtItsNextHit) {
     SKIP_WITHOUT_FIRMWARE();
     sim::Machine reference(system_test::firmware_elf());
     reference.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
@@ -294,7 +294,7 @@ std::optional<std::pair<uint32_t, uint32_t>> word_store(const PinRecordingTarget
                      s.regs[(s.insn >> 12) & 15]};
 }
 
-TEST(GdbOnTheBoard, AStepAcrossAPortStoreDrivesThePinsAsTheStoreSays) {
+TEST(GdbOnTheBoard, AStepOverAPortStoreDrivesThePinsAsItSays) {
     SKIP_WITHOUT_FIRMWARE();
     sim::Machine machine(system_test::firmware_elf());
     machine.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
@@ -330,5 +330,110 @@ TEST(GdbOnTheBoard, AStepAcrossAPortStoreDrivesThePinsAsTheStoreSays) {
     }
     EXPECT_GT(pin_stores, 0) << "no step moved a pin";
 }
+
+// Every level change of the board's ports, with the cycle at which the pins changed.
+struct PinChange {
+    char port;
+    uint64_t cycle;
+    uint32_t levels;
+    bool operator==(const PinChange&) const = default;
+};
+
+class PortLog final : public sim::PinListener {
+  public:
+    PortLog(char name, sim::Board& board, sim::Pio& pio, std::vector<PinChange>& log)
+        : name_(name), board_(board), log_(log) {
+        pio.add_listener(*this, ~0u);
+    }
+    void pins_changed(uint32_t, uint32_t levels) override {
+        log_.push_back({name_, board_.scheduler().now(), levels});
+    }
+
+  private:
+    char name_;
+    sim::Board& board_;
+    std::vector<PinChange>& log_;
+};
+
+struct PinLog {
+    explicit PinLog(sim::Board& board)
+        : a('A', board, board.pioa(), changes), b('B', board, board.piob(), changes) {}
+    std::vector<PinChange> changes;
+    PortLog a, b;
+};
+
+// Stops inside the long block of port stores that opens an LCD window: at its start, inside it
+// (the engine stops before the block and steps up), and resuming inside it to a breakpoint
+// further on in the same block.
+struct InBlockStop {
+    const char* name;
+    std::vector<uint32_t> breakpoints; // offsets into lcd_open_window
+    int continues;
+    int steps;
+};
+
+const InBlockStop in_block_stops[] = {
+    {"AtStart", {0}, 1, 24},
+    {"Inside", {0x28}, 1, 8},
+    {"Resumed", {0x14, 0x28}, 2, 4},
+};
+
+void PrintTo(const InBlockStop& stop, std::ostream* os) {
+    *os << stop.name;
+}
+
+class AStopInABlock : public ::testing::TestWithParam<InBlockStop> {};
+
+TEST_P(AStopInABlock, KeepsThePinCycles) {
+    SKIP_WITHOUT_FIRMWARE();
+    constexpr double seconds = 2;
+    sim::Machine plain(system_test::firmware_elf());
+    plain.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
+    PinLog plain_pins(plain.board());
+    const sim::RunResult plain_end = plain.run_for(seconds);
+    ASSERT_EQ(plain_end.end, sim::RunResult::End::time_limit) << plain_end.reason;
+
+    sim::Machine machine(system_test::firmware_elf());
+    machine.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
+    PinLog pins(machine.board());
+    sim::GdbTarget target(machine, seconds);
+    sim::gdb::StopPoints points;
+    const uint32_t window = machine.symbol("lcd_open_window(unsigned long, unsigned long, unsigned "
+                                           "long, unsigned long, unsigned long, unsigned long)");
+    for (uint32_t offset : GetParam().breakpoints)
+        points.add_breakpoint(window + offset);
+    for (int i = 0; i < GetParam().continues; ++i) {
+        const auto stop = target.resume(points, [] { return false; });
+        ASSERT_EQ(stop.kind, sim::gdb::StopKind::breakpoint) << stop.message;
+        EXPECT_EQ(target.read_register(15), window + GetParam().breakpoints[i]);
+    }
+    // A port store that a step runs changes the pins on its own cycle: one past its fetch
+    // (with the flash's wait states) from where the count stood before the step.
+    const uint64_t fetch = 1 + machine.board().flash_wait_states();
+    int stores_seen = 0;
+    for (int i = 0; i < GetParam().steps; ++i) {
+        const uint64_t before = target.cycles();
+        const size_t changes_before = pins.changes.size();
+        const auto stop = target.step(points);
+        ASSERT_EQ(stop.kind, sim::gdb::StopKind::step) << stop.message;
+        for (size_t c = changes_before; c < pins.changes.size(); ++c, ++stores_seen)
+            EXPECT_EQ(pins.changes[c].cycle, before + fetch) << "step " << i;
+        EXPECT_GT(target.cycles(), before) << "step " << i;
+    }
+    EXPECT_GT(stores_seen, 0);
+    const sim::gdb::StopPoints none;
+    const auto end = target.resume(none, [] { return false; });
+    ASSERT_EQ(end.kind, sim::gdb::StopKind::exited) << end.message;
+
+    EXPECT_EQ(machine.cycles(), plain.cycles());
+    EXPECT_EQ(machine.screen_text(), plain.screen_text());
+    ASSERT_EQ(pins.changes.size(), plain_pins.changes.size());
+    for (size_t i = 0; i < pins.changes.size(); ++i)
+        ASSERT_EQ(pins.changes[i], plain_pins.changes[i])
+            << "change " << i << " at cycle " << plain_pins.changes[i].cycle;
+}
+
+INSTANTIATE_TEST_SUITE_P(GdbOnTheBoard, AStopInABlock, ::testing::ValuesIn(in_block_stops),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
