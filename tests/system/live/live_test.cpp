@@ -46,6 +46,10 @@ void feed_epochs(const std::vector<std::string>& epochs,
     }
 }
 
+std::string one_page_input() {
+    return write_file(scratch_dir("one-page"), "epoch.nmea", sample_epochs(1)[0]);
+}
+
 } // namespace live_test
 
 void LiveRun::SetUp() {

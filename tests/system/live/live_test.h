@@ -22,6 +22,9 @@ std::vector<std::string> file_screen(const std::string& text);
 // at --speed 10), after a wall second for the board to start up.
 void feed_epochs(const std::vector<std::string>& epochs,
                  const std::function<void(const std::string&)>& send);
+// A file of the sample's first epoch: paced by the firmware's polls, its page is drawn within
+// the first emulated seconds and stays.
+std::string one_page_input();
 
 } // namespace live_test
 

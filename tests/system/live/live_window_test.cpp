@@ -1,0 +1,69 @@
+// The run in its window under Xvfb: the window shows what --png writes at the end, scaled, and
+// closing it ends the run as Ctrl-C does. These run alone (CTest RUN_SERIAL): a window that
+// has to appear and be redrawn against a wall clock is no test for a machine loaded by a
+// dozen other tests.
+#include "live_test.h"
+#include "tests/support/output_of.h"
+
+#include "../../sim/window/x_client.h"
+#include "../../sim/window/xvfb_display.h"
+
+#include <thread>
+
+namespace live_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+using test_support::output_of;
+
+TEST_F(LiveRun, TheWindowShowsThePngScaled) {
+    if (!sim::testing::XvfbDisplay::installed()) GTEST_SKIP() << "Xvfb is not installed";
+    sim::testing::XvfbDisplay xvfb;
+    ASSERT_FALSE(xvfb.name().empty()) << "Xvfb did not start";
+    const std::string input = one_page_input();
+    const std::string png = scratch_dir("window") + "/end.png";
+    SimProcess sim({GPS_FIRMWARE_ELF, "--nmea", input, "--pace", "poll", "--window", "--scale", "2",
+                    "--speed", "4", "--seconds", "60", "--png", png, "--quiet"});
+    // The page is drawn within 3 emulated seconds; wait for the title to pass 6.
+    unsigned long window = 0;
+    for (int i = 0; i < 1500; ++i, std::this_thread::sleep_for(20ms)) {
+        std::string title;
+        window = sim::testing::find_window("gps-display-sim", &title);
+        const size_t at = title.find(" s emulated");
+        if (window && at != std::string::npos && std::stod(title.substr(16, at - 16)) > 6) break;
+        window = 0;
+    }
+    ASSERT_NE(window, 0u) << "no window past 6 s emulated; " << sim.err();
+    const std::string shot =
+        output_of("import -window " + std::to_string(window) + " -depth 8 rgb:-");
+    sim.interrupt();
+    ASSERT_EQ(sim.wait(30s), 0) << sim.err();
+
+    const std::string want = output_of("convert " + png + " -sample 200% -depth 8 rgb:-");
+    ASSERT_EQ(want.size(), size_t{480 * 640 * 3});
+    ASSERT_NE(want.find_first_not_of(want[0]), std::string::npos) << "the PNG shows no page";
+    EXPECT_TRUE(shot == want) << "the window's " << shot.size()
+                              << " bytes differ from the PNG scaled";
+}
+
+TEST_F(LiveRun, ClosingTheWindowEndsTheRunAsCtrlCDoes) {
+    if (!sim::testing::XvfbDisplay::installed()) GTEST_SKIP() << "Xvfb is not installed";
+    sim::testing::XvfbDisplay xvfb;
+    ASSERT_FALSE(xvfb.name().empty()) << "Xvfb did not start";
+    const std::string png = scratch_dir("close") + "/end.png";
+    SimProcess sim({GPS_FIRMWARE_ELF, "--window", "--png", png});
+    unsigned long window = 0;
+    for (int i = 0; i < 1500 && !window; ++i, std::this_thread::sleep_for(20ms)) {
+        std::string title;
+        window = sim::testing::find_window("gps-display-sim", &title);
+    }
+    ASSERT_NE(window, 0u) << sim.err();
+    ASSERT_TRUE(sim::testing::request_close(window));
+    ASSERT_EQ(sim.wait(30s), 0) << sim.err();
+    EXPECT_NE(sim.err().find("(window closed)"), std::string::npos) << sim.err();
+    EXPECT_EQ(file_text(png).substr(1, 3), "PNG") << "--png is written when the window closes";
+}
+
+} // namespace
+} // namespace live_test
