@@ -2,6 +2,7 @@
 // (target remote, continue, the run to its end, no breakpoint) beside the same run without a
 // debugger, measured side by side: the debugged run's time is that of its continue alone, so
 // GDB's own start does not count. Goal: at most 1.1 times the plain run.
+#include "sim/gdb/forwarding_target.h"
 #include "sim/machine/gdb_target.h"
 #include "tests/sim/gdb/gdb_client.h"
 #include "tests/sim/gdb/served_target.h"
@@ -25,35 +26,18 @@ std::vector<uint8_t> file_bytes(const char* path) {
 }
 
 // The machine's GDB target, timing the continues GDB asks for.
-class TimedTarget final : public sim::gdb::DebugTarget {
+class TimedTarget final : public sim::gdb::ForwardingTarget {
   public:
-    explicit TimedTarget(sim::GdbTarget& target) : target_(target) {}
-    uint32_t read_register(int n) override { return target_.read_register(n); }
-    void write_register(int n, uint32_t value) override { target_.write_register(n, value); }
-    bool read_memory(uint32_t a, std::span<uint8_t> bytes) override {
-        return target_.read_memory(a, bytes);
-    }
-    bool write_memory(uint32_t a, std::span<const uint8_t> bytes) override {
-        return target_.write_memory(a, bytes);
-    }
+    using ForwardingTarget::ForwardingTarget;
     sim::gdb::StopReason resume(const sim::gdb::StopPoints& points,
                                 const std::function<bool()>& stop_requested) override {
         const auto start = Clock::now();
-        const auto stop = target_.resume(points, stop_requested);
+        const auto stop = ForwardingTarget::resume(points, stop_requested);
         running += Clock::now() - start;
         return stop;
     }
-    sim::gdb::StopReason step(const sim::gdb::StopPoints& points) override {
-        return target_.step(points);
-    }
-    void reset_halt() override { target_.reset_halt(); }
-    uint64_t cycles() const override { return target_.cycles(); }
-    double seconds() const override { return target_.seconds(); }
 
     Clock::duration running{};
-
-  private:
-    sim::GdbTarget& target_;
 };
 
 struct Run {

@@ -7,6 +7,7 @@
 #include "tests/system/support/system_test.h"
 
 #include "board/AT91SAM7X256.h"
+#include "sim/gdb/forwarding_target.h"
 #include "sim/machine/gdb_target.h"
 
 #include <arpa/inet.h>
@@ -235,7 +236,7 @@ TEST(GdbOnTheBoard, AResumedBreakpointStopsOnlyAtItsNextHit) {
 }
 
 // A target that notes the pins and peripheral writes around each step it passes on.
-class PinRecordingTarget final : public sim::gdb::DebugTarget {
+class PinRecordingTarget final : public sim::gdb::ForwardingTarget {
   public:
     struct Step {
         uint32_t insn;
@@ -245,20 +246,8 @@ class PinRecordingTarget final : public sim::gdb::DebugTarget {
     };
 
     PinRecordingTarget(sim::Machine& machine, sim::GdbTarget& target)
-        : machine_(machine), target_(target) {}
+        : ForwardingTarget(target), machine_(machine) {}
 
-    uint32_t read_register(int n) override { return target_.read_register(n); }
-    void write_register(int n, uint32_t value) override { target_.write_register(n, value); }
-    bool read_memory(uint32_t a, std::span<uint8_t> bytes) override {
-        return target_.read_memory(a, bytes);
-    }
-    bool write_memory(uint32_t a, std::span<const uint8_t> bytes) override {
-        return target_.write_memory(a, bytes);
-    }
-    sim::gdb::StopReason resume(const sim::gdb::StopPoints& points,
-                                const std::function<bool()>& stop_requested) override {
-        return target_.resume(points, stop_requested);
-    }
     sim::gdb::StopReason step(const sim::gdb::StopPoints& points) override {
         Step s{};
         s.insn = machine_.read32(machine_.reg(sim::Reg::pc));
@@ -267,22 +256,17 @@ class PinRecordingTarget final : public sim::gdb::DebugTarget {
         s.writes_before = machine_.peripheral_writes();
         s.pioa_before = machine_.board().pioa().levels();
         s.piob_before = machine_.board().piob().levels();
-        const sim::gdb::StopReason stop = target_.step(points);
+        const sim::gdb::StopReason stop = ForwardingTarget::step(points);
         s.writes_after = machine_.peripheral_writes();
         s.pioa_after = machine_.board().pioa().levels();
         s.piob_after = machine_.board().piob().levels();
         steps.push_back(s);
         return stop;
     }
-    void reset_halt() override { target_.reset_halt(); }
-    uint64_t cycles() const override { return target_.cycles(); }
-    double seconds() const override { return target_.seconds(); }
-
     std::vector<Step> steps;
 
   private:
     sim::Machine& machine_;
-    sim::GdbTarget& target_;
 };
 
 // STR Rd, [Rn, #+-imm12] (always executed, no write-back): the address and the value stored.
