@@ -330,8 +330,8 @@ BlockCost block_cost(std::span<const uint32_t> instructions) {
         // registers, which no register field names.
         const bool mode_change =
             c.msr || (t.sets_flags && (c.writes_pc || bits(insn, 27, 24) == 0xF));
-        t.changes_from = mode_change ? all_registers
-                                     : t.writes | (t.sets_flags || c.bx ? cpsr_bit : 0u);
+        t.changes_from =
+            mode_change ? all_registers : t.writes | (t.sets_flags || c.bx ? cpsr_bit : 0u);
         block.cycles += c.cycles;
         block.fetches += c.fetches;
         block.has_store |= c.store;
@@ -351,7 +351,13 @@ BlockCost block_cost(std::span<const uint32_t> instructions) {
     }
     uint32_t later = 0;
     uint16_t run = 0, run_writes = 0;
+    auto next_read = static_cast<uint16_t>(block.insns.size()), next_write = next_read;
     for (auto t = block.insns.rbegin(); t != block.insns.rend(); ++t) {
+        const auto index = static_cast<uint16_t>(block.insns.rend() - t - 1);
+        if (reads_memory(t->access)) next_read = index;
+        if (writes_memory(t->access)) next_write = index;
+        t->next_read = next_read;
+        t->next_write = next_write;
         later |= t->changes_from;
         t->changes_from = later;
         if (t->cond == 0xE && !t->multiply && !t->sets_flags) {

@@ -46,7 +46,20 @@ struct InsnTiming {
     // no multiply, no flags written; 0: this one is not), and the registers they may write.
     uint16_t plain_run = 0;
     uint16_t run_writes = 0;
+    // The first instruction from this one on that reads (next_read) or writes (next_write)
+    // memory; the block's size when none does.
+    uint16_t next_read = 0;
+    uint16_t next_write = 0;
 };
+
+constexpr bool reads_memory(InsnTiming::Access a) {
+    using enum InsnTiming::Access;
+    return a == load || a == load_multiple || a == swap;
+}
+constexpr bool writes_memory(InsnTiming::Access a) {
+    using enum InsnTiming::Access;
+    return a == store || a == store_multiple || a == swap;
+}
 
 inline constexpr uint32_t cpsr_bit = 1u << 16;
 

@@ -121,23 +121,23 @@ struct Cpu::Impl {
 
     // Inside the block running: its time line, so that each peripheral access happens at its
     // own cycle, and what the flags and registers have taken back of its charge.
-    Cycles block_start = 0;            // cycles at its first instruction
-    unsigned block_wait = 0;           // wait states of its fetches
-    Cycles block_extra = 0;            // bus cycles and flash read wait states so far
-    size_t decided = 0;                // its instructions before this one are costed for good
-    size_t cursor = 0;                 // the instruction of the last peripheral access
-    unsigned cursor_accesses = 0;      // accesses of that instruction so far
-    Cycles saved_before_cursor = 0;    // cycles taken back from the instructions before it
-    std::vector<uint8_t> saved;        // per instruction, cycles taken back
-    uint32_t access_pc = 0;            // the instruction of the peripheral access in progress
+    Cycles block_start = 0;         // cycles at its first instruction
+    unsigned block_wait = 0;        // wait states of its fetches
+    Cycles block_extra = 0;         // bus cycles and flash read wait states so far
+    size_t decided = 0;             // its instructions before this one are costed for good
+    size_t cursor = 0;              // the instruction of the last peripheral access
+    unsigned cursor_accesses = 0;   // accesses of that instruction so far
+    Cycles saved_before_cursor = 0; // cycles taken back from the instructions before it
+    std::vector<uint8_t> saved;     // per instruction, cycles taken back
+    uint32_t access_pc = 0;         // the instruction of the peripheral access in progress
     // The registers (bit n: rn, bit 16: the CPSR) as the engine holds them, each read from it
     // at most once while the engine stands still, and kept from one peripheral access to the
     // next of the block when no instruction from the last access's on may change it: most
     // accesses then ask the engine for nothing. Forgotten at every block hook, so that
     // nothing the engine or a debugger did between runs goes unseen.
     std::array<uint32_t, 17> held{};
-    uint32_t held_now = 0;      // the values in `held` that are the engine's now
-    uint32_t held_in_block = 0; // those that stay the engine's to the end of the block
+    uint32_t held_now = 0;             // the values in `held` that are the engine's now
+    uint32_t held_in_block = 0;        // those that stay the engine's to the end of the block
     std::vector<std::string> warnings; // of the run so far, for its end
 
     // Poll detection.

@@ -12,12 +12,6 @@ namespace {
 
 using Kind = InsnTiming::Access;
 
-bool is_read(Kind a) {
-    return a == Kind::load || a == Kind::load_multiple || a == Kind::swap;
-}
-bool is_write(Kind a) {
-    return a == Kind::store || a == Kind::store_multiple || a == Kind::swap;
-}
 unsigned accesses(const InsnTiming& t) {
     switch (t.access) {
     case Kind::load_multiple:
@@ -86,11 +80,10 @@ void Cpu::Impl::decide_forward(size_t from, uint16_t written) {
 }
 
 // The flags and registers now are those at instruction `to` (the registers in `written`
-// excepted): cost the instructions before it that are still open, back to the nearest that
-// sets the flags; what lies before that stays charged as executed.
+// excepted), after `decided`: cost the instructions before it that are still open, back to the
+// nearest that sets the flags; what lies before that stays charged as executed.
 void Cpu::Impl::decide_backward(size_t to, uint16_t written) {
     const std::vector<InsnTiming>& insns = prev->cost.insns;
-    if (decided >= to) return;
     const uint32_t cpsr = current(cpsr_index);
     for (size_t j = to; j-- > decided;) {
         const InsnTiming& t = insns[j];
@@ -99,8 +92,8 @@ void Cpu::Impl::decide_backward(size_t to, uint16_t written) {
             saved[j] = t.fail_saving;
         } else {
             if (t.multiply && !((written | t.writes) & reg_bit(t.rs)))
-                saved[j] = static_cast<uint8_t>(
-                    4 - multiplier_cycles(current(t.rs), t.multiply_unsigned));
+                saved[j] =
+                    static_cast<uint8_t>(4 - multiplier_cycles(current(t.rs), t.multiply_unsigned));
             if (t.sets_flags) {
                 cycles -= saved[j];
                 break;
@@ -117,11 +110,16 @@ void Cpu::Impl::decide_backward(size_t to, uint16_t written) {
 // worked out from the registers now) is this one and whose condition passes.
 std::optional<size_t> Cpu::Impl::find_access(uint32_t address, bool write) {
     const std::vector<InsnTiming>& insns = prev->cost.insns;
-    if (cursor_accesses > 0 && cursor < insns.size() && cursor_accesses < accesses(insns[cursor]))
+    const size_t n = insns.size();
+    if (cursor_accesses > 0 && cursor < n && cursor_accesses < accesses(insns[cursor]))
         return cursor;
-    for (size_t j = cursor_accesses > 0 ? cursor + 1 : cursor; j < insns.size(); ++j) {
+    // A step from one instruction that accesses memory as this access does to the next.
+    const auto candidate_from = [&](size_t j) -> size_t {
+        return j >= n ? n : write ? insns[j].next_write : insns[j].next_read;
+    };
+    for (size_t j = candidate_from(cursor_accesses > 0 ? cursor + 1 : cursor); j < n;
+         j = candidate_from(j + 1)) {
         const InsnTiming& t = insns[j];
-        if (t.access == Kind::none || (write ? !is_write(t.access) : !is_read(t.access))) continue;
         const uint32_t base =
             t.rn == 15 ? last_block + 4 * static_cast<uint32_t>(j) + 8 : current(t.rn);
         if (t.access == Kind::load_multiple || t.access == Kind::store_multiple) {
@@ -146,7 +144,7 @@ Cycles Cpu::Impl::access_time(uint32_t address, bool write) {
         const InsnTiming& t = prev->cost.insns[i];
         if (i != cursor || cursor_accesses == 0) {
             if (prev->cost.adjustable) {
-                decide_backward(i, t.writes);
+                if (decided < i) decide_backward(i, t.writes);
                 for (size_t j = cursor; j < i; ++j)
                     saved_before_cursor += saved[j];
                 if (decided <= i) decide_forward(i + 1, t.writes);
