@@ -44,6 +44,7 @@ void Cpu::Impl::enter_adjustable_block() {
 void Cpu::Impl::decide_forward(size_t from, uint16_t written) {
     const std::vector<InsnTiming>& insns = prev->cost.insns;
     uint32_t cpsr = current(cpsr_index);
+    Cycles taken = 0; // back from the charge, kept local while the loop runs
     size_t j = from;
     for (; j < insns.size(); ++j) {
         const InsnTiming& t = insns[j];
@@ -52,30 +53,31 @@ void Cpu::Impl::decide_forward(size_t from, uint16_t written) {
             j += t.plain_run - 1u;
             continue;
         }
-        const bool passes = condition_passes(t.cond, cpsr);
-        if (!passes) {
+        if (!condition_passes(t.cond, cpsr)) {
             saved[j] = t.fail_saving;
-        } else if (t.multiply) {
+            taken += t.fail_saving;
+            continue;
+        }
+        if (t.multiply) {
             if (written & reg_bit(t.rs)) break;
             saved[j] =
                 static_cast<uint8_t>(4 - multiplier_cycles(current(t.rs), t.multiply_unsigned));
+            taken += saved[j];
         }
-        cycles -= saved[j];
-        if (passes) {
-            if (t.sets_flags) {
-                // A compare of registers still known: its flags are worked out here.
-                const uint16_t reads =
-                    reg_bit(t.rn) | (t.rm == no_register ? uint16_t{0} : reg_bit(t.rm));
-                if (t.compare == 0 || t.rn == 15 || t.rm == 15 || (written & reads)) {
-                    ++j;
-                    break;
-                }
-                const uint32_t b = t.rm == no_register ? t.immediate : current(t.rm);
-                cpsr = compare_flags(t, cpsr, current(t.rn), b);
+        if (t.sets_flags) {
+            // A compare of registers still known: its flags are worked out here.
+            const uint16_t reads =
+                reg_bit(t.rn) | (t.rm == no_register ? uint16_t{0} : reg_bit(t.rm));
+            if (t.compare == 0 || t.rn == 15 || t.rm == 15 || (written & reads)) {
+                ++j;
+                break;
             }
-            written |= t.writes;
+            const uint32_t b = t.rm == no_register ? t.immediate : current(t.rm);
+            cpsr = compare_flags(t, cpsr, current(t.rn), b);
         }
+        written |= t.writes;
     }
+    cycles -= taken;
     decided = std::max(decided, j);
 }
 
