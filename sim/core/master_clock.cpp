@@ -6,12 +6,6 @@
 
 namespace sim {
 
-double MasterClock::seconds_at(Cycles c) const {
-    // Signed: a cycle before the last change is extrapolated back at today's clock.
-    auto since = static_cast<int64_t>(c - since_);
-    return seconds_since_ + static_cast<double>(since) / static_cast<double>(hz_);
-}
-
 Cycles MasterClock::cycles_after_seconds(double s) const {
     // Saturating: a span that does not fit the cycle count (or is not a number) must not turn
     // into an undefined cast, which on x86 wraps to a cycle in the past and never ends a run.

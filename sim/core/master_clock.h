@@ -18,8 +18,13 @@ class MasterClock {
     uint64_t hz() const { return hz_; }
     // Emulated seconds since reset, integrated across clock changes.
     double seconds() const { return seconds_at(scheduler_.now()); }
-    // The same for a cycle count at or after the last clock change.
-    double seconds_at(Cycles c) const;
+    // The same for a cycle count at or after the last clock change. Inline: the LCD's timing
+    // checks ask it at every edge of the write strobe.
+    double seconds_at(Cycles c) const {
+        // Signed: a cycle before the last change is extrapolated back at today's clock.
+        auto since = static_cast<int64_t>(c - since_);
+        return seconds_since_ + static_cast<double>(since) / static_cast<double>(hz_);
+    }
     // The cycle at which `s` more emulated seconds have passed, at today's clock; the last
     // cycle there is for a span beyond the count, now for none (0, negative, NaN).
     Cycles cycles_after_seconds(double s) const;

@@ -48,6 +48,7 @@ namespace {
 
 constexpr uint32_t pc = 15, sp = 13;
 constexpr uint32_t slowest_m = 4;
+constexpr uint32_t all_registers = cpsr_bit | 0xFFFFu;
 
 constexpr uint32_t bits(uint32_t value, int high, int low) {
     return (value >> low) & ((2u << (high - low)) - 1);
@@ -325,6 +326,12 @@ BlockCost block_cost(std::span<const uint32_t> instructions) {
         // where the next block starts.
         if (cond != 0xE && !last) t.fail_saving = static_cast<uint8_t>(c.cycles - 1);
         if (t.fail_saving != 0 || t.multiply) block.adjustable = true;
+        // A mode change (MSR, an exception return, SWI) also brings in the mode's banked
+        // registers, which no register field names.
+        const bool mode_change =
+            c.msr || (t.sets_flags && (c.writes_pc || bits(insn, 27, 24) == 0xF));
+        t.changes_from =
+            mode_change ? all_registers : t.writes | (t.sets_flags || c.bx ? cpsr_bit : 0u);
         block.cycles += c.cycles;
         block.fetches += c.fetches;
         block.has_store |= c.store;
@@ -342,65 +349,27 @@ BlockCost block_cost(std::span<const uint32_t> instructions) {
         }
         block.insns.push_back(t);
     }
+    uint32_t later = 0;
+    uint16_t run = 0, run_writes = 0;
+    auto next_read = static_cast<uint16_t>(block.insns.size()), next_write = next_read;
+    for (auto t = block.insns.rbegin(); t != block.insns.rend(); ++t) {
+        const auto index = static_cast<uint16_t>(block.insns.rend() - t - 1);
+        if (reads_memory(t->access)) next_read = index;
+        if (writes_memory(t->access)) next_write = index;
+        t->next_read = next_read;
+        t->next_write = next_write;
+        later |= t->changes_from;
+        t->changes_from = later;
+        if (t->cond == 0xE && !t->multiply && !t->sets_flags) {
+            ++run;
+            run_writes |= t->writes;
+        } else {
+            run = run_writes = 0;
+        }
+        t->plain_run = run;
+        t->run_writes = run_writes;
+    }
     return block;
-}
-
-bool condition_passes(uint32_t cond, uint32_t cpsr) {
-    const bool n = bit(cpsr, 31), z = bit(cpsr, 30), c = bit(cpsr, 29), v = bit(cpsr, 28);
-    switch (cond) {
-    case 0x0:
-        return z;
-    case 0x1:
-        return !z;
-    case 0x2:
-        return c;
-    case 0x3:
-        return !c;
-    case 0x4:
-        return n;
-    case 0x5:
-        return !n;
-    case 0x6:
-        return v;
-    case 0x7:
-        return !v;
-    case 0x8:
-        return c && !z;
-    case 0x9:
-        return !c || z;
-    case 0xA:
-        return n == v;
-    case 0xB:
-        return n != v;
-    case 0xC:
-        return !z && n == v;
-    case 0xD:
-        return z || n != v;
-    default:
-        return true;
-    }
-}
-
-uint32_t compare_flags(const InsnTiming& t, uint32_t cpsr, uint32_t a, uint32_t b) {
-    constexpr uint32_t n = 1u << 31, z = 1u << 30, c = 1u << 29, v = 1u << 28;
-    uint32_t result = 0;
-    uint32_t flags = cpsr;
-    switch (t.compare) {
-    case 0x8: // TST
-    case 0x9: // TEQ: C from the shifter (an immediate's bit 31 when rotated), V kept
-        result = t.compare == 0x8 ? a & b : a ^ b;
-        if (t.rm == no_register && t.immediate_rotated) flags = (flags & ~c) | (b & n ? c : 0);
-        break;
-    case 0xA: // CMP
-        result = a - b;
-        flags = (flags & ~(c | v)) | (a >= b ? c : 0) | (((a ^ b) & (a ^ result)) & n ? v : 0);
-        break;
-    default: // CMN
-        result = a + b;
-        flags = (flags & ~(c | v)) | (result < a ? c : 0) | ((~(a ^ b) & (a ^ result)) & n ? v : 0);
-        break;
-    }
-    return (flags & ~(n | z)) | (result & n) | (result == 0 ? z : 0);
 }
 
 uint32_t multiplier_cycles(uint32_t multiplier, bool is_unsigned) {

@@ -2,6 +2,7 @@
 // of the CPU engine, and the encodings an ARM7TDMI would not execute.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -37,7 +38,30 @@ struct InsnTiming {
     bool multiply = false;
     bool multiply_unsigned = false; // UMULL, UMLAL: only leading zero bytes count
     uint8_t rs = 0;
+    // Registers (bit n: rn; bit 16: the CPSR) that it or a later instruction of the block may
+    // change: a value read at this instruction's access is still the engine's at any later
+    // point of the block unless its bit is set here.
+    uint32_t changes_from = 0;
+    // Instructions from this one on that the run-time corrections only pass over (unconditional,
+    // no multiply, no flags written; 0: this one is not), and the registers they may write.
+    uint16_t plain_run = 0;
+    uint16_t run_writes = 0;
+    // The first instruction from this one on that reads (next_read) or writes (next_write)
+    // memory; the block's size when none does.
+    uint16_t next_read = 0;
+    uint16_t next_write = 0;
 };
+
+constexpr bool reads_memory(InsnTiming::Access a) {
+    using enum InsnTiming::Access;
+    return a == load || a == load_multiple || a == swap;
+}
+constexpr bool writes_memory(InsnTiming::Access a) {
+    using enum InsnTiming::Access;
+    return a == store || a == store_multiple || a == swap;
+}
+
+inline constexpr uint32_t cpsr_bit = 1u << 16;
 
 // What one block costs, split so that the flash wait states (which MC_FMR can change at any
 // time) are added when the block runs: cycles + wait_states * fetches for code in flash,
@@ -66,12 +90,81 @@ struct BlockCost {
 
 BlockCost block_cost(std::span<const uint32_t> instructions);
 
-// The condition field against the CPSR's flags.
-bool condition_passes(uint32_t cond, uint32_t cpsr);
+// The condition field against the CPSR's flags (ARM ARM, condition codes).
+constexpr bool condition_holds(uint32_t cond, bool n, bool z, bool c, bool v) {
+    switch (cond) {
+    case 0x0:
+        return z;
+    case 0x1:
+        return !z;
+    case 0x2:
+        return c;
+    case 0x3:
+        return !c;
+    case 0x4:
+        return n;
+    case 0x5:
+        return !n;
+    case 0x6:
+        return v;
+    case 0x7:
+        return !v;
+    case 0x8:
+        return c && !z;
+    case 0x9:
+        return !c || z;
+    case 0xA:
+        return n == v;
+    case 0xB:
+        return n != v;
+    case 0xC:
+        return !z && n == v;
+    case 0xD:
+        return z || n != v;
+    default:
+        return true;
+    }
+}
+
+// Per condition, bit f set when it holds for the flags f = NZCV (CPSR bits 31 to 28).
+inline constexpr std::array<uint16_t, 16> conditions_holding = [] {
+    std::array<uint16_t, 16> table{};
+    for (uint32_t cond = 0; cond < 16; ++cond)
+        for (uint32_t f = 0; f < 16; ++f)
+            if (condition_holds(cond, f & 8, f & 4, f & 2, f & 1))
+                table[cond] = static_cast<uint16_t>(table[cond] | (1u << f));
+    return table;
+}();
+
+// The condition field against the CPSR's flags. Inline and a table look-up: the cycle model
+// asks it for every conditional instruction of a block that a peripheral access passes.
+constexpr bool condition_passes(uint32_t cond, uint32_t cpsr) {
+    return (conditions_holding[cond & 0xF] >> (cpsr >> 28)) & 1u;
+}
 
 // The CPSR after a compare instruction (InsnTiming::compare) of a against b (Rn's value and
 // Rm's or the immediate), from the CPSR before.
-uint32_t compare_flags(const InsnTiming& t, uint32_t cpsr, uint32_t a, uint32_t b);
+constexpr uint32_t compare_flags(const InsnTiming& t, uint32_t cpsr, uint32_t a, uint32_t b) {
+    constexpr uint32_t n = 1u << 31, z = 1u << 30, c = 1u << 29, v = 1u << 28;
+    uint32_t result = 0;
+    uint32_t flags = cpsr;
+    switch (t.compare) {
+    case 0x8: // TST
+    case 0x9: // TEQ: C from the shifter (an immediate's bit 31 when rotated), V kept
+        result = t.compare == 0x8 ? a & b : a ^ b;
+        if (t.rm == no_register && t.immediate_rotated) flags = (flags & ~c) | (b & n ? c : 0);
+        break;
+    case 0xA: // CMP
+        result = a - b;
+        flags = (flags & ~(c | v)) | (a >= b ? c : 0) | (((a ^ b) & (a ^ result)) & n ? v : 0);
+        break;
+    default: // CMN
+        result = a + b;
+        flags = (flags & ~(c | v)) | (result < a ? c : 0) | ((~(a ^ b) & (a ^ result)) & n ? v : 0);
+        break;
+    }
+    return (flags & ~(n | z)) | (result & n) | (result == 0 ? z : 0);
+}
 
 // m of a multiply by this multiplier value: 1 to 4, from its significant bytes.
 uint32_t multiplier_cycles(uint32_t multiplier, bool is_unsigned);

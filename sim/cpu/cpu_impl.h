@@ -121,15 +121,23 @@ struct Cpu::Impl {
 
     // Inside the block running: its time line, so that each peripheral access happens at its
     // own cycle, and what the flags and registers have taken back of its charge.
-    Cycles block_start = 0;            // cycles at its first instruction
-    unsigned block_wait = 0;           // wait states of its fetches
-    Cycles block_extra = 0;            // bus cycles and flash read wait states so far
-    size_t decided = 0;                // its instructions before this one are costed for good
-    size_t cursor = 0;                 // the instruction of the last peripheral access
-    unsigned cursor_accesses = 0;      // accesses of that instruction so far
-    Cycles saved_before_cursor = 0;    // cycles taken back from the instructions before it
-    std::vector<uint8_t> saved;        // per instruction, cycles taken back
-    uint32_t access_pc = 0;            // the instruction of the peripheral access in progress
+    Cycles block_start = 0;         // cycles at its first instruction
+    unsigned block_wait = 0;        // wait states of its fetches
+    Cycles block_extra = 0;         // bus cycles and flash read wait states so far
+    size_t decided = 0;             // its instructions before this one are costed for good
+    size_t cursor = 0;              // the instruction of the last peripheral access
+    unsigned cursor_accesses = 0;   // accesses of that instruction so far
+    Cycles saved_before_cursor = 0; // cycles taken back from the instructions before it
+    std::vector<uint8_t> saved;     // per instruction, cycles taken back
+    uint32_t access_pc = 0;         // the instruction of the peripheral access in progress
+    // The registers (bit n: rn, bit 16: the CPSR) as the engine holds them, each read from it
+    // at most once while the engine stands still, and kept from one peripheral access to the
+    // next of the block when no instruction from the last access's on may change it: most
+    // accesses then ask the engine for nothing. Forgotten at every block hook, so that
+    // nothing the engine or a debugger did between runs goes unseen.
+    std::array<uint32_t, 17> held{};
+    uint32_t held_now = 0;             // the values in `held` that are the engine's now
+    uint32_t held_in_block = 0;        // those that stay the engine's to the end of the block
     std::vector<std::string> warnings; // of the run so far, for its end
 
     // Poll detection.
@@ -214,6 +222,16 @@ struct Cpu::Impl {
     void end_block() {
         if (decided < prev->cost.insns.size()) decide_backward(prev->cost.insns.size(), 0);
     }
+    // A register's value now (inside the block `prev`, at or after instruction `cursor`).
+    uint32_t current(uint32_t r) {
+        const uint32_t bit = 1u << r;
+        if (!(held_now & bit)) {
+            held[r] = reg_value(r);
+            held_now |= bit;
+            if (!(prev->cost.insns[cursor].changes_from & bit)) held_in_block |= bit;
+        }
+        return held[r];
+    }
     [[gnu::noinline]] void enter_adjustable_block();
     void decide_forward(size_t from, uint16_t written);
     [[gnu::noinline]] void decide_backward(size_t to, uint16_t written);
@@ -226,7 +244,7 @@ struct Cpu::Impl {
         const size_t i = (*inside_charged - last_block) / 4;
         return i < prev->cost.insns.size() ? instruction_start(i) : cycles;
     }
-    std::optional<size_t> find_access(uint32_t address, bool write) const;
+    std::optional<size_t> find_access(uint32_t address, bool write);
     void add_flash_read_hook();
     [[gnu::cold, gnu::noinline]] void check_flash_speed();
     [[gnu::noinline]] void compute_cost(CachedBlock& entry, uint32_t address, uint32_t size);

@@ -35,6 +35,7 @@ void Cpu::Impl::compute_cost(CachedBlock& entry, uint32_t address, uint32_t size
 }
 
 void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
+    held_now = held_in_block = 0;
     if (debug_checks && debug_block(address, size)) return;
     if (!stop && !settled) {
         settled = true;

@@ -12,12 +12,6 @@ namespace {
 
 using Kind = InsnTiming::Access;
 
-bool is_read(Kind a) {
-    return a == Kind::load || a == Kind::load_multiple || a == Kind::swap;
-}
-bool is_write(Kind a) {
-    return a == Kind::store || a == Kind::store_multiple || a == Kind::swap;
-}
 unsigned accesses(const InsnTiming& t) {
     switch (t.access) {
     case Kind::load_multiple:
@@ -29,6 +23,7 @@ unsigned accesses(const InsnTiming& t) {
         return 1;
     }
 }
+constexpr uint32_t cpsr_index = static_cast<uint32_t>(Reg::cpsr);
 constexpr uint16_t reg_bit(uint32_t r) {
     return static_cast<uint16_t>(1u << r);
 }
@@ -48,44 +43,50 @@ void Cpu::Impl::enter_adjustable_block() {
 // register no longer known.
 void Cpu::Impl::decide_forward(size_t from, uint16_t written) {
     const std::vector<InsnTiming>& insns = prev->cost.insns;
-    uint32_t cpsr = reg(UC_ARM_REG_CPSR);
+    uint32_t cpsr = current(cpsr_index);
+    Cycles taken = 0; // back from the charge, kept local while the loop runs
     size_t j = from;
     for (; j < insns.size(); ++j) {
         const InsnTiming& t = insns[j];
-        const bool passes = condition_passes(t.cond, cpsr);
-        if (!passes) {
+        if (t.plain_run != 0) { // nothing to cost: only what they write counts
+            written |= t.run_writes;
+            j += t.plain_run - 1u;
+            continue;
+        }
+        if (!condition_passes(t.cond, cpsr)) {
             saved[j] = t.fail_saving;
-        } else if (t.multiply) {
+            taken += t.fail_saving;
+            continue;
+        }
+        if (t.multiply) {
             if (written & reg_bit(t.rs)) break;
             saved[j] =
-                static_cast<uint8_t>(4 - multiplier_cycles(reg_value(t.rs), t.multiply_unsigned));
+                static_cast<uint8_t>(4 - multiplier_cycles(current(t.rs), t.multiply_unsigned));
+            taken += saved[j];
         }
-        cycles -= saved[j];
-        if (passes) {
-            if (t.sets_flags) {
-                // A compare of registers still known: its flags are worked out here.
-                const uint16_t reads =
-                    reg_bit(t.rn) | (t.rm == no_register ? uint16_t{0} : reg_bit(t.rm));
-                if (t.compare == 0 || t.rn == 15 || t.rm == 15 || (written & reads)) {
-                    ++j;
-                    break;
-                }
-                const uint32_t b = t.rm == no_register ? t.immediate : reg_value(t.rm);
-                cpsr = compare_flags(t, cpsr, reg_value(t.rn), b);
+        if (t.sets_flags) {
+            // A compare of registers still known: its flags are worked out here.
+            const uint16_t reads =
+                reg_bit(t.rn) | (t.rm == no_register ? uint16_t{0} : reg_bit(t.rm));
+            if (t.compare == 0 || t.rn == 15 || t.rm == 15 || (written & reads)) {
+                ++j;
+                break;
             }
-            written |= t.writes;
+            const uint32_t b = t.rm == no_register ? t.immediate : current(t.rm);
+            cpsr = compare_flags(t, cpsr, current(t.rn), b);
         }
+        written |= t.writes;
     }
+    cycles -= taken;
     decided = std::max(decided, j);
 }
 
 // The flags and registers now are those at instruction `to` (the registers in `written`
-// excepted): cost the instructions before it that are still open, back to the nearest that
-// sets the flags; what lies before that stays charged as executed.
+// excepted), after `decided`: cost the instructions before it that are still open, back to the
+// nearest that sets the flags; what lies before that stays charged as executed.
 void Cpu::Impl::decide_backward(size_t to, uint16_t written) {
     const std::vector<InsnTiming>& insns = prev->cost.insns;
-    if (decided >= to) return;
-    const uint32_t cpsr = reg(UC_ARM_REG_CPSR);
+    const uint32_t cpsr = current(cpsr_index);
     for (size_t j = to; j-- > decided;) {
         const InsnTiming& t = insns[j];
         const bool passes = condition_passes(t.cond, cpsr);
@@ -93,8 +94,8 @@ void Cpu::Impl::decide_backward(size_t to, uint16_t written) {
             saved[j] = t.fail_saving;
         } else {
             if (t.multiply && !((written | t.writes) & reg_bit(t.rs)))
-                saved[j] = static_cast<uint8_t>(
-                    4 - multiplier_cycles(reg_value(t.rs), t.multiply_unsigned));
+                saved[j] =
+                    static_cast<uint8_t>(4 - multiplier_cycles(current(t.rs), t.multiply_unsigned));
             if (t.sets_flags) {
                 cycles -= saved[j];
                 break;
@@ -107,27 +108,28 @@ void Cpu::Impl::decide_backward(size_t to, uint16_t written) {
 }
 
 // The instruction of the block that makes this peripheral access: the next one from the last
-// access's on that reads or writes as this access does, whose condition passes and whose
-// address (as far as it can be worked out from the registers now) is this one.
-std::optional<size_t> Cpu::Impl::find_access(uint32_t address, bool write) const {
+// access's on that reads or writes as this access does, whose address (as far as it can be
+// worked out from the registers now) is this one and whose condition passes.
+std::optional<size_t> Cpu::Impl::find_access(uint32_t address, bool write) {
     const std::vector<InsnTiming>& insns = prev->cost.insns;
-    if (cursor_accesses > 0 && cursor < insns.size() && cursor_accesses < accesses(insns[cursor]))
+    const size_t n = insns.size();
+    if (cursor_accesses > 0 && cursor < n && cursor_accesses < accesses(insns[cursor]))
         return cursor;
-    std::optional<uint32_t> cpsr; // read only for a conditional candidate
-    for (size_t j = cursor_accesses > 0 ? cursor + 1 : cursor; j < insns.size(); ++j) {
+    // A step from one instruction that accesses memory as this access does to the next.
+    const auto candidate_from = [&](size_t j) -> size_t {
+        return j >= n ? n : write ? insns[j].next_write : insns[j].next_read;
+    };
+    for (size_t j = candidate_from(cursor_accesses > 0 ? cursor + 1 : cursor); j < n;
+         j = candidate_from(j + 1)) {
         const InsnTiming& t = insns[j];
-        if (t.access == Kind::none || (write ? !is_write(t.access) : !is_read(t.access))) continue;
-        if (t.cond != 0xE) {
-            if (!cpsr) cpsr = reg(UC_ARM_REG_CPSR);
-            if (!condition_passes(t.cond, *cpsr)) continue;
-        }
-        const uint32_t base = t.rn == 15 ? last_block + 4 * static_cast<uint32_t>(j) + 8
-                                         : reg(uc_reg(static_cast<Reg>(t.rn)));
+        const uint32_t base =
+            t.rn == 15 ? last_block + 4 * static_cast<uint32_t>(j) + 8 : current(t.rn);
         if (t.access == Kind::load_multiple || t.access == Kind::store_multiple) {
             if (address + 4u * t.words < base || address > base + 4u * t.words) continue;
         } else if (t.offset_known && base + static_cast<uint32_t>(t.offset) != address) {
             continue;
         }
+        if (t.cond != 0xE && !condition_passes(t.cond, current(cpsr_index))) continue;
         return j;
     }
     return std::nullopt;
@@ -136,6 +138,7 @@ std::optional<size_t> Cpu::Impl::find_access(uint32_t address, bool write) const
 // When this access happens: its instruction's first cycle after the fetch, plus one for each
 // word of a block transfer before it; the bus cycles follow.
 Cycles Cpu::Impl::access_time(uint32_t address, bool write) {
+    held_now = held_in_block; // the engine has run on since the last look
     const auto found = find_access(address, write);
     Cycles when = cycles;
     if (found) {
@@ -143,7 +146,7 @@ Cycles Cpu::Impl::access_time(uint32_t address, bool write) {
         const InsnTiming& t = prev->cost.insns[i];
         if (i != cursor || cursor_accesses == 0) {
             if (prev->cost.adjustable) {
-                decide_backward(i, t.writes);
+                if (decided < i) decide_backward(i, t.writes);
                 for (size_t j = cursor; j < i; ++j)
                     saved_before_cursor += saved[j];
                 if (decided <= i) decide_forward(i + 1, t.writes);
