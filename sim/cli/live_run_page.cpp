@@ -73,8 +73,7 @@ std::function<void(const Event&)> LiveRun::with_page_log(std::function<void(cons
 LiveUart& LiveRun::usart0_input() {
     for (Line& line : lines_)
         if (line.usart == &machine_.board().usart0()) return *line.uart;
-    if (!page_uart_)
-        page_uart_ = make_live_uart(machine_.board().usart0());
+    if (!page_uart_) page_uart_ = make_live_uart(machine_.board().usart0());
     return *page_uart_;
 }
 

@@ -29,7 +29,7 @@ constexpr const char* real_symbols[] = {"Latitude_Mnt", "Longitude_Mnt",  "Heigh
                                         "True_Course",  "Magnetic_Course"};
 
 class DecimalOnBoard : public FirmwareTest,
-                               public ::testing::WithParamInterface<DecimalFieldCase> {};
+                       public ::testing::WithParamInterface<DecimalFieldCase> {};
 
 TEST_P(DecimalOnBoard, AsOnTheHost) {
     const DecimalFieldCase& c = GetParam();

@@ -194,14 +194,12 @@ TEST_P(OverlongLine, KeepsToItsRow) {
 INSTANTIATE_TEST_SUITE_P(
     Values, OverlongLine,
     ::testing::Values(
-        OverlongCase{"true_course_to_row_0", [] { True_Course = 3e38f; }, show_true_course,
-                     17, 0},
-        OverlongCase{"geo_height_to_row_14", [] { Geo_Height = -3e38f; }, show_geo_height, 13,
-                     14},
+        OverlongCase{"true_course_to_row_0", [] { True_Course = 3e38f; }, show_true_course, 17, 0},
+        OverlongCase{"geo_height_to_row_14", [] { Geo_Height = -3e38f; }, show_geo_height, 13, 14},
         OverlongCase{"height_to_row_13", [] { Height_Sea = 1e30f; }, show_height_sea, 12, 13},
         OverlongCase{"speed_to_row_0", [] { Speed_Kmh = 1e38f; }, show_speed_kmh, 15, 0},
-        OverlongCase{"lat_minute_to_row_10", [] { Latitude_Mnt = 1e37f; },
-                     show_latitude_minute, 9, 10}),
+        OverlongCase{"lat_minute_to_row_10", [] { Latitude_Mnt = 1e37f; }, show_latitude_minute, 9,
+                     10}),
     CaseName());
 
 TEST_F(PageDrawing, ARawSentenceShowsItsFirst82Characters) {
