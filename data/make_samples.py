@@ -189,38 +189,33 @@ def talker_epoch(track, seconds: int, date: str, talkers):
     return [retalk(west(s), t) for s, t in zip(track.epoch(seconds, date), talkers)]
 
 
+def talker_sample(name: str, track, first_utc: int, epochs: int, talkers):
+    """`epochs` epochs of `track` from `first_utc` (seconds of the day), talkers as in
+    talker_epoch."""
+    lines = []
+    for n in range(epochs):
+        track.step(n)
+        lines += talker_epoch(track, first_utc + n, "241226", talkers)
+    write(name, lines)
+
+
 def sample_gn_only():
     # A multi-constellation module near New York: combined-solution GN sentences only, GPS and
     # GLONASS satellites in view; across local midnight at -05:00 (05:00 UTC).
-    track = Track(40 * 60 + 42.8, 74 * 60 + 0.4, 10.2, -32.9, -12.9)
-    lines = []
-    for n in range(40):
-        track.step(n)
-        lines += talker_epoch(track, 4 * 3600 + 59 * 60 + 40 + n, "241226",
-                              ["GN", "GN", "GP", "GL", "GL", "GN", "GN"])
-    write("gn-only.nmea", lines)
+    talker_sample("gn-only.nmea", Track(40 * 60 + 42.8, 74 * 60 + 0.4, 10.2, -32.9, -12.9),
+                  4 * 3600 + 59 * 60 + 40, 40, ["GN", "GN", "GP", "GL", "GL", "GN", "GN"])
 
 
 def sample_mixed_talkers():
     # A receiver that sends the fix as GN and the GPS-only sentences as GP, near Chicago.
-    track = Track(41 * 60 + 52.7, 87 * 60 + 37.8, 181.6, -33.7, -3.4)
-    lines = []
-    for n in range(20):
-        track.step(n)
-        lines += talker_epoch(track, 17 * 3600 + 14 * 60 + 5 + n, "241226",
-                              ["GN", "GN", "GP", "GP", "GP", "GP", "GN"])
-    write("mixed-talkers.nmea", lines)
+    talker_sample("mixed-talkers.nmea", Track(41 * 60 + 52.7, 87 * 60 + 37.8, 181.6, -33.7, -3.4),
+                  17 * 3600 + 14 * 60 + 5, 20, ["GN", "GN", "GP", "GP", "GP", "GP", "GN"])
 
 
 def sample_talker_in():
     # An integrated navigation system (talker IN) on a ship off Halifax, before UTC midnight.
-    track = Track(44 * 60 + 38.9, 63 * 60 + 34.2, 4.1, -21.4, -16.8)
-    lines = []
-    for n in range(20):
-        track.step(n)
-        lines += talker_epoch(track, 23 * 3600 + 59 * 60 + 50 + n, "241226",
-                              ["IN", "IN", "GP", "GP", "GP", "IN", "IN"])
-    write("talker-in.nmea", lines)
+    talker_sample("talker-in.nmea", Track(44 * 60 + 38.9, 63 * 60 + 34.2, 4.1, -21.4, -16.8),
+                  23 * 3600 + 59 * 60 + 50, 20, ["IN", "IN", "GP", "GP", "GP", "IN", "IN"])
 
 # ---- Receivers that fill the line differently: ten sentences a second, and two epochs a second ----
 
