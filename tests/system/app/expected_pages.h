@@ -12,8 +12,9 @@ struct ExpectedPage {
     std::array<std::string, 20> drawn;
 };
 
-inline const std::array<ExpectedPage, 3> expected_pages = {{
-    // A 1 Hz receiver with a fix; the last epoch is 20:30:29 UTC, 00:00:29 local.
+inline const std::array<ExpectedPage, 4> expected_pages = {{
+    // A 1 Hz receiver with a fix in the NMEA 4.10 forms: RMC of 13 commas, VTG of 9; the last
+    // epoch is 20:30:29 UTC, 00:00:29 local.
     {"with_fix",
      "sample-1hz.nmea",
      {"",
@@ -35,6 +36,30 @@ inline const std::array<ExpectedPage, 3> expected_pages = {{
       "Speed(knots) :  19.8   N",
       "True Course :  70.1   T",
       "Magnetic Course :  65.2   M",
+      ""}},
+    // A 1 Hz receiver of the NMEA 2.3 kind: RMC ends on its mode letter and VTG on its K unit,
+    // with no comma behind either; the last epoch is 12:45:09 UTC, 16:15:09 local.
+    {"nmea_2_3",
+     "nmea23-1hz.nmea",
+     {"",
+      "",
+      "",
+      "$GPRMC,124509.00,A,3617.6967,N,05936.7851",
+      ",E,19.801,70.11,221226,5.2,E,A*07",
+      "",
+      "A",
+      "16:15: 9",
+      "Latitude Degree : N  36",
+      "Latitude Minute : 17.6967",
+      "Longitude Degree : E   59",
+      "Longitude Minute : 36.7851",
+      "Height above Sea :   985.3",
+      "Geoidal Height :  -18.1",
+      "",
+      "Speed(km/h) :   36.7   K",
+      "Speed(knots) :  19.8   N",
+      "True Course :  70.1   T",
+      "Magnetic Course :  64.9   M",
       ""}},
     // A receiver that has found the time but no fix: empty fields give zeros and no letters.
     {"without_fix",

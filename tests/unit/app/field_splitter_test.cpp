@@ -1,4 +1,5 @@
-// The comma splitter: which rows a sentence fills, which it leaves, and how long a row can get.
+// The comma splitter: which rows a sentence fills (its last field too), which it leaves, and how
+// long a row can get.
 #include "app/field_splitter.h"
 
 #include "app_state.h"
@@ -57,25 +58,36 @@ INSTANTIATE_TEST_SUITE_P(
                                 example_rmc,
                                 Table::rmc,
                                 {"215030.00", "A", "3412.5000", "N", "00905.2500", "E", "0.5",
-                                 "12.3", "150612", "", ""}},
+                                 "12.3", "150612", "", "", "A"}},
                       SplitCase{"rmc_13_commas",
                                 example_rmc_with_status,
                                 Table::rmc,
                                 {"215030.00", "A", "3412.5000", "N", "00905.2500", "E", "0.5",
-                                 "12.3", "150612", "", "", "A"}},
-                      SplitCase{"vtg_with_mode",
+                                 "12.3", "150612", "", "", "A", "V"}},
+                      SplitCase{"vtg_9_commas",
                                 example_vtg,
                                 Table::vtg,
-                                {"12.3", "T", "10.1", "M", "0.5", "N", "0.9", "K"}},
-                      SplitCase{"vtg_no_mode",
+                                {"12.3", "T", "10.1", "M", "0.5", "N", "0.9", "K", "A"}},
+                      SplitCase{"vtg_8_commas",
                                 example_vtg_without_mode,
                                 Table::vtg,
-                                {"12.3", "T", "10.1", "M", "0.5", "N", "0.9"}},
+                                {"12.3", "T", "10.1", "M", "0.5", "N", "0.9", "K"}},
+                      SplitCase{"empty_last", "$GPVTG,12.3,T,*4B", Table::vtg, {"12.3", "T", ""}},
+                      SplitCase{
+                          "no_checksum", "$GPVTG,12.3,T,10.1", Table::vtg, {"12.3", "T", "10.1"}},
                       SplitCase{"no_commas", "$GPVTG", Table::vtg, {}},
                       SplitCase{"long_field_cut",
                                 "$GPVTG,123456789012345678901234567,T,,M,*00",
                                 Table::vtg,
-                                {"1234567890123456789", "T", "", "M"}}),
+                                {"1234567890123456789", "T", "", "M", ""}},
+                      SplitCase{"long_last_cut",
+                                "$GPVTG,12.3,T,123456789012345678901234567*00",
+                                Table::vtg,
+                                {"12.3", "T", "1234567890123456789"}},
+                      SplitCase{"over_rows",
+                                "$GPVTG,0,1,2,3,4,5,6,7,8,9,10*00",
+                                Table::vtg,
+                                {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}}),
     CaseName());
 
 using SplitRows = AppTest;

@@ -115,17 +115,18 @@ TEST_P(LineValue, FillsItsFormat) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, LineValue,
-    ::testing::Values(ValueCase{"midnight_blank_padded", [] { UTC_hh = UTC_mm = UTC_ss = 0; },
-                                show_time, " 0: 0: 0"},
-                      ValueCase{"speed_fills_six_places", [] { Speed_Kmh = 1234.5f; },
-                                show_speed_kmh, "Speed(km/h) : 1234.5   "},
-                      ValueCase{"larger_speed_widens", [] { Speed_Kmh = 12345.5f; }, show_speed_kmh,
-                                "Speed(km/h) : 12345.5   "},
-                      ValueCase{"km_h_empty_without_mode", [] {}, show_speed_kmh,
-                                "Speed(km/h) :    0.9   "},
-                      ValueCase{"empty_mode_empty_line", [] {}, show_rmc_mode, ""},
-                      ValueCase{"negative_latitude_minute", [] { Latitude_Mnt = -1.5f; },
-                                show_latitude_minute, "Latitude Minute : -1.5000"}),
+    ::testing::Values(
+        ValueCase{"midnight_blank_padded", [] { UTC_hh = UTC_mm = UTC_ss = 0; }, show_time,
+                  " 0: 0: 0"},
+        ValueCase{"speed_fills_six_places", [] { Speed_Kmh = 1234.5f; }, show_speed_kmh,
+                  "Speed(km/h) : 1234.5   K"},
+        ValueCase{"larger_speed_widens", [] { Speed_Kmh = 12345.5f; }, show_speed_kmh,
+                  "Speed(km/h) : 12345.5   K"},
+        ValueCase{"km_h_unit_of_8_comma_vtg", [] {}, show_speed_kmh, "Speed(km/h) :    0.9   K"},
+        ValueCase{"mode_of_12_comma_rmc", [] {}, show_rmc_mode, "A"},
+        ValueCase{"empty_mode_empty_line", [] { GPRMC[11][0] = '\0'; }, show_rmc_mode, ""},
+        ValueCase{"negative_latitude_minute", [] { Latitude_Mnt = -1.5f; }, show_latitude_minute,
+                  "Latitude Minute : -1.5000"}),
     CaseName());
 
 TEST_F(PageDrawing, AnEmptyLineOnAnUntouchedRowDrawsNothing) {
