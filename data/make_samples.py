@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the NMEA samples of data/: a 1 Hz receiver with a fix, a receiver without a fix,
+"""Writes the NMEA samples of data/: a 1 Hz receiver with a fix in the NMEA 4.10 forms and one in
+the NMEA 2.3 forms (RMC of 12 commas, VTG of 8), a receiver without a fix,
 a noisy line with corrupted sentences, receivers whose talker is not GP ($GN only, mixed
 $GP/$GN, $IN), a 1 Hz receiver with ten sentences an epoch and a 2 Hz receiver with three.
 Run from anywhere; it rewrites every sample."""
@@ -38,15 +39,16 @@ SKY = [(2, 45, 123, 42), (5, 12, 301, 31), (10, 67, 45, 47), (13, 33, 210, 38),
        (29, 71, 178, 49), (30, 5, 12, 19), (32, 16, 240, 29), (12, 38, 99, 40)]
 
 
-def gsv(sky, snr: bool):
-    """Three $GPGSV sentences (NMEA 4.10, signal 1 = L1 C/A) for twelve satellites."""
+def gsv(sky, snr: bool, signal: bool = True):
+    """Three $GPGSV sentences for twelve satellites; with `signal` in the NMEA 4.10 form that
+    ends on the signal (1 = L1 C/A)."""
     out = []
     for part in range(3):
         fields = [f"GPGSV,3,{part + 1},{len(sky):02d}"]
         for prn, elevation, azimuth, ratio in sky[part * 4:part * 4 + 4]:
             fields.append(f"{prn:02d},{elevation:02d},{azimuth:03d},{ratio:02d}" if snr
                           else f"{prn:02d},,,")
-        out.append(sentence(",".join(fields) + ",1"))
+        out.append(sentence(",".join(fields) + (",1" if signal else "")))
     return out
 
 
@@ -66,19 +68,24 @@ class Track:
                      / math.cos(math.radians(self.lat / 60)))
         self.height += 0.1 * math.sin(n / 5)
 
-    def epoch(self, seconds: int, date: str):
-        """GGA, GSA, three GSV, RMC and VTG of one second with a 3D fix."""
+    def epoch(self, seconds: int, date: str, form: str = "4.10"):
+        """GGA, GSA, three GSV, RMC and VTG of one second with a 3D fix, in the sentence forms
+        of `form`: "4.10" (RMC of 13 commas, navigational status last; VTG of 9, mode last) or
+        "2.3" (RMC of 12 commas, mode last; VTG in its older form of 8 commas, K last)."""
         t = utc(seconds)
         knots = self.kmh * KNOTS_PER_KMH
         magnetic = self.course - self.variation
+        rmc_tail, vtg_tail = (",A,V", ",K,A") if form == "4.10" else (",A", ",K")
+        gsa_tail = ",1" if form == "4.10" else ""
         return [
             sentence(f"GPGGA,{t},{latitude(self.lat)},N,{longitude(self.lon)},E,1,09,0.9,"
                      f"{self.height:.1f},M,{self.geoid:.1f},M,,"),
-            sentence("GPGSA,A,3,02,05,10,13,15,20,24,29,12,,,,1.6,0.9,1.3,1"),
-            *gsv(SKY, snr=True),
+            sentence("GPGSA,A,3,02,05,10,13,15,20,24,29,12,,,,1.6,0.9,1.3" + gsa_tail),
+            *gsv(SKY, snr=True, signal=form == "4.10"),
             sentence(f"GPRMC,{t},A,{latitude(self.lat)},N,{longitude(self.lon)},E,{knots:.3f},"
-                     f"{self.course:.2f},{date},{self.variation:.1f},E,A,V"),
-            sentence(f"GPVTG,{self.course:.2f},T,{magnetic:.2f},M,{knots:.3f},N,{self.kmh:.3f},K,A"),
+                     f"{self.course:.2f},{date},{self.variation:.1f},E{rmc_tail}"),
+            sentence(f"GPVTG,{self.course:.2f},T,{magnetic:.2f},M,{knots:.3f},N,{self.kmh:.3f}"
+                     f"{vtg_tail}"),
         ]
 
 
@@ -115,6 +122,18 @@ def sample_1hz():
         track.step(n)
         lines += track.epoch(20 * 3600 + 29 * 60 + 30 + n, "221226")
     write("sample-1hz.nmea", lines)
+
+
+def sample_nmea23():
+    # A receiver of the NMEA 2.3 kind, the most common in use: RMC ends on its mode letter (12
+    # commas) and VTG on its K unit (8 commas, the form before 2.3), at 1 Hz; south-west out of
+    # Mashhad for a minute.
+    track = Track(36 * 60 + 17.6, 59 * 60 + 36.4, 985.2, -18.1, 5.2)
+    lines = []
+    for n in range(60):
+        track.step(n)
+        lines += track.epoch(12 * 3600 + 44 * 60 + 10 + n, "221226", form="2.3")
+    write("nmea23-1hz.nmea", lines)
 
 
 def sample_no_fix():
@@ -294,6 +313,7 @@ def sample_2hz():
 
 if __name__ == "__main__":
     sample_1hz()
+    sample_nmea23()
     sample_no_fix()
     sample_noisy()
     sample_gn_only()
