@@ -21,6 +21,10 @@ class EventLog {
 
     // What the log does with one event (the board's log is set to it).
     std::function<void(const Event&)> writer();
+    // A line of the front end's own, stamped already ("[    3.301234] page 1: ...").
+    void write_line(const std::string& line) { file_.write(line + "\n"); }
+    // A line stamped now, before the end.
+    void note(const std::string& text) { write(machine_.seconds(), text); }
     // The end of the run and the serial output; then closes the file, throwing SimError naming
     // it when any write failed.
     void finish(const RunResult& result);

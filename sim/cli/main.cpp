@@ -6,11 +6,13 @@
 #include "sim/cli/live_run.h"
 #include "sim/cli/live_view.h"
 #include "sim/cli/output_file.h"
+#include "sim/cli/page_lines.h"
 #include "sim/cli/run_checks.h"
 #include "sim/cli/serial_options.h"
 #include "sim/cli/summary_line.h"
 #include "sim/cli/text_check.h"
 #include "sim/machine/machine.h"
+#include "sim/machine/talker_tally.h"
 #include "sim/screen/png_writer.h"
 
 #include <CLI/CLI.hpp>
@@ -37,6 +39,7 @@ struct Options {
     std::optional<std::string> png;
     bool text = false;
     std::optional<std::string> log;
+    std::optional<std::string> pages;
     bool quiet = false;
     sim::cli::SerialOptions serial;
     sim::GdbOptions gdb;
@@ -76,10 +79,15 @@ int run(const Options& o) {
 
     sim::LiveRun live_run(machine, o.live, o.nmea, o.pace, o.quiet);
     std::optional<sim::EventLog> log;
-    if (o.log) {
-        log.emplace(*o.log, machine);
-        machine.board().set_log(live_run.with_page_log(log->writer()));
-    }
+    if (o.log) log.emplace(*o.log, machine);
+    sim::TalkerTally tally;
+    machine.board().set_log([&tally, sink = live_run.with_page_log(log ? log->writer() : nullptr)](
+                                const sim::Event& e) {
+        tally.count(e);
+        if (sink) sink(e);
+    });
+    std::optional<sim::PageLines> pages;
+    if (o.log || o.pages) pages.emplace(machine, log ? &*log : nullptr, o.pages);
     if (o.nmea && !live_run.feeds_usart0())
         machine.connect_nmea(read_input(*o.nmea), o.pace, o.repeat, o.serial.faults);
     std::optional<sim::cli::TraceFile> trace = sim::cli::open_trace(machine, o.serial);
@@ -95,13 +103,22 @@ int run(const Options& o) {
     live.reset();
     if (trace) trace->finish();
 
-    if (log) log->finish(result);
+    if (pages) pages->finish();
+    // A page left white for want of the talker it was sent under says why.
+    const std::string unseen = tally.explanation(machine.build_options());
+    if (log) {
+        if (!unseen.empty()) log->note(unseen);
+        log->finish(result);
+    }
     if (o.text) print_screen_text(machine);
     if (o.png) sim::write_png(*o.png, machine.board().lcd());
+    if (pages) pages->close();
     for (const std::string& w : machine.warnings())
         std::cerr << program << ": warning: " << w << "\n";
     if (result.faulted()) return fail(result.reason);
-    if (!o.quiet) std::cerr << program << ": " << sim::summary_line(machine, result) << "\n";
+    if (!o.quiet)
+        std::cerr << program << ": " << sim::summary_line(machine, result)
+                  << (unseen.empty() ? "" : "; " + unseen) << "\n";
     return o.live.expect_text ? sim::check_screen_text(*o.live.expect_text, machine.screen_text())
                               : 0;
 }
@@ -128,7 +145,10 @@ int main(int argc, char** argv) {
         ->default_str("10");
     app.add_option("--png", o.png, "write the screen at the end as a 240x320 PNG");
     app.add_flag("--text", o.text, "print the screen's 20 text rows at the end");
-    app.add_option("--log", o.log, "write the board's event log and the serial output to FILE");
+    app.add_option("--log", o.log,
+                   "write the board's event log, a line per page drawn and the serial output "
+                   "to FILE");
+    app.add_option("--pages", o.pages, "write a line per page drawn to FILE (- standard output)");
     app.add_flag("--quiet", o.quiet, "no live view, no summary");
     sim::cli::add_serial_options(app, o.serial);
     sim::add_gdb_options(app, o.gdb);

@@ -183,7 +183,10 @@ uint32_t Usart::read(uint32_t offset) {
             context_.log(name_, EventWhat::overrun, overrun_lost_);
             overrun_lost_ = 0;
         }
-        if (delivered && rx_reader_ != nullptr) rx_reader_->rx_read(rhr_, lost);
+        if (delivered) {
+            for (RxReader* reader : rx_readers_)
+                reader->rx_read(rhr_, lost);
+        }
         return rhr_;
     }
     case US_BRGR:

@@ -9,6 +9,7 @@
 #include "sim/devices/pio.h"
 #include "sim/trace/uart_waveform.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -71,8 +72,16 @@ class Usart final : public Device, private PinListener {
     uint64_t framing_errors() const { return framing_errors_; }
     // The sender on RXD (nullptr: none); it must outlive the USART or be detached.
     void set_rx_source(RxSource* source) { rx_source_ = source; }
-    // The observer of what the firmware reads (nullptr: none); the same lifetime rule.
-    void set_rx_reader(RxReader* reader) { rx_reader_ = reader; }
+    // Observers of what the firmware reads, told in the order they were added, or before the
+    // others when `first` (a record of what the firmware did before this read); the same
+    // lifetime rule, or removed first.
+    void add_rx_reader(RxReader* reader, bool first = false) {
+        rx_readers_.insert(first ? rx_readers_.begin() : rx_readers_.end(), reader);
+    }
+    void remove_rx_reader(RxReader* reader) {
+        rx_readers_.erase(std::remove(rx_readers_.begin(), rx_readers_.end(), reader),
+                          rx_readers_.end());
+    }
 
     // The USART's peripheral clock (PMC_PCSR).
     void set_clock(bool on);
@@ -134,7 +143,7 @@ class Usart final : public Device, private PinListener {
     Scheduler::EventId tx_edge_event_ = 0;
 
     RxSource* rx_source_ = nullptr;
-    RxReader* rx_reader_ = nullptr;
+    std::vector<RxReader*> rx_readers_;
 };
 
 } // namespace sim

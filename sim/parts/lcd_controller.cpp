@@ -128,6 +128,7 @@ void LcdController::write_data(uint16_t word) {
     case reg_gram:
         if (cx_ < width && cy_ < height) gram_[index(cx_, cy_)] = word;
         ++data_writes_;
+        last_data_write_ = context_.now();
         advance_counter();
         return;
     case reg_counter_x:

@@ -8,11 +8,11 @@ namespace sim {
 
 ReceivedLines::ReceivedLines(DeviceContext& context, Usart& usart)
     : context_(context), usart_(usart) {
-    usart_.set_rx_reader(this);
+    usart_.add_rx_reader(this);
 }
 
 ReceivedLines::~ReceivedLines() {
-    usart_.set_rx_reader(nullptr);
+    usart_.remove_rx_reader(this);
 }
 
 void ReceivedLines::rx_read(uint8_t byte, uint64_t lost_before) {

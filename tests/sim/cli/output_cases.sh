@@ -42,6 +42,20 @@ log_of_received_lines)
     grep -m1 'received "$GPGGA' "$dir/log"
     grep -m1 'received "[^"]*~' "$dir/log"
     (exit $status) ;;
+log_of_pages)
+    "$sim" "$elf" --nmea "$data/sample-1hz.nmea" --pace poll --seconds 60 --quiet --log "$dir/log" 2>&1
+    status=$?
+    grep -m1 -B1 -A1 '] page 1: ' "$dir/log"
+    echo "pages: $(grep -c '] page [0-9]*: ' "$dir/log")"
+    (exit $status) ;;
+log_of_unseen_talkers)
+    "$sim" "$elf" --nmea "$data/gn-only.nmea" --pace poll --seconds 60 --quiet --log "$dir/log" 2>&1
+    status=$?
+    echo "pages: $(grep -c '] page [0-9]*: ' "$dir/log")"
+    grep -A1 'read and not shown' "$dir/log"
+    (exit $status) ;;
+pages_to_full_device)
+    "$sim" "$elf" --nmea "$data/sample-1hz.nmea" --pace poll --seconds 5 --pages /dev/full 2>&1 ;;
 *) echo "no case $case" ;;
 esac
 echo "exit $?"

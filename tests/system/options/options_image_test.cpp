@@ -1,6 +1,8 @@
 // The image built with the second option set on the virtual board: receivers whose talker is not
-// GP show their fix, the time is shown at the image's own offset, and both images carry the
-// record of their options. The image's options are read from that record.
+// GP show their fix (and the board has no talker to explain), the time is shown at the image's
+// own offset, and both images carry the record of their options. The image's options are read from
+// that record.
+#include "sim/machine/talker_tally.h"
 #include "tests/system/support/system_test.h"
 
 #include <gtest/gtest.h>
@@ -94,9 +96,13 @@ TEST_P(TalkerSamples, ShowAFixAtLocalTime) {
     const TalkerSample& s = GetParam();
     const std::optional<int> offset = recorded_offset(build_options(emu()));
     ASSERT_TRUE(offset) << build_options(emu());
+    sim::TalkerTally tally;
+    emu().board().set_log([&](const sim::Event& e) { tally.count(e); });
     emu().connect_nmea(system_test::sample(s.sample), sim::Pace::poll);
     const sim::RunResult r = emu().run_for(180);
     ASSERT_EQ(r.end, sim::RunResult::End::waits_for_ever) << r.reason;
+    EXPECT_EQ(tally.explanation(emu().build_options()), "")
+        << "an image that shows every talker has nothing to explain";
 
     const int local = ((s.utc_hh * 60 + s.utc_mm + *offset) % 1440 + 1440) % 1440;
     char time[16];

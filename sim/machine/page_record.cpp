@@ -1,0 +1,74 @@
+// Pages as the firmware completes them: the drawing between two reads of USART0 is one pass.
+#include "sim/machine/page_record.h"
+
+#include "sim/machine/machine.h"
+
+#include <cstdio>
+
+namespace sim {
+
+namespace {
+
+// Text rows of the page: mode, time, latitude degree and minute, longitude degree and minute.
+constexpr int mode_row = 6, time_row = 7, position_rows[] = {8, 9, 10, 11};
+
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// What a labelled row shows after " : ", blanks in runs made one; the whole row without a label.
+std::string value_of(const std::string& row) {
+    const size_t label = row.find(" : ");
+    const std::string value = trimmed(label == std::string::npos ? row : row.substr(label + 3));
+    std::string out;
+    for (const char c : value) {
+        if (c != ' ' || (!out.empty() && out.back() != ' ')) out += c;
+    }
+    return out;
+}
+
+std::string or_dash(const std::string& text) {
+    return text.empty() ? "-" : text;
+}
+
+} // namespace
+
+std::string to_text(const PageDrawn& page) {
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "[%12.6f] page %u: ", page.seconds, page.number);
+    return stamp + page.rows;
+}
+
+std::string page_rows(const std::vector<std::string>& text) {
+    const std::string& time = text[time_row];
+    std::string rows = or_dash(time.substr(0, time.find_last_not_of(' ') + 1));
+    rows += ' ' + or_dash(value_of(text[mode_row]));
+    for (const int row : position_rows)
+        rows += ' ' + or_dash(value_of(text[row]));
+    return rows;
+}
+
+PageRecord::PageRecord(Machine& machine, std::function<void(const PageDrawn&)> sink)
+    : machine_(machine), sink_(std::move(sink)), writes_seen_(machine.board().lcd().data_writes()) {
+    // Before the line the read completes is reported: the page came first.
+    machine_.board().usart0().add_rx_reader(this, true);
+}
+
+PageRecord::~PageRecord() {
+    machine_.board().usart0().remove_rx_reader(this);
+}
+
+void PageRecord::settle() {
+    const LcdController& lcd = machine_.board().lcd();
+    const bool drawn = lcd.data_writes() != writes_seen_;
+    writes_seen_ = lcd.data_writes();
+    if (drawn && reading_) {
+        sink_(PageDrawn{++pages_, machine_.board().clock().seconds_at(lcd.last_data_write()),
+                        page_rows(machine_.screen_text())});
+    }
+    reading_ = true;
+}
+
+} // namespace sim

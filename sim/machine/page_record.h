@@ -1,0 +1,56 @@
+// A record of every page the firmware draws: when the firmware next reads USART0 after drawing,
+// the page is complete, and its time, mode and position rows are read from the screen, stamped
+// with the moment its last glyph landed. So a run says which fixes it drew.
+#pragma once
+
+#include "sim/devices/usart.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+class Machine;
+
+struct PageDrawn {
+    unsigned number;  // from 1
+    double seconds;   // emulated time of the page's last GRAM write
+    std::string rows; // "23:59:36 A N 35 41.2110 E 51 23.5450" (page_rows)
+};
+
+// "[   12.345678] page 17: 23:59:36 A N 35 41.2110 E 51 23.5450", the line the log and
+// --pages write.
+std::string to_text(const PageDrawn& page);
+
+// The time, mode and position rows of a screen's text rows, as they read: the time row as
+// drawn (" 0: 5: 9"), then each row's value after its label with runs of blanks made one;
+// "-" for a row that shows nothing.
+std::string page_rows(const std::vector<std::string>& screen_text);
+
+class PageRecord final : private RxReader {
+  public:
+    // Watches `machine` from now on; `sink` is told of each page as it completes.
+    PageRecord(Machine& machine, std::function<void(const PageDrawn&)> sink);
+    ~PageRecord();
+    PageRecord(const PageRecord&) = delete;
+    PageRecord& operator=(const PageRecord&) = delete;
+
+    // At the end of a run: the page drawn since the firmware last read, if any.
+    void finish() { settle(); }
+    unsigned pages() const { return pages_; }
+
+  private:
+    void rx_read(uint8_t, uint64_t) override { settle(); }
+    void settle();
+
+    Machine& machine_;
+    std::function<void(const PageDrawn&)> sink_;
+    uint64_t writes_seen_;
+    // The first read ends the start-up (splash and white fill), which is no page.
+    bool reading_ = false;
+    unsigned pages_ = 0;
+};
+
+} // namespace sim
