@@ -110,9 +110,10 @@ void WebServer::Impl::routes() {
             auto checked = check_nmea_upload(req.body);
             if (auto* error = std::get_if<UploadError>(&checked))
                 return reply(res, 400, error->reason);
-            const auto size = std::get<std::string>(checked).size();
-            session.submit(SendNmea{std::move(std::get<std::string>(checked))});
-            reply(res, 200, "queued " + std::to_string(size) + " bytes for USART0");
+            NmeaUpload& upload = std::get<NmeaUpload>(checked);
+            const std::string text = upload_reply(upload);
+            session.submit(SendNmea{std::move(upload.bytes)});
+            reply(res, 200, text);
         });
     });
     const auto choice = [this](const char* path, auto list, auto make) {

@@ -8,7 +8,7 @@
   const ctx = canvas.getContext('2d');
   const image = ctx.createImageData(W, H);
   const controls = ['pause', 'resume', 'pace', 'speed-choice', 'sample', 'play-sample', 'nmea',
-                    'send-nmea'].map($);
+                    'send-nmea', 'nmea-file'].map($);
   // What tests and measurements read: the frame version on the canvas and, per drawn frame,
   // the server's hand-over and send times (server clock, us), the page's draw time (ms) and
   // from them the latency from hand-over to canvas (ms), through the clock offset measured at
@@ -116,6 +116,13 @@
   $('speed-choice').addEventListener('change', (e) => post('/api/speed', e.target.value).then(report));
   $('play-sample').addEventListener('click', () => post('/api/sample', $('sample').value).then(report));
   $('send-nmea').addEventListener('click', () => post('/api/nmea', $('nmea').value).then(report));
+  // A log file goes as its bytes: the server takes it line by line, as a paste.
+  $('nmea-file').addEventListener('change', (e) => {
+    const file = e.target.files[0];
+    if (!file) return;
+    post('/api/nmea', file).then(report);
+    e.target.value = '';
+  });
   $('save-png').addEventListener('click', () => {
     canvas.toBlob((blob) => {
       const a = document.createElement('a');

@@ -9,7 +9,24 @@ const path = require('path');
 const [scenario, url, downloads] = process.argv.slice(2);
 const out = (key, value) => process.stdout.write(`${key} ${value}\n`);
 const CONTROLS = ['pause', 'resume', 'pace', 'speed-choice', 'sample', 'play-sample', 'nmea',
-                  'send-nmea'];
+                  'send-nmea', 'nmea-file'];
+const SENTENCES = ['$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47',
+                   '$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48',
+                   '$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A'];
+// Lines a real log holds beside its sentences: two ran together, and a line that is none.
+const TOO_LONG = SENTENCES[1] + SENTENCES[1];
+const NOT_A_SENTENCE = 'GPS log started';
+
+// Waits for the reply to a send and reports it, then waits until the run's log shows every
+// sentence as USART0 received it.
+async function reportSend(page) {
+  await page.waitForFunction(() => /queued|line|sentence/.test(
+      document.getElementById('send-result').textContent));
+  out('reply', JSON.stringify(await page.$eval('#send-result', (e) => e.textContent)));
+  await page.waitForFunction((s) => s.every((x) => document.getElementById('log').textContent
+                                                      .includes('USART0 RX ' + x)), {}, SENTENCES);
+  out('log-shows-all', 'yes');
+}
 
 async function open(browser) {
   const page = await browser.newPage();
@@ -115,23 +132,32 @@ const scenarios = {
     out('speed-shown', await page.$eval('#speed', (e) => e.textContent));
   },
 
-  // Paste three sentences with the keyboard and send them; report the reply and the log.
+  // Paste three sentences between lines that are none with the keyboard and send them; report
+  // the reply and the log.
   async paste(browser) {
     const page = await open(browser);
     await waitDriving(page);
     await tabTo(page, 'nmea');
-    const sentences = ['$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47',
-                       '$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48',
-                       '$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A'];
-    await page.keyboard.type(sentences.join('\n'));
+    await page.keyboard.type([NOT_A_SENTENCE, ...SENTENCES, TOO_LONG].join('\n'));
     await tabTo(page, 'send-nmea');
     await page.keyboard.press('Enter');
-    await page.waitForFunction(() => /queued|line|sentence/.test(
-        document.getElementById('send-result').textContent));
-    out('reply', JSON.stringify(await page.$eval('#send-result', (e) => e.textContent)));
-    await page.waitForFunction((s) => s.every((x) => document.getElementById('log').textContent
-                                                        .includes('USART0 RX ' + x)), {}, sentences);
-    out('log-shows-all', 'yes');
+    await reportSend(page);
+  },
+
+  // Choose a log file with binary bytes and an over-long line among its sentences (CR LF line
+  // ends, as a receiver writes them); report the reply and the log.
+  async upload(browser) {
+    const page = await open(browser);
+    await waitDriving(page);
+    const dir = fs.mkdtempSync(path.join(downloads, 'gps-upload-'));
+    const file = path.join(dir, 'receiver.nmea');
+    fs.writeFileSync(file, Buffer.concat([
+      Buffer.from(SENTENCES[0] + '\r\n'), Buffer.from([0xb5, 0x62, 0x01, 0x07, 0x0d, 0x0a]),
+      Buffer.from(SENTENCES.slice(1).join('\r\n') + '\r\n' + TOO_LONG + '\r\n')]));
+    const input = await page.$('#nmea-file');
+    await input.uploadFile(file);
+    await reportSend(page);
+    fs.rmSync(dir, { recursive: true });
   },
 
   // Two pages: the first drives, the second watches with its controls disabled and says why;

@@ -86,10 +86,16 @@ TEST(Browser, EveryControlWorksFromTheKeyboard) {
     EXPECT_TRUE(std::holds_alternative<Resume>(commands[4]));
 }
 
-TEST(Browser, SentencesPastedWithTheKeyboardArriveAtTheRun) {
+// Pasted or chosen as a file, a log's sentences arrive at the run and the lines around them
+// that are not sentences are skipped and counted.
+class SentencesSent : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SentencesSent, ArriveAtTheRunTheOtherLinesCounted) {
     ServedBoard served;
-    const Report report = run_browser("paste", served);
-    EXPECT_EQ(value(report, "reply"), "\"queued 180 bytes for USART0\"");
+    const Report report = run_browser(GetParam(), served);
+    EXPECT_EQ(value(report, "reply"),
+              "\"3 sentences queued, 2 lines skipped: 1 longer than 82 characters, 1 not a "
+              "sentence\"");
     EXPECT_EQ(value(report, "log-shows-all"), "yes");
     const auto commands = served.board.commands();
     ASSERT_EQ(commands.size(), 1u);
@@ -99,18 +105,22 @@ TEST(Browser, SentencesPastedWithTheKeyboardArriveAtTheRun) {
               "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n");
 }
 
+INSTANTIATE_TEST_SUITE_P(Browser, SentencesSent, ::testing::Values("paste", "upload"),
+                         [](const auto& info) { return std::string(info.param); });
+
 TEST(Browser, SecondPageWatchesUntilTheDriverLeaves) {
     ServedBoard served;
     const Report report = run_browser("two-pages", served);
-    EXPECT_EQ(value(report, "first-disabled"), "false,false,false,false,false,false,false,false");
-    EXPECT_EQ(value(report, "second-disabled"), "true,true,true,true,true,true,true,true");
+    EXPECT_EQ(value(report, "first-disabled"),
+              "false,false,false,false,false,false,false,false,false");
+    EXPECT_EQ(value(report, "second-disabled"), "true,true,true,true,true,true,true,true,true");
     EXPECT_NE(value(report, "second-told").find("Another page drives this run"), std::string::npos);
     EXPECT_EQ(value(report, "second-drives-after-first-left"), "yes");
     int labels = 0;
     for (auto [it, end] = report.equal_range("label"); it != end; ++it, ++labels)
         EXPECT_EQ(it->second.find("=\"\""), std::string::npos)
             << "no accessible name: " << it->second;
-    EXPECT_EQ(labels, 9);
+    EXPECT_EQ(labels, 10);
 }
 
 } // namespace

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRequest{"unknown_request", "/api/reboot", "x", "404"},
                       BadRequest{"body_over_64_KB", "/api/nmea", over_64k(), "413"},
                       BadRequest{"tab_in_NMEA", "/api/nmea", "$GPGGA,1\t2", "400"},
-                      BadRequest{"not_a_sentence", "/api/nmea", "$GPGGA,1\nhello", "400"},
+                      BadRequest{"not_a_sentence", "/api/nmea", "hello\n\xB5\x62", "400"},
                       BadRequest{"no_NMEA", "/api/nmea", "", "400"},
                       BadRequest{"speed_not_number", "/api/speed", "fast", "400"},
                       BadRequest{"negative_speed", "/api/speed", "-1", "400"},

@@ -13,28 +13,39 @@ namespace {
 struct UploadCase {
     std::string text;
     std::string bytes_or_error; // the bytes for USART0, or the start of the reason
-    bool accepted;
+    std::string reply;          // accepted: what the page is told
 };
 
-TEST(NmeaUpload, TakesSentencesAndRefusesTheRest) {
+TEST(NmeaUpload, TakesSentencesLineByLineAndCountsTheRest) {
+    const std::string longest = "$GPGGA," + std::string(73, '1'); // 82 with its CR LF
     const UploadCase cases[] = {
-        {"$GPGGA,1*00", "$GPGGA,1*00\r\n", true},
-        {"$GPGGA,1\n\n$GPVTG,2\r\n", "$GPGGA,1\r\n$GPVTG,2\r\n", true},
-        {"$GPGGA,1\r$GPVTG,2\r\r\n", "$GPGGA,1\r\n$GPVTG,2\r\n", true},
-        {"!AIVDM,1", "!AIVDM,1\r\n", true},
-        {"", "no sentence", false},
-        {"\r\n\n", "no sentence", false},
-        {"$GPGGA,1\nGPVTG,2", "line 2: a sentence starts with", false},
-        {"$GPGGA,1\n$GPGGA,\t2", "line 2: byte 0x09 is not printable", false},
-        {"$GPGGA,\xC3\xA9", "line 1: byte 0xC3 is not printable", false},
-        {"$GPGGA," + std::string(80, '1'), "line 1: longer than 80", false},
-        {std::string(kMaxUploadBytes + 1, '$'), "more than 64 KB", false},
+        {"$GPGGA,1*00", "$GPGGA,1*00\r\n", "1 sentence queued"},
+        {"$GPGGA,1\n\n$GPVTG,2\r\n", "$GPGGA,1\r\n$GPVTG,2\r\n", "2 sentences queued"},
+        {"$GPGGA,1\r$GPVTG,2\r\r\n", "$GPGGA,1\r\n$GPVTG,2\r\n", "2 sentences queued"},
+        {"!AIVDM,1", "!AIVDM,1\r\n", "1 sentence queued"},
+        {longest, longest + "\r\n", "1 sentence queued"},
+        {"$GPGGA,1\nGPVTG,2", "$GPGGA,1\r\n",
+         "1 sentence queued, 1 line skipped: 1 not a sentence"},
+        {"$GPGGA,1\n$GPGGA,\t2", "$GPGGA,1\r\n",
+         "1 sentence queued, 1 line skipped: 1 not a sentence"},
+        {"$GPGGA,\xC3\xA9\n$GPVTG,2", "$GPVTG,2\r\n",
+         "1 sentence queued, 1 line skipped: 1 not a sentence"},
+        {longest + "1\n$GPVTG,2\n" + longest + "22\n\xB5\x62\x01\n   \n", "$GPVTG,2\r\n",
+         "1 sentence queued, 3 lines skipped: 2 longer than 82 characters, 1 not a sentence"},
+        {"\xB5\x62$GPGGA,1\nhello\n$GPVTG,2", "$GPVTG,2\r\n",
+         "1 sentence queued, 2 lines skipped: 2 not sentences"},
+        {"", "no sentence", ""},
+        {"\r\n\n", "no sentence", ""},
+        {"hello\n" + longest + "1",
+         "no sentence, 2 lines skipped: 1 longer than 82 characters, 1 not a sentence", ""},
+        {std::string(kMaxUploadBytes + 1, '$'), "more than 64 KB", ""},
     };
     for (const UploadCase& c : cases) {
         const auto result = check_nmea_upload(c.text);
-        if (c.accepted) {
-            ASSERT_TRUE(std::holds_alternative<std::string>(result)) << json_string(c.text);
-            EXPECT_EQ(std::get<std::string>(result), c.bytes_or_error);
+        if (!c.reply.empty()) {
+            ASSERT_TRUE(std::holds_alternative<NmeaUpload>(result)) << json_string(c.text);
+            EXPECT_EQ(std::get<NmeaUpload>(result).bytes, c.bytes_or_error) << json_string(c.text);
+            EXPECT_EQ(upload_reply(std::get<NmeaUpload>(result)), c.reply) << json_string(c.text);
         } else {
             ASSERT_TRUE(std::holds_alternative<UploadError>(result)) << json_string(c.text);
             EXPECT_EQ(std::get<UploadError>(result).reason.rfind(c.bytes_or_error, 0), 0u)
