@@ -116,9 +116,19 @@ bool LiveRun::feeds_usart0() const {
     return usart0_line() != nullptr;
 }
 
+bool LiveRun::seconds_given() const {
+    return options_.seconds_given && options_.seconds_given();
+}
+
+// The window on a file: watched until the input is used up and the firmware waits for more.
+bool LiveRun::window_on_file() const {
+    return window_ && machine_.nmea() && lines_.empty() && !web_ && !seconds_given();
+}
+
 double LiveRun::time_limit(double seconds) const {
-    if (options_.seconds_given && options_.seconds_given()) return seconds;
-    return lines_.empty() && !web_ ? seconds : std::numeric_limits<double>::infinity();
+    if (seconds_given()) return seconds;
+    return (lines_.empty() && !web_ && !window_on_file()) ? seconds
+                                                          : std::numeric_limits<double>::infinity();
 }
 
 double LiveRun::slice_seconds() const {
@@ -181,8 +191,9 @@ RunResult LiveRun::run(double seconds) {
     double worst_lag = 0;
     const double end = machine_.seconds() + seconds;
     // With a line or a view the run goes on while the firmware idles: a mark at every slice
-    // end is an event its polls can wait for.
-    const bool keep_time = !lines_.empty() || window_ || terminal_ || web_;
+    // end is an event its polls can wait for. The window on a file needs none: the file's
+    // own characters are the events, and once they are used up the firmware waits for ever.
+    const bool keep_time = !lines_.empty() || web_ || ((window_ || terminal_) && !window_on_file());
     RunResult result = stopped("time limit");
     for (;;) {
         if (web_) take_page_commands();
@@ -214,6 +225,10 @@ RunResult LiveRun::run(double seconds) {
         pacer_->reached(machine_.seconds() - pace_start_);
         worst_lag = std::max(worst_lag, pacer_->worst_lag());
     }
+    // The views end on the screen as the run leaves it, not on the last one their frame rate
+    // happened to catch.
+    if (window_) window_->show_final(machine_.seconds());
+    if (terminal_) terminal_->finish(machine_.seconds());
     if (web_) publish_page(true);
     if (quiet_) return result;
     if (speed_) {

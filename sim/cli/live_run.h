@@ -47,6 +47,8 @@ class LiveRun {
     std::function<void(const Event&)> with_page_log(std::function<void(const Event&)> sink);
 
   private:
+    bool seconds_given() const;
+    bool window_on_file() const;
     std::unique_ptr<LiveUart> make_live_uart(Usart& usart);
     struct Line {
         std::unique_ptr<SerialLink> link;

@@ -60,12 +60,23 @@ TerminalScreen::TerminalScreen(int fd, CellsProvider cells) : fd_(fd), cells_(st
 }
 
 TerminalScreen::~TerminalScreen() {
-    if (drawn_) put(std::string(restore_cursor) + "\033[J");
+    if (drawn_ && !finished_) put(std::string(restore_cursor) + "\033[J");
 }
 
 void TerminalScreen::update(double emulated_seconds) {
     const Clock::time_point now = Clock::now();
     if (drawn_ && now - shown_ < redraw_every) return;
+    draw(emulated_seconds, now);
+}
+
+void TerminalScreen::finish(double emulated_seconds) {
+    if (finished_) return;
+    draw(emulated_seconds, Clock::now());
+    put("\n");
+    finished_ = true;
+}
+
+void TerminalScreen::draw(double emulated_seconds, Clock::time_point now) {
     const TextGrid rows = cells_();
     const double wall = std::chrono::duration<double>(now - start_).count();
     std::string frame = drawn_ ? restore_cursor : reserve_lines(rows.size());

@@ -18,22 +18,28 @@ class TerminalScreen {
     // fd must be a terminal of at least rows_needed x columns_needed; otherwise
     // std::runtime_error with a message for the user ("--live needs a terminal ...").
     TerminalScreen(int fd, CellsProvider cells);
-    ~TerminalScreen(); // erases what it drew, leaving the cursor where the view began
+    // Erases what it drew, leaving the cursor where the view began (unless finished).
+    ~TerminalScreen();
     TerminalScreen(const TerminalScreen&) = delete;
     TerminalScreen& operator=(const TerminalScreen&) = delete;
 
     // Redraws when the last redraw is at least redraw_every old (the first call always draws).
     void update(double emulated_seconds);
+    // The end of the run: draws the screen as it is now and leaves it there, the cursor on the
+    // line below it, for what is printed after the run.
+    void finish(double emulated_seconds);
 
   private:
     using Clock = std::chrono::steady_clock;
     void put(const std::string& text);
+    void draw(double emulated_seconds, Clock::time_point now);
 
     int fd_;
     CellsProvider cells_;
     Clock::time_point start_ = Clock::now();
     Clock::time_point shown_{};
     bool drawn_ = false;
+    bool finished_ = false;
 };
 
 } // namespace sim

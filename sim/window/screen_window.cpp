@@ -87,6 +87,16 @@ void ScreenWindow::service(double emulated_seconds) {
     if (now - last_title_ >= title_interval) retitle(emulated_seconds, now);
 }
 
+void ScreenWindow::show_final(double emulated_seconds) {
+    handle_events();
+    if (closed_) return;
+    const Clock::time_point now = Clock::now();
+    last_frame_ = now;
+    provider_(frame_);
+    present();
+    retitle(emulated_seconds, now);
+}
+
 void ScreenWindow::handle_events() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {

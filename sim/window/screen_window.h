@@ -34,6 +34,8 @@ class ScreenWindow {
     // Handles the window's events and, when the next frame is due, asks the provider for the
     // frame and shows it if it changed. Call it at least every 33 ms of wall time for 30 fps.
     void service(double emulated_seconds);
+    // The end of the run: shows the frame and the time as they are now, due or not.
+    void show_final(double emulated_seconds);
     // The user has closed the window (its close button, the window manager, Alt-F4).
     bool closed() const { return closed_; }
 

@@ -88,9 +88,9 @@ TEST(Browser, EveryControlWorksFromTheKeyboard) {
 
 // Pasted or chosen as a file, a log's sentences arrive at the run and the lines around them
 // that are not sentences are skipped and counted.
-class SentencesSent : public ::testing::TestWithParam<const char*> {};
+class LogSent : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(SentencesSent, ArriveAtTheRunTheOtherLinesCounted) {
+TEST_P(LogSent, SentencesArriveRestCounted) {
     ServedBoard served;
     const Report report = run_browser(GetParam(), served);
     EXPECT_EQ(value(report, "reply"),
@@ -105,7 +105,7 @@ TEST_P(SentencesSent, ArriveAtTheRunTheOtherLinesCounted) {
               "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Browser, SentencesSent, ::testing::Values("paste", "upload"),
+INSTANTIATE_TEST_SUITE_P(Browser, LogSent, ::testing::Values("paste", "upload"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST(Browser, SecondPageWatchesUntilTheDriverLeaves) {

@@ -54,6 +54,40 @@ TEST_F(LiveRun, TheTerminalViewInTmuxShowsTheScreensRows) {
         EXPECT_EQ(rtrim(pane[top + 1 + r]), rtrim(rows[r])) << "row " << r;
 }
 
+// A file run as fast as the host can: over in a second or two, a few redraws at most; the view
+// must still end on the screen as the run leaves it, with the summary under it.
+TEST_F(LiveRun, TheTerminalViewEndsOnTheFinalFrame) {
+    const std::string sample = GPS_DATA_DIR "/sample-1hz.nmea";
+    SimProcess plain({GPS_FIRMWARE_ELF, "--nmea", sample, "--pace", "poll", "--seconds", "40",
+                      "--text", "--quiet"});
+    ASSERT_EQ(plain.wait(60s), 0) << plain.err();
+    const std::vector<std::string> rows = lines(plain.out());
+    ASSERT_EQ(rows.size(), 20u);
+    const std::string tmux =
+        "tmux -L gps-live-end-" + std::to_string(::getpid()) + " -f /dev/null ";
+    const std::string command = std::string(GPS_SIM) + " " GPS_FIRMWARE_ELF " --nmea " + sample +
+                                " --pace poll --live --seconds 40; sleep 60";
+    ASSERT_EQ(std::system((tmux + "new-session -d -x 80 -y 30 '" + command + "'").c_str()), 0);
+    std::vector<std::string> pane;
+    for (int i = 0; i < 600; ++i, std::this_thread::sleep_for(50ms)) {
+        pane = lines(output_of(tmux + "capture-pane -p -t 0"));
+        if (!pane.empty() && pane.back().empty()) pane.pop_back();
+        bool summary = false;
+        for (const std::string& line : pane)
+            summary = summary || line.rfind("gps-display-sim: 40.000 s emulated", 0) == 0;
+        if (summary) break;
+    }
+    std::system((tmux + "kill-server 2>/dev/null").c_str());
+    size_t top = 0;
+    while (top < pane.size() && pane[top].rfind("emulated", 0) != 0)
+        ++top;
+    ASSERT_LT(top + 21, pane.size()) << "no status line with 20 rows and the summary under it";
+    EXPECT_EQ(pane[top].substr(0, 21), "emulated    40.000 s ");
+    for (size_t r = 0; r < rows.size(); ++r)
+        EXPECT_EQ(rtrim(pane[top + 1 + r]), rtrim(rows[r])) << "row " << r;
+    EXPECT_EQ(pane[top + 21].rfind("gps-display-sim: 40.000 s emulated", 0), 0u) << pane[top + 21];
+}
+
 TEST_F(LiveRun, TheTerminalViewIsRefusedOffATerminal) {
     SimProcess sim({GPS_FIRMWARE_ELF, "--live", "--seconds", "1"});
     EXPECT_EQ(sim.wait(10s), 1);

@@ -47,6 +47,25 @@ TEST_F(LiveRun, TheWindowShowsThePngScaled) {
                               << " bytes differ from the PNG scaled";
 }
 
+// Without --seconds the window on a file is not cut at the 10 s default: it goes on until the
+// file is used up and the firmware waits, and the run ends there by itself.
+TEST_F(LiveRun, TheWindowOnAFileStaysUntilTheInputIsUsedUp) {
+    if (!sim::testing::XvfbDisplay::installed()) GTEST_SKIP() << "Xvfb is not installed";
+    sim::testing::XvfbDisplay xvfb;
+    ASSERT_FALSE(xvfb.name().empty()) << "Xvfb did not start";
+    const std::string png = scratch_dir("window-file") + "/end.png";
+    SimProcess sim({GPS_FIRMWARE_ELF, "--nmea", GPS_DATA_DIR "/sample-1hz.nmea", "--pace", "poll",
+                    "--window", "--speed", "20", "--png", png});
+    ASSERT_EQ(sim.wait(120s), 0) << sim.err();
+    const std::string err = sim.err();
+    const size_t at = err.find(" s emulated, ");
+    ASSERT_NE(at, std::string::npos) << err;
+    // The sample's last page is drawn at 33.7 s, with the poll pace's timing.
+    EXPECT_GT(std::stod(err.substr(err.rfind(' ', at - 1) + 1)), 33.0) << err;
+    EXPECT_NE(err.find("(the firmware waits for ever"), std::string::npos) << err;
+    EXPECT_EQ(file_text(png).substr(1, 3), "PNG");
+}
+
 TEST_F(LiveRun, ClosingTheWindowEndsTheRunAsCtrlCDoes) {
     if (!sim::testing::XvfbDisplay::installed()) GTEST_SKIP() << "Xvfb is not installed";
     sim::testing::XvfbDisplay xvfb;
