@@ -4,7 +4,9 @@
 #include "live_test.h"
 #include "tests/support/output_of.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 namespace live_test {
@@ -31,24 +33,54 @@ std::vector<std::string> one_page_text(const std::string& input) {
     return rows;
 }
 
+// A tmux server of the test's own with one 80 x 30 pane running `command`; gone with the test.
+class TmuxPane {
+  public:
+    TmuxPane(const std::string& name, const std::string& command)
+        : tmux_("tmux -L gps-" + name + "-" + std::to_string(::getpid()) + " -f /dev/null ") {
+        started_ =
+            std::system((tmux_ + "new-session -d -x 80 -y 30 '" + command + "'").c_str()) == 0;
+    }
+    ~TmuxPane() { std::system((tmux_ + "kill-server 2>/dev/null").c_str()); }
+    bool started() const { return started_; }
+    // The pane's lines every 50 ms until `shows` holds for them or `tries` run out; the last.
+    std::vector<std::string>
+    wait_for(const std::function<bool(const std::vector<std::string>&)>& shows, int tries) const {
+        std::vector<std::string> pane;
+        for (int i = 0; i < tries; ++i, std::this_thread::sleep_for(50ms)) {
+            pane = lines(output_of(tmux_ + "capture-pane -p -t 0"));
+            if (shows(pane)) break;
+        }
+        return pane;
+    }
+
+  private:
+    std::string tmux_;
+    bool started_ = false;
+};
+
+// The line of the view's status line ("emulated ..."), or the pane's size.
+size_t status_line_at(const std::vector<std::string>& pane) {
+    size_t top = 0;
+    while (top < pane.size() && pane[top].rfind("emulated", 0) != 0)
+        ++top;
+    return top;
+}
+
 TEST_F(LiveRun, TheTerminalViewInTmuxShowsTheScreensRows) {
     const std::string input = one_page_input();
     const std::vector<std::string> rows = one_page_text(input);
     ASSERT_EQ(rows.size(), 20u);
-    const std::string tmux =
-        "tmux -L gps-live-test-" + std::to_string(::getpid()) + " -f /dev/null ";
-    const std::string command = std::string(GPS_SIM) + " " GPS_FIRMWARE_ELF " --nmea " + input +
-                                " --pace poll --live --speed 4 --seconds 60";
-    ASSERT_EQ(std::system((tmux + "new-session -d -x 80 -y 30 '" + command + "'").c_str()), 0);
-    std::vector<std::string> pane;
-    size_t top = 0;
-    for (int i = 0; i < 200; ++i, std::this_thread::sleep_for(50ms)) {
-        pane = lines(output_of(tmux + "capture-pane -p -t 0"));
-        for (top = 0; top < pane.size() && pane[top].rfind("emulated", 0) != 0; ++top) {
-        }
-        if (top + 20 < pane.size() && rtrim(pane[top + 8]) == rtrim(rows[7])) break;
-    }
-    std::system((tmux + "kill-server 2>/dev/null").c_str());
+    const TmuxPane tmux("live-test", std::string(GPS_SIM) + " " GPS_FIRMWARE_ELF " --nmea " +
+                                         input + " --pace poll --live --speed 4 --seconds 60");
+    ASSERT_TRUE(tmux.started());
+    const std::vector<std::string> pane = tmux.wait_for(
+        [&](const std::vector<std::string>& p) {
+            const size_t top = status_line_at(p);
+            return top + 20 < p.size() && rtrim(p[top + 8]) == rtrim(rows[7]);
+        },
+        200);
+    const size_t top = status_line_at(pane);
     ASSERT_LT(top + 20, pane.size()) << "no status line with 20 rows under it";
     for (size_t r = 0; r < rows.size(); ++r)
         EXPECT_EQ(rtrim(pane[top + 1 + r]), rtrim(rows[r])) << "row " << r;
@@ -63,29 +95,22 @@ TEST_F(LiveRun, TheTerminalViewEndsOnTheFinalFrame) {
     ASSERT_EQ(plain.wait(60s), 0) << plain.err();
     const std::vector<std::string> rows = lines(plain.out());
     ASSERT_EQ(rows.size(), 20u);
-    const std::string tmux =
-        "tmux -L gps-live-end-" + std::to_string(::getpid()) + " -f /dev/null ";
-    const std::string command = std::string(GPS_SIM) + " " GPS_FIRMWARE_ELF " --nmea " + sample +
-                                " --pace poll --live --seconds 40; sleep 60";
-    ASSERT_EQ(std::system((tmux + "new-session -d -x 80 -y 30 '" + command + "'").c_str()), 0);
-    std::vector<std::string> pane;
-    for (int i = 0; i < 600; ++i, std::this_thread::sleep_for(50ms)) {
-        pane = lines(output_of(tmux + "capture-pane -p -t 0"));
-        if (!pane.empty() && pane.back().empty()) pane.pop_back();
-        bool summary = false;
-        for (const std::string& line : pane)
-            summary = summary || line.rfind("gps-display-sim: 40.000 s emulated", 0) == 0;
-        if (summary) break;
-    }
-    std::system((tmux + "kill-server 2>/dev/null").c_str());
-    size_t top = 0;
-    while (top < pane.size() && pane[top].rfind("emulated", 0) != 0)
-        ++top;
+    const std::string summary = "gps-display-sim: 40.000 s emulated";
+    const TmuxPane tmux("live-end", std::string(GPS_SIM) + " " GPS_FIRMWARE_ELF " --nmea " +
+                                        sample + " --pace poll --live --seconds 40; sleep 60");
+    ASSERT_TRUE(tmux.started());
+    const std::vector<std::string> pane = tmux.wait_for(
+        [&](const std::vector<std::string>& p) {
+            return std::any_of(p.begin(), p.end(),
+                               [&](const std::string& l) { return l.rfind(summary, 0) == 0; });
+        },
+        600);
+    const size_t top = status_line_at(pane);
     ASSERT_LT(top + 21, pane.size()) << "no status line with 20 rows and the summary under it";
     EXPECT_EQ(pane[top].substr(0, 21), "emulated    40.000 s ");
     for (size_t r = 0; r < rows.size(); ++r)
         EXPECT_EQ(rtrim(pane[top + 1 + r]), rtrim(rows[r])) << "row " << r;
-    EXPECT_EQ(pane[top + 21].rfind("gps-display-sim: 40.000 s emulated", 0), 0u) << pane[top + 21];
+    EXPECT_EQ(pane[top + 21].rfind(summary, 0), 0u) << pane[top + 21];
 }
 
 TEST_F(LiveRun, TheTerminalViewIsRefusedOffATerminal) {
