@@ -7,6 +7,7 @@
 #include "sim/machine/machine.h"
 #include "sim/machine/page_record.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,7 +20,7 @@ class PageLines {
     PageLines(Machine& machine, EventLog* log, const std::optional<std::string>& pages_path);
 
     // The last page, if the run ended after drawing it.
-    void finish() { record_.finish(); }
+    void finish() { record_->finish(); }
     // Closes the file; throws SimError naming it when a write failed.
     void close() {
         if (file_) file_->close();
@@ -28,7 +29,7 @@ class PageLines {
   private:
     EventLog* log_;
     std::optional<OutputFile> file_;
-    PageRecord record_;
+    std::unique_ptr<PageRecord> record_;
 };
 
 } // namespace sim

@@ -86,6 +86,11 @@ std::vector<std::vector<Cell>> Machine::screen_cells() const {
     return sim::screen_cells(board_.lcd(), font());
 }
 
+std::unique_ptr<PageRecord> Machine::record_pages(std::function<void(const PageDrawn&)> sink) {
+    return std::make_unique<PageRecord>(
+        board_, [this] { return screen_text(); }, std::move(sink));
+}
+
 uint16_t Machine::pixel(int x, int y) const {
     return board_.lcd().shown(x, y);
 }

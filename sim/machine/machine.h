@@ -17,6 +17,7 @@
 #include "sim/board/board.h"
 #include "sim/cpu/cpu.h"
 #include "sim/cpu/elf_image.h"
+#include "sim/machine/page_record.h"
 #include "sim/parts/nmea_feed.h"
 #include "sim/parts/received_lines.h"
 #include "sim/screen/font.h"
@@ -101,6 +102,10 @@ class Machine {
     std::vector<std::string> screen_text() const;
     std::vector<std::vector<Cell>> screen_cells() const;
     uint16_t pixel(int x, int y) const;
+
+    // A record of the pages the firmware draws from now on, each told to `sink` as it
+    // completes (sim/machine/page_record.h); it must not outlive the machine.
+    std::unique_ptr<PageRecord> record_pages(std::function<void(const PageDrawn&)> sink);
 
     // A fault in one line, its places named by the ELF's symbols and the board's registers.
     std::string describe(const Fault& fault) const;

@@ -1,7 +1,7 @@
 // Pages as the firmware completes them: the drawing between two reads of USART0 is one pass.
 #include "sim/machine/page_record.h"
 
-#include "sim/machine/machine.h"
+#include "sim/board/board.h"
 
 #include <cstdio>
 
@@ -50,23 +50,25 @@ std::string page_rows(const std::vector<std::string>& text) {
     return rows;
 }
 
-PageRecord::PageRecord(Machine& machine, std::function<void(const PageDrawn&)> sink)
-    : machine_(machine), sink_(std::move(sink)), writes_seen_(machine.board().lcd().data_writes()) {
+PageRecord::PageRecord(Board& board, ScreenText screen_text,
+                       std::function<void(const PageDrawn&)> sink)
+    : board_(board), screen_text_(std::move(screen_text)), sink_(std::move(sink)),
+      writes_seen_(board.lcd().data_writes()) {
     // Before the line the read completes is reported: the page came first.
-    machine_.board().usart0().add_rx_reader(this, true);
+    board_.usart0().add_rx_reader(this, true);
 }
 
 PageRecord::~PageRecord() {
-    machine_.board().usart0().remove_rx_reader(this);
+    board_.usart0().remove_rx_reader(this);
 }
 
 void PageRecord::settle() {
-    const LcdController& lcd = machine_.board().lcd();
+    const LcdController& lcd = board_.lcd();
     const bool drawn = lcd.data_writes() != writes_seen_;
     writes_seen_ = lcd.data_writes();
     if (drawn && reading_) {
-        sink_(PageDrawn{++pages_, machine_.board().clock().seconds_at(lcd.last_data_write()),
-                        page_rows(machine_.screen_text())});
+        sink_(PageDrawn{++pages_, board_.clock().seconds_at(lcd.last_data_write()),
+                        page_rows(screen_text_())});
     }
     reading_ = true;
 }

@@ -12,7 +12,7 @@
 
 namespace sim {
 
-class Machine;
+class Board;
 
 struct PageDrawn {
     unsigned number;  // from 1
@@ -29,10 +29,13 @@ std::string to_text(const PageDrawn& page);
 // "-" for a row that shows nothing.
 std::string page_rows(const std::vector<std::string>& screen_text);
 
+// Made by Machine::record_pages.
 class PageRecord final : private RxReader {
   public:
-    // Watches `machine` from now on; `sink` is told of each page as it completes.
-    PageRecord(Machine& machine, std::function<void(const PageDrawn&)> sink);
+    using ScreenText = std::function<std::vector<std::string>()>;
+    // Watches `board` from now on, reading its screen with `screen_text`; `sink` is told of
+    // each page as it completes.
+    PageRecord(Board& board, ScreenText screen_text, std::function<void(const PageDrawn&)> sink);
     ~PageRecord();
     PageRecord(const PageRecord&) = delete;
     PageRecord& operator=(const PageRecord&) = delete;
@@ -45,7 +48,8 @@ class PageRecord final : private RxReader {
     void rx_read(uint8_t, uint64_t) override { settle(); }
     void settle();
 
-    Machine& machine_;
+    Board& board_;
+    ScreenText screen_text_;
     std::function<void(const PageDrawn&)> sink_;
     uint64_t writes_seen_;
     // The first read ends the start-up (splash and white fill), which is no page.

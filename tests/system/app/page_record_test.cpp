@@ -43,11 +43,12 @@ class PagesOf : public FirmwareTest, public testing::WithParamInterface<const ch
 TEST_P(PagesOf, OnePerRmcInOrder) {
     const std::vector<uint8_t> bytes = system_test::sample(GetParam());
     std::vector<sim::PageDrawn> pages;
-    sim::PageRecord record(emu(), [&](const sim::PageDrawn& page) { pages.push_back(page); });
+    const auto record =
+        emu().record_pages([&](const sim::PageDrawn& page) { pages.push_back(page); });
     emu().connect_nmea(bytes, sim::Pace::poll);
     const sim::RunResult r = emu().run_for(180);
     ASSERT_EQ(r.end, sim::RunResult::End::waits_for_ever) << r.reason;
-    record.finish();
+    record->finish();
 
     const std::vector<std::string> expected = rmc_pages(bytes);
     ASSERT_EQ(pages.size(), expected.size());
