@@ -27,9 +27,9 @@ TEST(RegisterTables, RefuseWhatTheyDoNotAllow) {
     sim::Device& wdt = *board.memory_map().at(5).model;
     ASSERT_STREQ(wdt.name(), "WDT");
     EXPECT_EQ(sim::test::error_text([&] { wdt.read32(0x0); }),
-              "read of write-only register WDT WDT_CR (0xFFFFFD40)");
+              "read of write-only register WDT WDTC_WDCR (0xFFFFFD40)");
     EXPECT_EQ(sim::test::error_text([&] { wdt.write32(0x8, 0); }),
-              "write of read-only register WDT WDT_SR (0xFFFFFD48)");
+              "write of read-only register WDT WDTC_WDSR (0xFFFFFD48)");
     EXPECT_EQ(sim::test::error_text([&] { wdt.write32(0xC, 0); }),
               "write of unmodelled register WDT offset 0x0C (0xFFFFFD4C)");
 }
