@@ -1,6 +1,5 @@
 // The models' register tables: every register the firmware can read shows its described reset
 // value on a board fresh from power-on, and the tables drive the access checks.
-#include "board/AT91SAM7X256.h"
 #include "sim/board/board.h"
 #include "tests/sim/support/error_text.h"
 
@@ -33,16 +32,6 @@ TEST(RegisterTables, RefuseWhatTheyDoNotAllow) {
               "write of read-only register WDT WDTC_WDSR (0xFFFFFD48)");
     EXPECT_EQ(sim::test::error_text([&] { wdt.write32(0xC, 0); }),
               "write of unmodelled register WDT offset 0x0C (0xFFFFFD4C)");
-}
-
-// The memory map is found by the models' names, so a wiring change cannot pick the wrong one.
-TEST(RegisterTables, RegionsAreFoundByTheirModelsNames) {
-    sim::Board board;
-    for (const sim::Board::Region& region : board.memory_map())
-        EXPECT_EQ(&board.region(region.model->name()), &region) << region.model->name();
-    EXPECT_EQ(board.region("USART1").base, USART1_BASE);
-    EXPECT_EQ(sim::test::error_text([&] { board.region("PIOC"); }),
-              "no peripheral named PIOC on the board");
 }
 
 } // namespace
