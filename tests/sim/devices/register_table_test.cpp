@@ -34,4 +34,14 @@ TEST(RegisterTables, RefuseWhatTheyDoNotAllow) {
               "write of unmodelled register WDT offset 0x0C (0xFFFFFD4C)");
 }
 
+// A table built against the wrong base (a peripheral's address where its names are offsets,
+// or the reverse) puts its registers outside the model's window, where no access reaches them.
+TEST(RegisterTables, LieInsideTheirModelsWindows) {
+    sim::Board board;
+    for (const sim::Board::Region& region : board.memory_map())
+        for (const sim::Register& r : region.model->registers())
+            EXPECT_LE(r.offset + 4 * r.count, region.size)
+                << region.model->name() << " " << r.name << " at offset " << sim::hex32(r.offset);
+}
+
 } // namespace
