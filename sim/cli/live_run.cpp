@@ -64,6 +64,10 @@ LiveRun::LiveRun(Machine& machine, const LiveOptions& options,
     needed_ = live_nmea || options.pty || options.usart1 || options.window || options.terminal ||
               options.speed || options.png_every || options.serve;
     if (!needed_) return;
+    // The window alone on a file is watched until the input is used up and the firmware waits
+    // for more, unless --seconds says how long.
+    window_on_file_ = options.window && nmea && !live_nmea && !options.pty && !options.terminal &&
+                      !options.serve && !(options.seconds_given && options.seconds_given());
     stop_.emplace();
     if (live_nmea) open_line(machine.board().usart0(), open_live_link(*nmea), false);
     if (options.pty) open_line(machine.board().usart0(), open_pty(), true);
@@ -116,19 +120,10 @@ bool LiveRun::feeds_usart0() const {
     return usart0_line() != nullptr;
 }
 
-bool LiveRun::seconds_given() const {
-    return options_.seconds_given && options_.seconds_given();
-}
-
-// The window on a file: watched until the input is used up and the firmware waits for more.
-bool LiveRun::window_on_file() const {
-    return window_ && machine_.nmea() && lines_.empty() && !web_ && !seconds_given();
-}
-
 double LiveRun::time_limit(double seconds) const {
-    if (seconds_given()) return seconds;
-    return (lines_.empty() && !web_ && !window_on_file()) ? seconds
-                                                          : std::numeric_limits<double>::infinity();
+    if (options_.seconds_given && options_.seconds_given()) return seconds;
+    return lines_.empty() && !web_ && !window_on_file_ ? seconds
+                                                       : std::numeric_limits<double>::infinity();
 }
 
 double LiveRun::slice_seconds() const {
@@ -193,7 +188,7 @@ RunResult LiveRun::run(double seconds) {
     // With a line or a view the run goes on while the firmware idles: a mark at every slice
     // end is an event its polls can wait for. The window on a file needs none: the file's
     // own characters are the events, and once they are used up the firmware waits for ever.
-    const bool keep_time = !lines_.empty() || web_ || ((window_ || terminal_) && !window_on_file());
+    const bool keep_time = !lines_.empty() || web_ || ((window_ || terminal_) && !window_on_file_);
     RunResult result = stopped("time limit");
     for (;;) {
         if (web_) take_page_commands();

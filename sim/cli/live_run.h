@@ -47,8 +47,6 @@ class LiveRun {
     std::function<void(const Event&)> with_page_log(std::function<void(const Event&)> sink);
 
   private:
-    bool seconds_given() const;
-    bool window_on_file() const;
     std::unique_ptr<LiveUart> make_live_uart(Usart& usart);
     struct Line {
         std::unique_ptr<SerialLink> link;
@@ -75,6 +73,7 @@ class LiveRun {
     const LiveOptions& options_;
     bool quiet_;
     bool needed_;
+    bool window_on_file_ = false;
     std::optional<StopRequest> stop_;
     std::vector<Line> lines_;
     std::optional<ScreenWindow> window_;
