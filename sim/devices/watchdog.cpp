@@ -92,8 +92,8 @@ void Watchdog::schedule() {
     event_ = 0;
     if (!enabled()) return;
     double left = (mr_ & MR_WDV_MASK) * tick_seconds - (context_.clock().seconds() - restarted_at_);
-    event_ =
-        sched.at(context_.clock().cycles_after_seconds(std::max(0.0, left)), [this] { expire(); });
+    event_ = sched.at(context_.clock().cycles_after_seconds(std::max(0.0, left)),
+                      {name(), "expiry"}, [this] { expire(); });
 }
 
 void Watchdog::expire() {
