@@ -8,9 +8,9 @@
 // the instructions run so far have met the board: their accesses brought it up to their own
 // cycles, and it catches up with the rest of the block's count once the block is over, as in
 // a run. A stop before a block settles the block before it first, as a run's own stops do.
-// A step removes the code around the PC from the engine's translations before and after it:
-// only then does count 1 run exactly one instruction, and the translations made for it (with
-// the engine's counting hook) do not stay.
+// A step removes the code around the PC from the engine's translations before and after it, so
+// that it runs exactly one instruction and leaves no translation made for it; the engine's
+// rules behind this and the other steps here are in sim/README.md, "The engine".
 #include "sim/cpu/cpu_impl.h"
 
 namespace sim {
@@ -60,8 +60,7 @@ RunResult Cpu::step() {
     return r;
 }
 
-// The engine leaves the PC of a faulting access at its block's start or wherever it was last
-// written; the debugger is shown the fault's own PC (the block that faulted).
+// The debugger is shown the fault's own PC (the block that faulted), not the engine's.
 void Cpu::Impl::halt_at_fault(const RunResult& r) {
     if (r.faulted()) engine.set_reg(UC_ARM_REG_PC, r.fault->pc);
 }
@@ -159,9 +158,7 @@ bool Cpu::Impl::debug_block(uint32_t address, uint32_t size) {
     return false;
 }
 
-// The engine keeps the hook that counts a step's instruction until its next start without a
-// count, and while any code hook is there a stop in the block hook leaves a stale PC (the last
-// one written, not the block's). A start that ends where it begins runs nothing and clears it;
+// The step's counting hook goes with a start that ends where it begins: it runs nothing, and
 // the halt it translates there is forgotten with it.
 void Cpu::Impl::clear_step_counter() {
     const uint32_t pc = reg(UC_ARM_REG_PC);

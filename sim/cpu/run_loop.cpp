@@ -1,9 +1,8 @@
 // The run loop. The Unicorn engine executes the firmware freely; the block hook charges each
 // translated block's cycles to the master clock and stops the engine when the next device
 // event is due; the loop then lets the scheduler catch up and resumes at the PC. Device errors
-// raised inside an engine callback are kept and end the run at the next block: the engine
-// must not see C++ exceptions, and stopping it inside an MMIO callback makes it repeat the
-// access for ever.
+// raised inside an engine callback are kept and end the run at the next block (the engine
+// must see no exception and no stop inside an MMIO callback: sim/README.md, "The engine").
 #include "sim/cpu/cpu_impl.h"
 
 namespace sim {
