@@ -31,7 +31,7 @@ CachedBlock cached(const std::vector<uint32_t>& words) {
     return {static_cast<uint32_t>(4 * words.size()), block_cost(words)};
 }
 
-TEST(BlockTimeline, TakesBackWhatTheFlagsAndRegistersAtTheEndTell) {
+TEST(BlockTimeline, TakesBackWhatTheFlagsAndRegistersTell) {
     constexpr uint32_t ldrne = 0x15901000; // ldrne r1, [r0]
     constexpr uint32_t mul = 0xE0020493;   // mul r2, r3, r4
     constexpr uint32_t bne_self = 0x1AFFFFFE;
@@ -83,7 +83,7 @@ TEST(BlockTimeline, TakesBackWhatTheFlagsAndRegistersAtTheEndTell) {
     EXPECT_GT(cached({ldrne, mul}).cost.insns[0].fail_saving, 0u) << "a case that tests nothing";
 }
 
-TEST(BlockTimeline, EachAccessFallsAtItsOwnInstructionAndPaysTheBus) {
+TEST(BlockTimeline, EachAccessFallsAtItsInstruction) {
     // str r1, [r0]; mov r2, #0; str r1, [r0]: two port stores two instructions apart.
     const auto engine = registers(supervisor, 0);
     const uint32_t port = 0xFFFFF430;
