@@ -6,7 +6,7 @@
 namespace sim {
 
 GdbTarget::GdbTarget(Machine& machine, double seconds)
-    : machine_(machine), end_seconds_(machine.board().seconds() + seconds) {
+    : machine_(machine), end_seconds_(machine.board_seconds() + seconds) {
     machine_.cpu().attach_debugger(*this);
 }
 

@@ -69,7 +69,7 @@ TEST(GdbOnTheMachine, AStopAfterAFallThroughIsAtTheRunsCycle) {
     ASSERT_EQ(target.step(points).kind, StopKind::step);
     ASSERT_EQ(target.resume(StopPoints{}, [] { return false; }).kind, StopKind::exited);
 
-    ASSERT_EQ(plain.run_for(seconds - plain.board().seconds()).end, RunResult::End::time_limit);
+    ASSERT_EQ(plain.run_for(seconds - plain.board_seconds()).end, RunResult::End::time_limit);
     EXPECT_EQ(machine.cycles(), plain.cycles());
 }
 

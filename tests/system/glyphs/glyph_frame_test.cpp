@@ -24,12 +24,12 @@ std::vector<std::string> samples() {
     return names;
 }
 
-std::vector<uint16_t> frame(const sim::Machine& emu) {
+std::vector<uint16_t> frame(const sim::Machine& machine) {
     std::vector<uint16_t> pixels;
     pixels.reserve(sim::LcdController::width * sim::LcdController::height);
     for (int y = 0; y < sim::LcdController::height; y++)
         for (int x = 0; x < sim::LcdController::width; x++)
-            pixels.push_back(emu.pixel(x, y));
+            pixels.push_back(machine.pixel(x, y));
     return pixels;
 }
 
@@ -41,8 +41,8 @@ TEST_P(StreamedGlyphs, MatchPixelPath) {
         GTEST_SKIP() << "no reference image at " << GPS_PIXEL_GLYPHS_ELF;
     sim::Machine streamed(system_test::firmware_elf());
     sim::Machine reference(GPS_PIXEL_GLYPHS_ELF);
-    for (sim::Machine* emu : {&streamed, &reference})
-        emu->connect_nmea(system_test::sample(GetParam()), sim::Pace::poll);
+    for (sim::Machine* machine : {&streamed, &reference})
+        machine->connect_nmea(system_test::sample(GetParam()), sim::Pace::poll);
     int passes = 0;
     for (;;) {
         const sim::RunResult a = streamed.run_to(pass_end, pass_limit_s);
