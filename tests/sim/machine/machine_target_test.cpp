@@ -2,8 +2,8 @@
 // that faults (the fault as a stop with its reason, peripherals refused, registers and code
 // written through the debugger, `monitor reset halt` running the patched program again), and
 // the cycles of a stop against the same run without the debugger.
-#include "gdb_client.h"
-#include "served_target.h"
+#include "tests/sim/gdb/gdb_client.h"
+#include "tests/sim/gdb/served_target.h"
 
 #include "sim/machine/gdb_target.h"
 
