@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -15,11 +16,9 @@ constexpr double start_up_limit_s = 2.0; // the controller's power-up waits 0.5 
 constexpr uint16_t white = 0xFFFF, blue = 0x001F, green = 0x07E0;
 
 int pixels_not(sim::Machine& machine, uint16_t color) {
-    int count = 0;
-    for (int y = 0; y < sim::LcdController::height; y++)
-        for (int x = 0; x < sim::LcdController::width; x++)
-            count += machine.pixel(x, y) != color;
-    return count;
+    const std::vector<uint16_t> frame = machine.frame();
+    return static_cast<int>(
+        std::count_if(frame.begin(), frame.end(), [color](uint16_t p) { return p != color; }));
 }
 
 using LcdDriver = FirmwareTest;
