@@ -27,7 +27,7 @@ std::vector<std::string> run_clock_up(Machine& machine) {
     return machine.warnings();
 }
 
-TEST(MachineLog, EverySubscriberSeesEveryEventUntilItUnsubscribes) {
+TEST(MachineLog, EverySubscriberSeesEveryEventTillItLeaves) {
     Machine alone(program("clock_up_1"));
     std::vector<std::string> one;
     alone.subscribe_log([&](const sim::Event& e) { one.push_back(sim::to_text(e)); });
@@ -98,7 +98,7 @@ TEST(MachineSerial, PortsByNameEachReceiveOnItsOwnPin) {
 }
 
 // peripherals_0 stores to PIOA's set and clear registers (pins 0xF00F, then 0x3 cleared).
-TEST(MachinePins, AWatchSeesEachChangeAtItsCycleUntilUnwatched) {
+TEST(MachinePins, AWatchSeesEachChangeAtItsCycle) {
     Machine machine(program("peripherals_0"));
     std::vector<uint32_t> levels;
     std::vector<uint64_t> cycles;
@@ -122,7 +122,7 @@ TEST(MachinePins, AWatchSeesEachChangeAtItsCycleUntilUnwatched) {
 }
 
 // peripherals_0 ends polling a receiver that is off: nothing can end that poll but kept time.
-TEST(MachineTime, KeptTimeTurnsWaitingForEverIntoTheTimeLimit) {
+TEST(MachineTime, KeptTimeEndsAWaitForEverAtTheLimit) {
     Machine waits(program("peripherals_0"));
     EXPECT_EQ(waits.run_for(0.5).end, RunResult::End::waits_for_ever);
 
