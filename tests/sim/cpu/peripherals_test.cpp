@@ -20,7 +20,7 @@ TEST(Peripherals, StoresAndLoadsReachTheDeviceModels) {
     EXPECT_EQ(emu.pin_levels(sim::PinPort::a) & 0xF00Fu, 0xF00Cu) << "the pins PIOA drives";
     EXPECT_EQ(emu.read32(ram), 0xF00Cu) << "ODSR as the CPU read it";
     EXPECT_TRUE(emu.read32(ram + 4) & pmc_sr_moscs);
-    EXPECT_EQ(emu.peripheral_writes(), 6u) << "WDT_MR, CKGR_MOR and four PIOA stores";
+    EXPECT_EQ(emu.peripheral_writes(), 6u) << "WDTC_WDMR, CKGR_MOR and four PIOA stores";
 }
 
 TEST(Peripherals, SkippedPollEndsAsIfStepped) {
