@@ -10,6 +10,10 @@ GdbTarget::GdbTarget(Machine& machine, double seconds)
     machine_.cpu().attach_debugger(*this);
 }
 
+std::string GdbTarget::next_event() const {
+    return machine_.next_event();
+}
+
 uint32_t GdbTarget::read_register(int number) {
     return machine_.reg(static_cast<Reg>(number));
 }

@@ -58,8 +58,14 @@ void Machine::connect_nmea(std::vector<uint8_t> bytes, Pace pace, bool repeat, L
                                        std::move(bytes), pace, repeat, faults);
 }
 
+std::string Machine::next_event() const {
+    const auto next = board_.scheduler().next();
+    return next ? to_text(next->name) + " at cycle " + std::to_string(next->when) : "";
+}
+
 void Machine::keep_time_for(double seconds) {
-    board_.scheduler().at(board_.clock().cycles_after_seconds(seconds), [] {});
+    board_.scheduler().at(board_.clock().cycles_after_seconds(seconds),
+                          {"live run", "wall-clock slice end"}, [] {});
 }
 
 // Each USART receives on its own pin of PIOA (PA0 for USART0, PA5 for USART1).

@@ -110,6 +110,9 @@ class Machine {
     RunResult step() { return explained(cpu_.step()); }
 
     uint64_t cycles() const { return cpu_.cycles(); }
+    // The board's next event in words, "PMC main oscillator start-up at cycle 68" (empty when
+    // none is pending), for a stalled run or the debugger.
+    std::string next_event() const;
     // The board's own time (behind the CPU's within a slice, caught up at its end).
     double board_seconds() const { return board_.seconds(); }
     // Master clock now: 32768 Hz after reset, 47923200 Hz after the firmware's start-up.
