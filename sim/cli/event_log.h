@@ -13,14 +13,12 @@ namespace sim {
 
 class EventLog {
   public:
-    // Opens the file (throws SimError naming it) and takes the machine's event log.
+    // Opens the file (throws SimError naming it) and subscribes to the machine's event log.
     EventLog(const std::string& path, Machine& machine);
     EventLog(const EventLog&) = delete;
     EventLog& operator=(const EventLog&) = delete;
     ~EventLog();
 
-    // What the log does with one event (the board's log is set to it).
-    std::function<void(const Event&)> writer();
     // A line of the front end's own, stamped already ("[    3.301234] page 1: ...").
     void write_line(const std::string& line) { file_.write(line + "\n"); }
     // A line stamped now, before the end.
@@ -34,6 +32,7 @@ class EventLog {
 
     Machine& machine_;
     OutputFile file_;
+    Machine::Token subscription_;
 };
 
 } // namespace sim

@@ -81,11 +81,7 @@ int run(const Options& o) {
     std::optional<sim::EventLog> log;
     if (o.log) log.emplace(*o.log, machine);
     sim::TalkerTally tally;
-    machine.board().set_log([&tally, sink = live_run.with_page_log(log ? log->writer() : nullptr)](
-                                const sim::Event& e) {
-        tally.count(e);
-        if (sink) sink(e);
-    });
+    machine.subscribe_log([&tally](const sim::Event& e) { tally.count(e); });
     std::optional<sim::PageLines> pages;
     if (o.log || o.pages) pages.emplace(machine, log ? &*log : nullptr, o.pages);
     if (o.nmea && !live_run.feeds_usart0())
@@ -111,7 +107,7 @@ int run(const Options& o) {
         log->finish(result);
     }
     if (o.text) print_screen_text(machine);
-    if (o.png) sim::write_png(*o.png, machine.board().lcd());
+    if (o.png) sim::write_png(*o.png, machine.frame());
     if (pages) pages->close();
     for (const std::string& w : machine.warnings())
         std::cerr << program << ": warning: " << w << "\n";

@@ -44,9 +44,9 @@ TEST_P(PagesOf, OnePerRmcInOrder) {
     const std::vector<uint8_t> bytes = system_test::sample(GetParam());
     std::vector<sim::PageDrawn> pages;
     const auto record =
-        emu().record_pages([&](const sim::PageDrawn& page) { pages.push_back(page); });
-    emu().connect_nmea(bytes, sim::Pace::poll);
-    const sim::RunResult r = emu().run_for(180);
+        machine().record_pages([&](const sim::PageDrawn& page) { pages.push_back(page); });
+    machine().connect_nmea(bytes, sim::Pace::poll);
+    const sim::RunResult r = machine().run_for(180);
     ASSERT_EQ(r.end, sim::RunResult::End::waits_for_ever) << r.reason;
     record->finish();
 
@@ -60,8 +60,8 @@ TEST_P(PagesOf, OnePerRmcInOrder) {
             EXPECT_GT(pages[k].seconds, pages[k - 1].seconds) << "page " << k + 1;
         }
     }
-    EXPECT_LE(pages.back().seconds, emu().seconds());
-    EXPECT_EQ(pages.back().rows, sim::page_rows(emu().screen_text())) << screen_dump(emu());
+    EXPECT_LE(pages.back().seconds, machine().seconds());
+    EXPECT_EQ(pages.back().rows, sim::page_rows(machine().screen_text())) << screen_dump(machine());
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, PagesOf,
@@ -78,20 +78,20 @@ class UnseenTalkers : public FirmwareTest {};
 
 TEST_F(UnseenTalkers, AreCountedForAGnReceiverOnTheDefaultImage) {
     sim::TalkerTally tally;
-    emu().board().set_log([&](const sim::Event& e) { tally.count(e); });
-    emu().connect_nmea(system_test::sample("gn-only.nmea"), sim::Pace::poll);
-    ASSERT_EQ(emu().run_for(180).end, sim::RunResult::End::waits_for_ever);
-    EXPECT_EQ(tally.explanation(emu().build_options()),
+    machine().subscribe_log([&](const sim::Event& e) { tally.count(e); });
+    machine().connect_nmea(system_test::sample("gn-only.nmea"), sim::Pace::poll);
+    ASSERT_EQ(machine().run_for(180).end, sim::RunResult::End::waits_for_ever);
+    EXPECT_EQ(tally.explanation(machine().build_options()),
               "40 $GNRMC, 40 $GNGGA, 40 $GNVTG read and not shown: this image shows talkers=GP; "
               "build it with GPS_TALKERS=any (README: Choosing the build options)");
 }
 
 TEST_F(UnseenTalkers, AreNotMentionedWhenEverySentenceIsGp) {
     sim::TalkerTally tally;
-    emu().board().set_log([&](const sim::Event& e) { tally.count(e); });
-    emu().connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::poll);
-    ASSERT_EQ(emu().run_for(180).end, sim::RunResult::End::waits_for_ever);
-    EXPECT_EQ(tally.explanation(emu().build_options()), "");
+    machine().subscribe_log([&](const sim::Event& e) { tally.count(e); });
+    machine().connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::poll);
+    ASSERT_EQ(machine().run_for(180).end, sim::RunResult::End::waits_for_ever);
+    EXPECT_EQ(tally.explanation(machine().build_options()), "");
 }
 
 } // namespace
