@@ -69,8 +69,16 @@ SECTIONS
        that .tdata follows .data without a gap in flash and in RAM alike. */
     .data : ALIGN(8) {
         __data_start = .;
-        /* Code in .ramfunc runs from RAM, where a fetch pays no flash wait state. */
+        /* Code in .ramfunc runs from RAM, where a fetch pays no flash wait state. It has the
+           first 1 KB page of RAM to itself but for the field tables, which the comma splitter
+           writes once a pass and nothing writes while a glyph is drawn: the virtual board's
+           CPU engine checks every store to a page that holds code it has translated, so the
+           data written all the time lies on the pages behind. The tables are zero as their
+           initial values. */
         *(.ramfunc .ramfunc.*)
+        *(.bss.GPVTG .bss.GPGGA .bss.GPRMC)
+        . = ALIGN(1024);
+        ASSERT(. <= ORIGIN(ram) + 1024, "the RAM code and the field tables outgrow one 1 KB page");
         *(.data .data.* .gnu.linkonce.d.*)
         . = ALIGN(8);
     } >ram AT>flash :ram_init

@@ -6,6 +6,13 @@
 
 #include <stdint.h>
 
+#ifndef GPS_HOST_BUILD
+// The cell's 128 pixels into the open window whose data lines hold `colour`, the background;
+// `colour_change` is foreground XOR background.
+extern "C" void lcd_stream_cell(const unsigned char* glyph, uint32_t colour_change,
+                                uint32_t colour);
+#endif
+
 namespace {
 
 constexpr int cell_columns = TFTLCD_WIDTH / TFTLCD_CELL_WIDTH; // cells wholly on the screen
@@ -15,20 +22,16 @@ constexpr int cell_rows = TFTLCD_HEIGHT / TFTLCD_CELL_HEIGHT;
 constexpr unsigned leftmost_bit = 0x80;
 constexpr unsigned rightmost_bit = 0x01;
 
-// Sends `columns` pixels of each glyph row, from `first_bit` rightwards, into the open window.
-// A pixel is one write cycle: CS falls, the data lines change if this pixel's colour is not
-// the one they hold, CS rises and the controller latches the word and steps its counter
-// (WR rests low). The output-write mask lets a single store to ODSR put a whole word on the
-// data lines. Changing the lines inside the cycle keeps CS low for the two conditional
-// stores, their tests and the rising store (at least 6 cycles, 125 ns at 47.9232 MHz) and
-// sets the word up a whole store before the rising edge. CS stays high for at least the one
-// store that lowers it again: 3 to 4 cycles on the peripheral bus, 62 to 83 ns, above the
-// controller's 50 ns; a cycle is at least 8 cycles, 167 ns.
+// Sends `columns` pixels of each glyph row, from `first_bit` rightwards, into the open window
+// whose data lines hold the background. A pixel is one write cycle: CS falls, the data lines
+// change if this pixel's colour is not the one they hold, CS rises and the controller latches
+// the word and steps its counter (WR rests low). The output-write mask lets a single store to
+// ODSR put a whole word on the data lines. Changing the lines inside the cycle keeps CS low for
+// the two conditional stores, their tests and the rising store and sets the word up a whole
+// store before the rising edge; CS stays high for at least the one store that lowers it again.
 template <unsigned first_bit, int columns>
 [[gnu::always_inline]] inline void stream_rows(const unsigned char* glyph, uint32_t forground_color,
                                                uint32_t background_color) {
-    reg_write(PIOB_OWER, TFTLCD_DATA_MASK);
-    reg_write(PIOB_ODSR, background_color);
     unsigned lines_hold_forground = 0; // as the glyph bit of the last pixel sent
     for (int row = 0; row < TFTLCD_CELL_HEIGHT; row++) {
         const unsigned bits = glyph[row];
@@ -50,12 +53,16 @@ template <unsigned first_bit, int columns>
     }
 }
 
-// A whole cell. It runs from RAM: from flash each instruction fetch of the loop would pay a
-// wait state at this clock.
-[[gnu::noinline, gnu::section(".ramfunc")]] void
-stream_cell(const unsigned char* glyph, uint32_t forground_color, uint32_t background_color) {
+#ifdef GPS_HOST_BUILD
+// A whole cell; the board runs the same store sequence from RAM (tftlcd_glyph_cell.S).
+void stream_cell(const unsigned char* glyph, uint32_t forground_color, uint32_t background_color) {
     stream_rows<leftmost_bit, TFTLCD_CELL_WIDTH>(glyph, forground_color, background_color);
 }
+#else
+void stream_cell(const unsigned char* glyph, uint32_t forground_color, uint32_t background_color) {
+    lcd_stream_cell(glyph, forground_color ^ background_color, background_color);
+}
+#endif
 
 // The glyph's rightmost column alone.
 [[gnu::noinline]] void stream_last_column(const unsigned char* glyph, uint32_t forground_color,
@@ -73,15 +80,21 @@ void lcd_draw_glyph_streamed(const unsigned char* glyph, int column, int row, in
                              int background_color) {
     const int top = TFTLCD_CELL_HEIGHT * row;
     const int bottom = top + TFTLCD_CELL_HEIGHT - 1;
+    const auto open_lines = [&] {
+        reg_write(PIOB_OWER, TFTLCD_DATA_MASK);
+        reg_write(PIOB_ODSR, static_cast<uint32_t>(background_color));
+    };
     if (column < cell_columns) {
         const int left = TFTLCD_CELL_WIDTH * column;
         lcd_open_window(left, left + TFTLCD_CELL_WIDTH - 1, left, top, bottom, top);
+        open_lines();
         stream_cell(glyph, forground_color, background_color);
     } else {
         // Past the right edge every glyph column clamps onto the last pixel column, each one
         // over the one before: only the glyph's rightmost column stays there.
         constexpr int last = TFTLCD_WIDTH - 1;
         lcd_open_window(last, last, last, top, bottom, top);
+        open_lines();
         stream_last_column(glyph, forground_color, background_color);
     }
 }
