@@ -74,8 +74,9 @@ SECTIONS
            writes once a pass and nothing writes while a glyph is drawn: the virtual board's
            CPU engine checks every store to a page that holds code it has translated, so the
            data written all the time lies on the pages behind. The tables are zero as their
-           initial values. */
-        *(.ramfunc .ramfunc.*)
+           initial values. The code is kept even where nothing calls it (the image whose
+           glyphs are all drawn pixel by pixel), so that the section always opens with it. */
+        KEEP(*(.ramfunc .ramfunc.*))
         *(.bss.GPVTG .bss.GPGGA .bss.GPRMC)
         . = ALIGN(1024);
         ASSERT(. <= ORIGIN(ram) + 1024, "the RAM code and the field tables outgrow one 1 KB page");

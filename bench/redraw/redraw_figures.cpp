@@ -28,10 +28,9 @@ constexpr const char* pass_end_entry = "usart0_init()";
 constexpr const char* draw_line = "draw_page_line(int, char const*, int, int)";
 constexpr int lines_per_page = 13;
 // The glyph loops: the streamed cell's pixels, and the reference's pixel-by-pixel glyph.
-constexpr const char* stream_loop = "lcd_stream_cell";
+constexpr const char* stream_loop = "lcd_stream_glyph_rows";
 constexpr const char* pixel_glyph =
     "lcd_draw_glyph_by_pixels(unsigned char const*, int, int, int, int, int)";
-constexpr int cell_pixels = 128;
 // A store to a port register: STR's own 2 cycles and 2 of the peripheral bus (the cycle model,
 // sim/cpu/arm_timing.cpp). A streamed pixel is at least two of them, CS down and up; a colour
 // change one more, the new word on the data lines.
@@ -71,17 +70,20 @@ struct Redraw {
     double loop_cycles_per_pixel = 0;
 };
 
-// Cycles of one call of `function` from its entry until it returns, averaged over `calls`.
-double cycles_per_call(sim::Machine& emu, const char* function, int calls) {
-    uint64_t total = 0;
+// Cycles per GRAM pixel of `function`, from its entry until it returns, over its first `calls`
+// calls.
+double cycles_per_pixel(sim::Machine& emu, const char* function, int calls) {
+    const sim::LcdController& lcd = emu.board().lcd();
+    uint64_t cycles = 0, pixels = 0;
     for (int k = 0; k < calls; k++) {
         expect(emu.run_to(function, run_limit_s), sim::RunResult::End::reached);
-        const uint64_t c0 = emu.cycles();
+        const uint64_t c0 = emu.cycles(), p0 = lcd.data_writes();
         expect(emu.run_to_address(emu.reg(sim::Reg::lr), run_limit_s),
                sim::RunResult::End::reached);
-        total += emu.cycles() - c0;
+        cycles += emu.cycles() - c0;
+        pixels += lcd.data_writes() - p0;
     }
-    return double(total) / calls;
+    return double(cycles) / double(pixels);
 }
 
 // Every pass of the 1 Hz sample at poll pace: cycles per pass, those of its drawing and the
@@ -120,7 +122,7 @@ Redraw redraw(const Image& image, const char* glyph_loop) {
     sim::Machine glyphs(image.elf);
     glyphs.connect_nmea(sample("sample-1hz.nmea"), sim::Pace::poll);
     expect(glyphs.run_to(classify_entry, run_limit_s), sim::RunResult::End::reached);
-    result.loop_cycles_per_pixel = cycles_per_call(glyphs, glyph_loop, 200) / cell_pixels;
+    result.loop_cycles_per_pixel = cycles_per_pixel(glyphs, glyph_loop, 200);
     return result;
 }
 

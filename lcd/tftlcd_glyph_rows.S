@@ -1,0 +1,86 @@
+/* Streamed glyphs on the board: the opaque glyphs of a run of cells side by side, into the GRAM
+   window that is already open over them, row by row (each pixel row of the run, glyph after
+   glyph), one write cycle a pixel, as close to two port stores a pixel as the ARM7TDMI allows:
+   CS falls (PIOA_CODR), CS rises (PIOA_SODR), and only where a pixel's colour differs from the
+   one before it does a third store put the new word on the data lines (PIOB_ODSR, whose write
+   mask the caller has opened). The port registers' base and the CS mask stay in registers.
+
+   It runs from RAM, where an instruction fetch pays no flash wait state, on a 1 KB page that
+   holds no data written while a glyph is drawn (board/SAM7.ld).
+
+   Eight pixels of a glyph row that all keep the colour of the pixel before them are eight bare
+   strobe pairs. Any others take the flags of four pixels at a time from one MSR (N, Z, C and V:
+   whether each pixel changes colour), and a changing pixel toggles the word between the two
+   colours and stores it while CS is low; a pixel that keeps its colour pays the two skipped
+   instructions. The controller's limits hold at 47923200 Hz: CS is low for at least one port
+   store and high for at least one, each longer than 50 ns, and a cycle lasts at least two. */
+
+        .syntax unified
+        .arm
+
+/* The registers, as offsets below r5 = 0xFFFFFFFF (one MVN loads it). */
+        .equ TOP, 0xFFFFFFFF
+        .equ PIOA_SODR, 0xFFFFF430      @ set output data (control lines)
+        .equ PIOA_CODR, 0xFFFFF434      @ clear output data
+        .equ PIOB_ODSR, 0xFFFFF638      @ output data status (data lines), masked write
+        .equ CS_MASK, 1 << 28           @ PA28
+        .equ GLYPH_ROWS, 16
+
+/* One pixel: CS low, the word toggled and stored when the flag `cond` says the colour
+   changes, CS high; the controller latches the word as CS rises. */
+        .macro pixel cond
+        str     r12, [r5, #PIOA_CODR - TOP]
+        eor\cond r3, r3, r2
+        str\cond r3, [r5, #PIOB_ODSR - TOP]
+        str     r12, [r5, #PIOA_SODR - TOP]
+        .endm
+
+        .macro strobe
+        str     r12, [r5, #PIOA_CODR - TOP]
+        str     r12, [r5, #PIOA_SODR - TOP]
+        .endm
+
+/* void lcd_stream_glyph_rows(const unsigned char* const* glyphs,
+                              const unsigned char* const* end, uint32_t colour_change,
+                              uint32_t colour)
+   r0 up to r1: the glyphs, left to right; r2: foreground XOR background; r3: the colour the data
+   lines hold, the background. */
+        .section .ramfunc, "ax", %progbits
+        .align  2
+        .global lcd_stream_glyph_rows
+        .type   lcd_stream_glyph_rows, %function
+lcd_stream_glyph_rows:
+        push    {r4-r7, lr}
+        mvn     r5, #0
+        mov     r12, #CS_MASK
+        mov     lr, #0                  @ the pixel before the first: the background
+        mov     r6, #0                  @ the glyph row
+.Lrow:  mov     r7, r0
+.Lcell: ldr     r4, [r7], #4
+        ldrb    r4, [r4, r6]            @ bit 7 is the leftmost pixel
+        orr     lr, r4, lr, lsl #8      @ bit 8: the pixel sent before this glyph row's
+        eor     r4, lr, lr, lsr #1      @ bit k: pixel k differs from the one before it
+        movs    r4, r4, lsl #24         @ leftmost pixel at bit 31; Z: all keep their colour
+        beq     .Lplain
+        orr     r4, r4, #1 << 23        @ a mark that reaches bit 27 after the first half only
+.Lhalf: msr     cpsr_f, r4
+        pixel   mi
+        pixel   eq
+        pixel   cs
+        pixel   vs
+        mov     r4, r4, ror #28         @ the next four pixels' changes to bits 31 to 28
+        tst     r4, #1 << 27
+        bne     .Lhalf
+        b       .Lnext
+.Lplain:
+        .rept   8
+        strobe
+        .endr
+.Lnext: cmp     r7, r1
+        bne     .Lcell
+        add     r6, r6, #1
+        cmp     r6, #GLYPH_ROWS
+        bne     .Lrow
+        pop     {r4-r7, lr}
+        bx      lr
+        .size   lcd_stream_glyph_rows, . - lcd_stream_glyph_rows
