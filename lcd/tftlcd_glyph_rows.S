@@ -5,8 +5,8 @@
    one before it does a third store put the new word on the data lines (PIOB_ODSR, whose write
    mask the caller has opened). The port registers' base and the CS mask stay in registers.
 
-   It runs from RAM, where an instruction fetch pays no flash wait state, on a 1 KB page that
-   holds no data written while a glyph is drawn (board/SAM7.ld).
+   The pixels run from RAM, where an instruction fetch pays no flash wait state, on a 1 KB page
+   that holds no data written while a glyph is drawn (board/SAM7.ld).
 
    Eight pixels of a glyph row that all keep the colour of the pixel before them are eight bare
    strobe pairs. Any others take the flags of four pixels at a time from one MSR (N, Z, C and V:
@@ -44,43 +44,58 @@
                               const unsigned char* const* end, uint32_t colour_change,
                               uint32_t colour)
    r0 up to r1: the glyphs, left to right; r2: foreground XOR background; r3: the colour the data
-   lines hold, the background. */
-        .section .ramfunc, "ax", %progbits
+   lines hold, the background. The rows are counted here, in flash: a call into RAM per pixel
+   row of the run costs a few cycles against a row's hundreds. */
+        .text
         .align  2
         .global lcd_stream_glyph_rows
         .type   lcd_stream_glyph_rows, %function
 lcd_stream_glyph_rows:
-        push    {r4-r7, lr}
+        push    {r4-r8, lr}
         mvn     r5, #0
         mov     r12, #CS_MASK
-        mov     lr, #0                  @ the pixel before the first: the background
+        mov     r8, #0                  @ the pixel before the first: the background
         mov     r6, #0                  @ the glyph row
-.Lrow:  mov     r7, r0
-.Lcell: ldr     r4, [r7], #4
+1:      mov     r7, r0
+        bl      stream_pixel_row
+        add     r6, r6, #1
+        cmp     r6, #GLYPH_ROWS
+        bne     1b
+        pop     {r4-r8, lr}
+        bx      lr
+        .size   lcd_stream_glyph_rows, . - lcd_stream_glyph_rows
+
+/* Glyph row r6 of the glyphs from r7 up to r1; r8 holds the last pixel sent at bit 0 (and
+   keeps it for the next row). */
+        .section .ramfunc, "ax", %progbits
+        .align  2
+        .type   stream_pixel_row, %function
+stream_pixel_row:
+        ldr     r4, [r7], #4
         ldrb    r4, [r4, r6]            @ bit 7 is the leftmost pixel
-        orr     lr, r4, lr, lsl #8      @ bit 8: the pixel sent before this glyph row's
-        eor     r4, lr, lr, lsr #1      @ bit k: pixel k differs from the one before it
+        orr     r8, r4, r8, lsl #8      @ bit 8: the pixel sent before this glyph row's
+        eor     r4, r8, r8, lsr #1      @ bit k: pixel k differs from the one before it
         movs    r4, r4, lsl #24         @ leftmost pixel at bit 31; Z: all keep their colour
         beq     .Lplain
-        orr     r4, r4, #1 << 23        @ a mark that reaches bit 27 after the first half only
-.Lhalf: msr     cpsr_f, r4
+        msr     cpsr_f, r4
         pixel   mi
         pixel   eq
         pixel   cs
         pixel   vs
-        mov     r4, r4, ror #28         @ the next four pixels' changes to bits 31 to 28
-        tst     r4, #1 << 27
-        bne     .Lhalf
-        b       .Lnext
+        mov     r4, r4, lsl #4          @ the next four pixels' changes to bits 31 to 28
+        msr     cpsr_f, r4
+        pixel   mi
+        pixel   eq
+        pixel   cs
+        pixel   vs
+        cmp     r7, r1
+        bne     stream_pixel_row
+        bx      lr
 .Lplain:
         .rept   8
         strobe
         .endr
-.Lnext: cmp     r7, r1
-        bne     .Lcell
-        add     r6, r6, #1
-        cmp     r6, #GLYPH_ROWS
-        bne     .Lrow
-        pop     {r4-r7, lr}
+        cmp     r7, r1
+        bne     stream_pixel_row
         bx      lr
-        .size   lcd_stream_glyph_rows, . - lcd_stream_glyph_rows
+        .size   stream_pixel_row, . - stream_pixel_row
