@@ -18,12 +18,16 @@
         .syntax unified
         .arm
 
+#include "board/regs/pio.h"
+#include "lcd/tftlcd_functions.h"
+
+#if !TFTLCD_CONTROLPORT_A || !TFTLCD_DATAPORT_B || TFTLCD_DATAPORT_OFFSET != 0
+#error "the glyph rows expect CS on port A and the data word on port B's bits 15..0"
+#endif
+
 /* The registers, as offsets below r5 = 0xFFFFFFFF (one MVN loads it). */
         .equ TOP, 0xFFFFFFFF
-        .equ PIOA_SODR, 0xFFFFF430      @ set output data (control lines)
-        .equ PIOA_CODR, 0xFFFFF434      @ clear output data
-        .equ PIOB_ODSR, 0xFFFFF638      @ output data status (data lines), masked write
-        .equ CS_MASK, 1 << 28           @ PA28
+        .equ CS_MASK, 1 << TFTLCD_CS
         .equ GLYPH_ROWS, 16
 
 /* One pixel: CS low, the word toggled and stored when the flag `cond` says the colour

@@ -72,15 +72,15 @@ struct Redraw {
 
 // Cycles per GRAM pixel of `function`, from its entry until it returns, over its first `calls`
 // calls.
-double cycles_per_pixel(sim::Machine& emu, const char* function, int calls) {
-    const sim::LcdController& lcd = emu.board().lcd();
+double cycles_per_pixel(sim::Machine& machine, const char* function, int calls) {
+    const sim::LcdController& lcd = machine.board().lcd();
     uint64_t cycles = 0, pixels = 0;
     for (int k = 0; k < calls; k++) {
-        expect(emu.run_to(function, run_limit_s), sim::RunResult::End::reached);
-        const uint64_t c0 = emu.cycles(), p0 = lcd.data_writes();
-        expect(emu.run_to_address(emu.reg(sim::Reg::lr), run_limit_s),
+        expect(machine.run_to(function, run_limit_s), sim::RunResult::End::reached);
+        const uint64_t c0 = machine.cycles(), p0 = lcd.data_writes();
+        expect(machine.run_to_address(machine.reg(sim::Reg::lr), run_limit_s),
                sim::RunResult::End::reached);
-        cycles += emu.cycles() - c0;
+        cycles += machine.cycles() - c0;
         pixels += lcd.data_writes() - p0;
     }
     return double(cycles) / double(pixels);
@@ -91,26 +91,26 @@ double cycles_per_pixel(sim::Machine& emu, const char* function, int calls) {
 // per pixel.
 Redraw redraw(const Image& image, const char* glyph_loop) {
     Redraw result;
-    sim::Machine emu(image.elf);
-    const sim::LcdController& lcd = emu.board().lcd();
-    emu.connect_nmea(sample("sample-1hz.nmea"), sim::Pace::poll);
+    sim::Machine machine(image.elf);
+    const sim::LcdController& lcd = machine.board().lcd();
+    machine.connect_nmea(sample("sample-1hz.nmea"), sim::Pace::poll);
     uint64_t passes = 0, cycles = 0, drawing = 0, pixels = 0, changes = 0;
     for (;;) {
-        const sim::RunResult r = emu.run_to(classify_entry, run_limit_s);
+        const sim::RunResult r = machine.run_to(classify_entry, run_limit_s);
         if (r.end == sim::RunResult::End::waits_for_ever) break;
         expect(r, sim::RunResult::End::reached);
-        const uint64_t c0 = emu.cycles();
+        const uint64_t c0 = machine.cycles();
         for (int line = 0; line < lines_per_page; ++line) {
-            expect(emu.run_to(draw_line, run_limit_s), sim::RunResult::End::reached);
-            const uint64_t d0 = emu.cycles(), p0 = lcd.data_writes(), w0 = lcd.word_changes();
-            expect(emu.run_to_address(emu.reg(sim::Reg::lr), run_limit_s),
+            expect(machine.run_to(draw_line, run_limit_s), sim::RunResult::End::reached);
+            const uint64_t d0 = machine.cycles(), p0 = lcd.data_writes(), w0 = lcd.word_changes();
+            expect(machine.run_to_address(machine.reg(sim::Reg::lr), run_limit_s),
                    sim::RunResult::End::reached);
-            drawing += emu.cycles() - d0;
+            drawing += machine.cycles() - d0;
             pixels += lcd.data_writes() - p0;
             changes += lcd.word_changes() - w0;
         }
-        expect(emu.run_to(pass_end_entry, run_limit_s), sim::RunResult::End::reached);
-        cycles += emu.cycles() - c0;
+        expect(machine.run_to(pass_end_entry, run_limit_s), sim::RunResult::End::reached);
+        cycles += machine.cycles() - c0;
         ++passes;
     }
     if (passes == 0) throw std::runtime_error(std::string(image.name) + ": no pass drawn");
@@ -136,23 +136,23 @@ struct Pace {
 // The sample fed at `pace` until the firmware waits for bytes that never come.
 Pace run_sample(const Image& image, const std::string& name, sim::Pace pace) {
     Pace result;
-    sim::Machine emu(image.elf);
-    emu.connect_nmea(sample(name), pace);
-    const uint32_t time_field = emu.symbol("GPRMC");
+    sim::Machine machine(image.elf);
+    machine.connect_nmea(sample(name), pace);
+    const uint32_t time_field = machine.symbol("GPRMC");
     std::vector<uint8_t> last;
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        const sim::RunResult r = emu.run_to(pass_end_entry, run_limit_s);
+        const sim::RunResult r = machine.run_to(pass_end_entry, run_limit_s);
         if (r.end == sim::RunResult::End::waits_for_ever) break;
         expect(r, sim::RunResult::End::reached);
-        const std::vector<uint8_t> now = emu.read(time_field, field_size);
+        const std::vector<uint8_t> now = machine.read(time_field, field_size);
         result.fixes += now != last && now[0] != 0;
         last = now;
         ++result.passes;
     }
     result.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.emulated_s = emu.seconds();
-    result.lost = emu.nmea()->lost();
+    result.emulated_s = machine.seconds();
+    result.lost = machine.nmea()->lost();
     return result;
 }
 
