@@ -23,7 +23,7 @@ constexpr const char* write_pixel = "tftlcd_write_pixel(int, int, int)";
 constexpr const char* first_line = "show_rmc_sentence()";
 constexpr const char* last_line = "show_magnetic_course()";
 constexpr uint64_t port_store_passes = 200000, stores_per_pass = 16;
-constexpr uint64_t cycles_per_port_store = 4; // STR: 2N, and 2 of the peripheral bus
+constexpr uint64_t cycles_per_port_store = 3; // STR: 2N, and 1 more on the peripheral bus
 
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();

@@ -31,10 +31,11 @@ constexpr int lines_per_page = 13;
 constexpr const char* stream_loop = "lcd_stream_glyph_rows";
 constexpr const char* pixel_glyph =
     "lcd_draw_glyph_by_pixels(unsigned char const*, int, int, int, int, int)";
-// A store to a port register: STR's own 2 cycles and 2 of the peripheral bus (the cycle model,
-// sim/cpu/arm_timing.cpp). A streamed pixel is at least two of them, CS down and up; a colour
-// change one more, the new word on the data lines.
-constexpr double port_store_cycles = 4;
+// A store to a port register: STR's own 2 cycles and 1 more, as an access to the peripheral bus
+// lasts 2 cycles where one to RAM lasts 1 (the cycle model, sim/cpu/arm_timing.cpp). A streamed
+// pixel is at least two of them, CS down and up; a colour change one more, the new word on the
+// data lines.
+constexpr double port_store_cycles = 3;
 constexpr double pixel_floor = 2 * port_store_cycles;
 constexpr uint32_t field_size = 20; // GPRMC[0], the $GPRMC time field
 constexpr double run_limit_s = 300;
