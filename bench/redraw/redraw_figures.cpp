@@ -74,15 +74,14 @@ struct Redraw {
 // Cycles per GRAM pixel of `function`, from its entry until it returns, over its first `calls`
 // calls.
 double cycles_per_pixel(sim::Machine& machine, const char* function, int calls) {
-    const sim::LcdController& lcd = machine.board().lcd();
     uint64_t cycles = 0, pixels = 0;
     for (int k = 0; k < calls; k++) {
         expect(machine.run_to(function, run_limit_s), sim::RunResult::End::reached);
-        const uint64_t c0 = machine.cycles(), p0 = lcd.data_writes();
+        const uint64_t c0 = machine.cycles(), p0 = machine.gram_writes();
         expect(machine.run_to_address(machine.reg(sim::Reg::lr), run_limit_s),
                sim::RunResult::End::reached);
         cycles += machine.cycles() - c0;
-        pixels += lcd.data_writes() - p0;
+        pixels += machine.gram_writes() - p0;
     }
     return double(cycles) / double(pixels);
 }
@@ -93,7 +92,6 @@ double cycles_per_pixel(sim::Machine& machine, const char* function, int calls) 
 Redraw redraw(const Image& image, const char* glyph_loop) {
     Redraw result;
     sim::Machine machine(image.elf);
-    const sim::LcdController& lcd = machine.board().lcd();
     machine.connect_nmea(sample("sample-1hz.nmea"), sim::Pace::poll);
     uint64_t passes = 0, cycles = 0, drawing = 0, pixels = 0, changes = 0;
     for (;;) {
@@ -103,12 +101,13 @@ Redraw redraw(const Image& image, const char* glyph_loop) {
         const uint64_t c0 = machine.cycles();
         for (int line = 0; line < lines_per_page; ++line) {
             expect(machine.run_to(draw_line, run_limit_s), sim::RunResult::End::reached);
-            const uint64_t d0 = machine.cycles(), p0 = lcd.data_writes(), w0 = lcd.word_changes();
+            const uint64_t d0 = machine.cycles(), p0 = machine.gram_writes(),
+                           w0 = machine.gram_word_changes();
             expect(machine.run_to_address(machine.reg(sim::Reg::lr), run_limit_s),
                    sim::RunResult::End::reached);
             drawing += machine.cycles() - d0;
-            pixels += lcd.data_writes() - p0;
-            changes += lcd.word_changes() - w0;
+            pixels += machine.gram_writes() - p0;
+            changes += machine.gram_word_changes() - w0;
         }
         expect(machine.run_to(pass_end_entry, run_limit_s), sim::RunResult::End::reached);
         cycles += machine.cycles() - c0;
