@@ -129,6 +129,8 @@ void LcdController::write_data(uint16_t word) {
         if (cx_ < width && cy_ < height) gram_[index(cx_, cy_)] = word;
         ++data_writes_;
         last_data_write_ = context_.now();
+        word_changes_ += word != last_gram_word_;
+        last_gram_word_ = word;
         advance_counter();
         return;
     case TFTLCD_REG_COUNTER_COLUMN:

@@ -57,6 +57,9 @@ class LcdController final : public PinListener {
     uint64_t data_writes() const { return data_writes_; }
     // The master-clock cycle of the last GRAM data write (0 before the first).
     Cycles last_data_write() const { return last_data_write_; }
+    // GRAM writes whose word differs from the GRAM word written before: the times a driver
+    // that streams pixels must change the data lines, at least.
+    uint64_t word_changes() const { return word_changes_; }
 
     // The register the last index write selected, and the address counter.
     uint8_t selected() const { return index_; }
@@ -97,6 +100,8 @@ class LcdController final : public PinListener {
     bool was_on_ = false;        // display state last reported
     uint64_t data_writes_ = 0;
     Cycles last_data_write_ = 0;
+    uint64_t word_changes_ = 0;
+    uint16_t last_gram_word_ = 0;
 
     // Bus timing: edge times in ns.
     DataLines data_lines_{*this};
