@@ -5,7 +5,9 @@
 # make firmware build gps-display.elf/.bin/.hex and print the size report
 # make flash    program the board through OpenOCD (OPENOCD_INTERFACE selects the probe)
 # make bench    build and run the benchmarks
-# make fuzz     run the sentence pipeline's fuzz target on every core for FUZZ_SECONDS
+# make fuzz     run the sentence pipeline's fuzz target on every core for FUZZ_SECONDS, growing
+#               the corpus kept in build/fuzz/corpus
+# make fuzz-merge  the kept corpus's new inputs into the seed corpus, for a commit
 #
 # Firmware build options: make firmware GPS_TALKERS=any LOCAL_TIME=-05:00 (likewise run and
 # flash) builds build/arm with them. make test and make bench build build/arm with the defaults
@@ -29,7 +31,7 @@ LOCAL_TIME ?= +03:30
 SECOND_OPTIONS := -DGPS_TALKERS=$(SECOND_TALKERS) -DLOCAL_TIME=$(SECOND_LOCAL_TIME)
 
 .PHONY: all deps test-deps firmware second-image reference-image simulator host test run flash \
-        bench fuzz clean
+        bench fuzzer fuzz fuzz-merge clean
 
 all: firmware host
 
@@ -85,11 +87,16 @@ flash: firmware
 bench: test-deps host second-image reference-image
 	@cmake --build --preset host --target bench -j $(JOBS)
 
-fuzz: deps
+fuzzer: deps
 	@scripts/install-deps --fuzz
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz --target nmea_pass_fuzzer -j $(JOBS)
+
+fuzz: fuzzer
 	@tests/fuzz/run-fuzzer $(FUZZER) tests/fuzz/pipeline $(FUZZ_SECONDS) $(shell nproc)
+
+fuzz-merge: fuzzer
+	@tests/fuzz/merge-corpus $(FUZZER) tests/fuzz/pipeline
 
 clean:
 	rm -rf build
