@@ -2,43 +2,16 @@
 // gps-display-sim --gdb as the README starts it, and every line it shows must come out, in
 // order ("0x…" standing for an address and "…" for a count that change with the image).
 #include "cli_process.h"
+#include "markdown_blocks.h"
 #include "tests/sim/gdb/gdb_client.h"
 #include "tests/system/support/system_test.h"
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 
 namespace {
 
 using system_test::CliProcess;
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// The first fenced block after `heading` that holds GDB's prompt.
-std::vector<std::string> session_block(const std::string& markdown, const std::string& heading) {
-    const auto lines = lines_of(markdown);
-    std::vector<std::string> block;
-    bool after_heading = false, inside = false;
-    for (const auto& line : lines) {
-        if (line == heading) after_heading = true;
-        if (!after_heading || !line.starts_with("```")) {
-            if (inside) block.push_back(line);
-            continue;
-        }
-        if (inside && std::any_of(block.begin(), block.end(),
-                                  [](const auto& l) { return l.starts_with("(gdb) "); }))
-            return block;
-        inside = !inside;
-        block.clear();
-    }
-    return {};
-}
+using system_test::lines_of;
 
 // A shown line as a pattern for a whole line of GDB's output.
 std::regex shown_line(const std::string& line) {
@@ -66,16 +39,18 @@ std::optional<std::string> first_missing(const std::vector<std::string>& shown,
 
 TEST(ReadmeGdbSession, ShowsWhatGdbPrints) {
     SKIP_WITHOUT_FIRMWARE();
-    std::ifstream readme(GPS_SOURCE_DIR "/README.md");
-    const std::string markdown{std::istreambuf_iterator<char>(readme), {}};
-    const auto block = session_block(markdown, "### With GDB");
     std::string commands;
     std::vector<std::string> shown;
-    for (const auto& line : block) {
-        if (line.starts_with("(gdb) "))
-            commands += line.substr(6) + '\n';
-        else if (!line.empty())
-            shown.push_back(line);
+    for (const auto& block : system_test::fenced_blocks(GPS_SOURCE_DIR "/README.md")) {
+        if (block.heading != "### With GDB" || block.text().find("(gdb) ") == std::string::npos)
+            continue;
+        for (const auto& line : block.lines) {
+            if (line.starts_with("(gdb) "))
+                commands += line.substr(6) + '\n';
+            else if (!line.empty())
+                shown.push_back(line);
+        }
+        break;
     }
     ASSERT_FALSE(commands.empty()) << "no session in the README";
 
