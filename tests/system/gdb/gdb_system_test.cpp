@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <future>
 #include <map>
 
 namespace {
@@ -90,7 +91,13 @@ detach
 )",
                                     "", system_test::firmware_elf());
 
-    EXPECT_TRUE(has(out, "Breakpoint 1, " + hex32(show_time) + " in show_time\\(\\)")) << out;
+    // The image's DWARF names the line; the address is the function's own.
+    char at_show_time[16];
+    std::snprintf(at_show_time, sizeof at_show_time, "0x%x", show_time);
+    EXPECT_TRUE(has(out, std::string("Breakpoint 1 at ") + at_show_time +
+                             ": file app/status_page\\.cpp, line [0-9]+\\.\n\nBreakpoint 1, "
+                             "show_time \\(\\) at app/status_page\\.cpp:[0-9]+\n"))
+        << out;
     const auto at_break = monitor_cycles(out);
     EXPECT_EQ(at_break, reference.cycles()) << out;
     EXPECT_TRUE(has(out, "\\$1 = " +
@@ -122,13 +129,15 @@ detach
     EXPECT_NE(watch[1], watch[2]);
     EXPECT_TRUE(has(out, "\\$2 = " + watch[2].str() + "\n")) << out;
 
-    EXPECT_TRUE(has(out, "Breakpoint 3, 0x[0-9a-f]+ in lcd_open_window\\(")) << out;
+    // lcd_open_window's first line is that of the register write inlined into it.
+    EXPECT_TRUE(has(out, "Breakpoint 3, [^\n]+ at lcd/tftlcd_controller\\.cpp:[0-9]+\n")) << out;
     const auto after_steps = monitor_cycles(out, out.find("Breakpoint 3, "));
     ASSERT_TRUE(at_break && after_steps) << out;
     EXPECT_GT(*after_steps, *at_break);
 
     EXPECT_EQ(debugged.wait(), 0) << debugged.err();
-    EXPECT_TRUE(has(debugged.err(), "gdb: debugger detached, the run goes on")) << debugged.err();
+    EXPECT_TRUE(has(debugged.err(), "gdb: debugger detached\ngdb: the run goes on"))
+        << debugged.err();
     EXPECT_EQ(plain.wait(), 0) << plain.err();
     EXPECT_EQ(debugged.out(), plain.out());
     ASSERT_TRUE(plain.cycles()) << plain.err();
@@ -194,9 +203,9 @@ TEST_P(ADebuggerHalt, ChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(GdbOnTheBoard, ADebuggerHalt, ::testing::ValuesIn(halts),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GdbOnTheBoard, ALostConnectionEndsTheRunWithItsScreen) {
+TEST(GdbOnTheBoard, ALostConnectionEndsARunServingOnce) {
     SKIP_WITHOUT_FIRMWARE();
-    CliProcess debugged(cli({"--gdb", "0"}));
+    CliProcess debugged(cli({"--gdb", "0", "--gdb-once"}));
     const auto port = debugged.gdb_port();
     ASSERT_TRUE(port) << debugged.err();
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -207,7 +216,7 @@ TEST(GdbOnTheBoard, ALostConnectionEndsTheRunWithItsScreen) {
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     close(fd);
     EXPECT_EQ(debugged.wait(), 0) << debugged.err();
-    EXPECT_TRUE(has(debugged.err(), "gdb: connection to the debugger lost, the run ends\n"))
+    EXPECT_TRUE(has(debugged.err(), "gdb: connection to the debugger lost\ngdb: the run ends\n"))
         << debugged.err();
     EXPECT_TRUE(has(debugged.err(), "0\\.000 s emulated, 0 cycles \\(the connection to the "
                                     "debugger was lost\\)"))
@@ -215,6 +224,90 @@ TEST(GdbOnTheBoard, ALostConnectionEndsTheRunWithItsScreen) {
     // The screen as it is then: the 20 rows of a glass the firmware has not drawn yet.
     const std::string screen = debugged.out();
     EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 20) << screen;
+}
+
+// As with a probe: the first debugger leaves (a detach, or GDB killed while the board runs),
+// the run goes on, and the next debugger halts the board where it has got to. Neither changes
+// the run.
+struct Leave {
+    const char* name;
+    const char* launcher;
+    const char* commands;
+    const char* logged;
+};
+
+const Leave leaves[] = {
+    {"Detach", "", "monitor cycles\ndetach\n", "gdb: debugger detached\n"},
+    {"Drop", "timeout -s KILL 2 ", "monitor cycles\ncontinue\n",
+     "gdb: connection to the debugger lost\n"},
+};
+
+void PrintTo(const Leave& leave, std::ostream* os) {
+    *os << leave.name;
+}
+
+class ADebuggerLeaving : public ::testing::TestWithParam<Leave> {};
+
+TEST_P(ADebuggerLeaving, LetsTheNextOneHaltTheBoardWhereItIs) {
+    SKIP_WITHOUT_FIRMWARE();
+    const std::vector<std::string> run = {"--repeat", "--seconds", "900"};
+    CliProcess plain(cli(run));
+    std::vector<std::string> with_gdb = run;
+    with_gdb.insert(with_gdb.end(), {"--gdb", "0"});
+    CliProcess debugged(cli(with_gdb));
+    const auto port = debugged.gdb_port();
+    ASSERT_TRUE(port) << debugged.err();
+
+    const std::string first =
+        run_gdb(*port, GetParam().commands, GetParam().launcher, system_test::firmware_elf());
+    const auto first_cycles = monitor_cycles(first);
+    sleep(1); // the board runs on its own meanwhile
+    const std::string second =
+        run_gdb(*port, "monitor cycles\ndetach\n", "", system_test::firmware_elf());
+    const auto second_cycles = monitor_cycles(second);
+    ASSERT_TRUE(first_cycles && second_cycles) << first << second << debugged.err();
+    EXPECT_GT(*second_cycles, *first_cycles);
+    EXPECT_TRUE(has(second, "\\[Inferior 1 \\(Remote target\\) detached\\]")) << second;
+
+    EXPECT_EQ(debugged.wait(), 0) << debugged.err();
+    EXPECT_TRUE(
+        has(debugged.err(), std::string(GetParam().logged) +
+                                "gdb: the run goes on; the next debugger on 127\\.0\\.0\\.1:" +
+                                std::to_string(*port) + " halts it where it is\n"))
+        << debugged.err();
+    EXPECT_EQ(plain.wait(), 0) << plain.err();
+    EXPECT_EQ(debugged.out(), plain.out());
+    EXPECT_EQ(debugged.cycles(), plain.cycles()) << debugged.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(GdbOnTheBoard, ADebuggerLeaving, ::testing::ValuesIn(leaves),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GdbOnTheBoard, ASecondDebuggerIsRefusedWhileTheFirstStays) {
+    SKIP_WITHOUT_FIRMWARE();
+    CliProcess debugged(cli({"--repeat", "--seconds", "900", "--gdb", "0"}));
+    const auto port = debugged.gdb_port();
+    ASSERT_TRUE(port) << debugged.err();
+    // The first debugger lets the board run for a few seconds, then stops it and detaches.
+    auto first = std::async(std::launch::async, [&] {
+        return run_gdb(*port, "continue\nmonitor cycles\ndetach\n",
+                       "timeout --foreground -s INT 4 ", system_test::firmware_elf());
+    });
+    sleep(1);
+    const std::string second = run_gdb(*port, "monitor cycles\n", "", system_test::firmware_elf());
+    EXPECT_EQ(first.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "the second debugger's answer waited for the first to leave";
+    EXPECT_TRUE(has(second, "Remote failure reply: E\\.the board has a debugger already; detach "
+                            "it first\n"))
+        << second;
+    EXPECT_FALSE(monitor_cycles(second)) << second;
+    const std::string first_out = first.get();
+    EXPECT_TRUE(monitor_cycles(first_out)) << first_out;
+    EXPECT_TRUE(has(first_out, "received signal SIGINT")) << first_out;
+    EXPECT_TRUE(has(debugged.err(), "gdb: refused a second debugger: the board has a debugger "
+                                    "already; detach it first\n"))
+        << debugged.err();
+    EXPECT_EQ(debugged.wait(), 0) << debugged.err();
 }
 
 TEST(GdbOnTheBoard, AResumedBreakpointStopsOnlyAtItsNextHit) {
