@@ -203,6 +203,8 @@ struct Cpu::Impl {
     void settle(uint32_t address); // inline: part of on_block's common path
     [[gnu::cold, gnu::noinline]] void stack_overflow(uint32_t sp);
     [[gnu::cold, gnu::noinline]] void thumb_entered(uint32_t address);
+    [[gnu::cold, gnu::noinline]] void unaligned_block(uint32_t address);
+    std::optional<RunResult> unaligned_start();
     [[gnu::noinline]] void settle_reads(uint32_t address);
     bool detect_poll(uint32_t address);
     const CachedBlock& cached(uint32_t address, uint32_t size);

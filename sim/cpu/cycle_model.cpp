@@ -26,10 +26,11 @@ const Cpu::Impl::CachedBlock& Cpu::Impl::cached(uint32_t address, uint32_t size)
 }
 
 // A block seen for the first time (or with another size): its costs from its instructions.
+// The block hook has refused blocks that are not whole words in flash or RAM.
 void Cpu::Impl::compute_cost(CachedBlock& entry, uint32_t address, uint32_t size) {
     std::vector<uint32_t> words(size / 4);
     const uint8_t* code = host_pointer(address, size);
-    if (code != nullptr) std::memcpy(words.data(), code, words.size() * 4);
+    if (code != nullptr && !words.empty()) std::memcpy(words.data(), code, words.size() * 4);
     entry.cost = block_cost(words);
     entry.size = size;
 }
@@ -48,6 +49,9 @@ void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
     }
     const bool in_flash = mm::in_flash(address);
     if (!in_flash && !mm::in_ram(address)) return refuse_block(address, nullptr);
+    // ARM code is whole words: the engine takes an odd PC (set by a debugger) for Thumb code
+    // and runs a block of halfwords there, which the ARM7TDMI in ARM state would never fetch.
+    if (address % 4 != 0 || size % 4 != 0) return unaligned_block(address);
     resume_from_breakpoint.reset(); // the block runs now
     const CachedBlock& block = cached(address, size);
     if (block.cost.invalid_what != nullptr) return refuse_block(address, &block.cost);

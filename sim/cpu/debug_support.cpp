@@ -27,6 +27,7 @@ void Cpu::attach_debugger(CpuDebugger& debugger) {
 RunResult Cpu::debug_run(double seconds, const std::function<bool()>& stop_requested) {
     Impl& m = *impl_;
     if (m.debugger == nullptr) throw SimError("debug_run: no debugger attached");
+    if (auto unaligned = m.unaligned_start()) return *unaligned;
     const uint32_t pc = m.reg(UC_ARM_REG_PC);
     if (m.inside_charged != pc) m.inside_charged.reset();
     m.set_watching(m.debugger->has_watches());
@@ -48,12 +49,23 @@ RunResult Cpu::debug_run(double seconds, const std::function<bool()>& stop_reque
 RunResult Cpu::step() {
     Impl& m = *impl_;
     if (m.debugger == nullptr) throw SimError("step: no debugger attached");
+    if (auto unaligned = m.unaligned_start()) return *unaligned;
     if (m.inside_charged != m.reg(UC_ARM_REG_PC)) m.inside_charged.reset();
     m.set_watching(m.debugger->has_watches());
     RunResult r = m.step_one();
     m.debug_checks = false;
     m.halt_at_fault(r);
     return r;
+}
+
+// A PC the debugger set off a word is the fault the chip's fetch would be, and nothing runs.
+// (The engine takes bit 0 of a PC written for the Thumb state: the firmware never runs Thumb
+// code, so with the T bit set the PC the debugger wrote was odd.)
+std::optional<RunResult> Cpu::Impl::unaligned_start() {
+    const uint32_t pc = reg(UC_ARM_REG_PC) | (reg(UC_ARM_REG_CPSR) & cpsr_thumb ? 1 : 0);
+    if (pc % 4 == 0) return std::nullopt;
+    if (!fault) fault = Fault{Fault::Kind::unaligned_pc, pc, pc};
+    return RunResult{RunResult::End::fault, fault};
 }
 
 // The engine leaves the PC of a faulting access at its block's start or wherever it was last
