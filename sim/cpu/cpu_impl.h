@@ -1,7 +1,7 @@
 // The CPU's private state, shared by the files that make it up: engine set-up (engine.cpp),
 // the cycle model and poll skip (cycle_model.cpp), the run-time part of the cycle model
-// (run_time_costs.cpp), the peripheral windows (mmio.cpp), faults (faults.cpp) and the run
-// loop (run_loop.cpp).
+// (run_time_costs.cpp), the peripheral windows (mmio.cpp), faults (faults.cpp), the run
+// loop (run_loop.cpp) and the debugger's calls (debug_support.cpp, watch_stops.cpp).
 #pragma once
 
 #include "sim/cpu/arm_timing.h"
@@ -177,6 +177,26 @@ struct Cpu::Impl {
     std::optional<uint32_t> inside_charged; // stopped inside the block charged last, here
     bool stepping = false, step_entered = false, step_crossed = false;
     uint64_t blocks_at_step = 0;
+    // While watching (watch_stops.cpp): the start of the block running and the RAM it wrote,
+    // to put a block that hit back and step it up to the access.
+    struct WatchStart {
+        std::array<uint32_t, 17> regs{}; // r0-r15, CPSR
+        uint32_t address = 0, size = 0;
+        Cycles cycles = 0;
+        const CachedBlock* prev = nullptr;
+        uint32_t last_block = 0, prev_untaken = 0;
+        uint64_t blocks = 0, peripheral_writes = 0;
+        int poll_count = 0;
+        bool valid = false;
+    };
+    struct RamWrite {
+        uint32_t address;
+        unsigned size;
+        std::array<uint8_t, 8> old;
+    };
+    WatchStart watch_start;
+    std::vector<RamWrite> ram_writes;
+    bool roll_back = false; // the block that hit goes back to its start and is stepped
 
     Impl(Board& board, const ElfImage& image);
     void load(const ElfImage& image);
@@ -266,6 +286,11 @@ struct Cpu::Impl {
     std::optional<RunResult> debug_stop();
     RunResult step_one();
     void set_watching(bool on);
+    void note_block_start(uint32_t address, uint32_t size);
+    void note_ram_write(uint32_t address, unsigned size);
+    bool can_roll_back() const;
+    void roll_back_block();
+    RunResult step_to_watch();
     void forget_code(uint32_t address, size_t size);
     void forget_translation(uint32_t address); // the code at the address, in both flash views
     void clear_step_counter();

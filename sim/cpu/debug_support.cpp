@@ -13,6 +13,8 @@
 // the engine's counting hook) do not stay.
 #include "sim/cpu/cpu_impl.h"
 
+#include <utility>
+
 namespace sim {
 
 namespace {
@@ -41,6 +43,9 @@ RunResult Cpu::debug_run(double seconds, const std::function<bool()>& stop_reque
         const RunResult s = m.step_one();
         if (s.end != RunResult::End::stepped) r = s;
     }
+    // A watchpoint's block, put back to its start: step up to the access.
+    const bool put_back = std::exchange(m.roll_back, false);
+    if (r.end == RunResult::End::watched && put_back) r = m.step_to_watch();
     m.debug_checks = false;
     m.halt_at_fault(r);
     return r;
@@ -124,17 +129,22 @@ void Cpu::Impl::forget_code(uint32_t address, size_t size) {
 void Cpu::Impl::set_watching(bool on) {
     if (on == (watch_hook != 0)) return;
     if (on) {
-        check(uc_hook_add(
-                  uc.get(), &watch_hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE,
-                  reinterpret_cast<void*>(+[](uc_engine*, uc_mem_type type, uint64_t address,
-                                              int size, int64_t, void* user) {
-                      Impl& m = *static_cast<Impl*>(user);
-                      if (m.debugger->watch_hit(static_cast<uint32_t>(address),
-                                                static_cast<uint32_t>(size), type == UC_MEM_WRITE))
-                          m.watched = true;
-                  }),
-                  this, mm::ram_base, mm::ram_base + mm::ram_size - 1),
-              "watchpoint hook");
+        check(
+            uc_hook_add(uc.get(), &watch_hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE,
+                        reinterpret_cast<void*>(+[](uc_engine*, uc_mem_type type, uint64_t address,
+                                                    int size, int64_t, void* user) {
+                            Impl& m = *static_cast<Impl*>(user);
+                            const bool write = type == UC_MEM_WRITE;
+                            // Called before the write: the bytes are still the old ones.
+                            if (write && m.watch_start.valid)
+                                m.note_ram_write(static_cast<uint32_t>(address),
+                                                 static_cast<unsigned>(size));
+                            if (m.debugger->watch_hit(static_cast<uint32_t>(address),
+                                                      static_cast<uint32_t>(size), write))
+                                m.watched = true;
+                        }),
+                        this, mm::ram_base, mm::ram_base + mm::ram_size - 1),
+            "watchpoint hook");
     } else {
         uc_hook_del(uc.get(), watch_hook);
         watch_hook = 0;
@@ -152,8 +162,10 @@ std::optional<uint32_t> Cpu::Impl::breakpoint_in(uint32_t begin, uint32_t end) c
 bool Cpu::Impl::debug_block(uint32_t address, uint32_t size) {
     if (inside_charged == address) {
         // The rest of the block the debugger stopped inside: charged already, and the block
-        // before it is settled when the next one begins.
+        // before it is settled when the next one begins. (A watchpoint hit in it stops at its
+        // end: its start is not this one.)
         inside_charged.reset();
+        watch_start.valid = false;
         if (stepping)
             step_entered = true;
         else if (auto at = breakpoint_in(address, address + size)) {
@@ -175,7 +187,9 @@ bool Cpu::Impl::debug_block(uint32_t address, uint32_t size) {
         return false;
     }
     if (stop) return false;
-    if (watched) {
+    if (watched && can_roll_back()) {
+        roll_back = stop = true; // the block that hit stays unsettled: it runs again by steps
+    } else if (watched) {
         stop_before_block(address);
     } else if (auto at = breakpoint_in(address, address + size)) {
         debug_hit = *at;
@@ -191,6 +205,7 @@ std::optional<RunResult> Cpu::Impl::debug_stop() {
         return RunResult{RunResult::End::reached, std::nullopt, at};
     }
     if (watched) {
+        if (roll_back) roll_back_block();
         watched = false;
         return RunResult{RunResult::End::watched, std::nullopt, reg(UC_ARM_REG_PC)};
     }
@@ -226,6 +241,7 @@ RunResult Cpu::Impl::step_one() {
     const auto forget_step = [&] { forget_translation(pc); };
     breakpoint.reset();
     debug_checks = stepping = true;
+    watch_start.valid = false;
     step_entered = step_crossed = false;
     blocks_at_step = blocks;
     for (;;) {

@@ -36,7 +36,8 @@ RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
         if (reg(UC_ARM_REG_CPSR) & cpsr_thumb) pc |= 1;
         const uc_err err = uc_emu_start(uc.get(), pc, no_until, 0, 0);
         // Stopped inside a block for the debugger, the block's count is ahead of the code run.
-        if (!inside_charged) catch_up();
+        // (nor is the block that hit a watchpoint, which goes back to its start).
+        if (!inside_charged && !roll_back) catch_up();
         if (!fault) fault = engine_error(err);
         if (fault) return {RunResult::End::fault, fault};
         if (waits) {

@@ -328,6 +328,49 @@ TEST(GdbOnTheBoard, AResumedBreakpointStopsOnlyAtItsNextHit) {
     }
 }
 
+// A data watchpoint on a global stops right after the instruction that stored to it, as the
+// core's watchpoint unit reports it: the instruction before the stop is a store, and a word
+// store has put its register's value there. The run then ends as it does without one.
+class AWatchpoint : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AWatchpoint, StopsJustAfterTheStore) {
+    SKIP_WITHOUT_FIRMWARE();
+    constexpr double seconds = 4;
+    sim::Machine plain(system_test::firmware_elf());
+    plain.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
+    plain.run_for(seconds);
+
+    sim::Machine machine(system_test::firmware_elf());
+    machine.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
+    sim::GdbTarget target(machine, seconds);
+    const uint32_t address = machine.symbol(GetParam());
+    sim::gdb::StopPoints points;
+    points.add_watch({address, 4, sim::gdb::Access::write});
+    for (int hit = 0; hit < 3; ++hit) {
+        const auto stop = target.resume(points, [] { return false; });
+        ASSERT_EQ(stop.kind, sim::gdb::StopKind::watchpoint) << stop.message;
+        const uint32_t pc = target.read_register(15);
+        const uint32_t insn = machine.read32(pc - 4);
+        const bool single = (insn & 0x0C100000) == 0x04000000;   // STR, STRB
+        const bool halfword = (insn & 0x0E1000F0) == 0x000000B0; // STRH
+        const bool multiple = (insn & 0x0E100000) == 0x08000000; // STM
+        EXPECT_TRUE(single || halfword || multiple)
+            << "hit " << hit << ": " << std::hex << insn << " before the stop at " << pc;
+        if (single && !(insn & 0x00400000)) {
+            EXPECT_EQ(machine.read32(address), target.read_register((insn >> 12) & 15))
+                << "hit " << hit;
+        }
+    }
+    const sim::gdb::StopPoints none;
+    ASSERT_EQ(target.resume(none, [] { return false; }).kind, sim::gdb::StopKind::exited);
+    EXPECT_EQ(machine.cycles(), plain.cycles());
+    EXPECT_EQ(machine.screen_text(), plain.screen_text());
+}
+
+INSTANTIATE_TEST_SUITE_P(GdbOnTheBoard, AWatchpoint,
+                         ::testing::Values("x_text", "y_text", "UTC_hh", "lcd_buffer"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // A target that notes the pins and peripheral writes around each step it passes on.
 class PinRecordingTarget final : public sim::gdb::ForwardingTarget {
   public:
