@@ -246,9 +246,9 @@ void PrintTo(const Leave& leave, std::ostream* os) {
     *os << leave.name;
 }
 
-class ADebuggerLeaving : public ::testing::TestWithParam<Leave> {};
+class AProbe : public ::testing::TestWithParam<Leave> {};
 
-TEST_P(ADebuggerLeaving, LetsTheNextOneHaltTheBoardWhereItIs) {
+TEST_P(AProbe, HaltsForTheNextDebugger) {
     SKIP_WITHOUT_FIRMWARE();
     const std::vector<std::string> run = {"--repeat", "--seconds", "900"};
     CliProcess plain(cli(run));
@@ -280,7 +280,7 @@ TEST_P(ADebuggerLeaving, LetsTheNextOneHaltTheBoardWhereItIs) {
     EXPECT_EQ(debugged.cycles(), plain.cycles()) << debugged.err();
 }
 
-INSTANTIATE_TEST_SUITE_P(GdbOnTheBoard, ADebuggerLeaving, ::testing::ValuesIn(leaves),
+INSTANTIATE_TEST_SUITE_P(GdbOnTheBoard, AProbe, ::testing::ValuesIn(leaves),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GdbOnTheBoard, ASecondDebuggerIsRefusedWhileTheFirstStays) {
@@ -333,7 +333,7 @@ TEST(GdbOnTheBoard, AResumedBreakpointStopsOnlyAtItsNextHit) {
 // store has put its register's value there. The run then ends as it does without one.
 class AWatchpoint : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(AWatchpoint, StopsJustAfterTheStore) {
+TEST_P(AWatchpoint, StopsAfterTheStore) {
     SKIP_WITHOUT_FIRMWARE();
     constexpr double seconds = 4;
     sim::Machine plain(system_test::firmware_elf());
