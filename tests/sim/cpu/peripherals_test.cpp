@@ -17,10 +17,10 @@ constexpr uint32_t pmc_sr_moscs = 1u << 0;
 TEST(Peripherals, StoresAndLoadsReachTheDeviceModels) {
     sim::Machine emu(program("peripherals_0"));
     ASSERT_EQ(emu.run_to("stable", 1).end, sim::RunResult::End::reached);
-    EXPECT_EQ(emu.board().pioa().read32(sim::Pio::PIO_ODSR), 0xF00Cu);
+    EXPECT_EQ(emu.board().pioa().read32(PIO_ODSR), 0xF00Cu);
     EXPECT_EQ(emu.read32(ram), 0xF00Cu) << "ODSR as the CPU read it";
     EXPECT_TRUE(emu.read32(ram + 4) & pmc_sr_moscs);
-    EXPECT_EQ(emu.peripheral_writes(), 6u) << "WDT_MR, CKGR_MOR and four PIOA stores";
+    EXPECT_EQ(emu.peripheral_writes(), 6u) << "WDTC_WDMR, CKGR_MOR and four PIOA stores";
 }
 
 TEST(Peripherals, SkippedPollEndsAsIfStepped) {
