@@ -53,9 +53,15 @@ void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
     // and runs a block of halfwords there, which the ARM7TDMI in ARM state would never fetch.
     if (address % 4 != 0 || size % 4 != 0) return unaligned_block(address);
     resume_from_breakpoint.reset(); // the block runs now
-    if (watch_hook != 0 && !stepping) note_block_start(address, size);
     const CachedBlock& block = cached(address, size);
     if (block.cost.invalid_what != nullptr) return refuse_block(address, &block.cost);
+    // While watching, the start of a block that may make an access, to put it back on a hit.
+    if (watch_hook != 0 && !stepping) {
+        if (block.cost.has_store || block.cost.has_load)
+            note_block_start(address, size);
+        else
+            watch_start.valid = false;
+    }
     const unsigned wait = in_flash ? board.flash_wait_states() : 0;
     const Cycles start = cycles;
     cycles += block.cost.cycles + wait * block.cost.fetches;
