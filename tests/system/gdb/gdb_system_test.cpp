@@ -144,6 +144,25 @@ detach
     EXPECT_EQ(debugged.cycles(), plain.cycles()) << debugged.err();
 }
 
+// A long run (several seconds of host time, so that a debugger comes while it runs), started
+// plainly and under the GDB server with `options`: the debugged one must end as the other.
+struct RunTwice {
+    static std::vector<std::string> with_gdb(std::vector<std::string> options) {
+        std::vector<std::string> args = {"--repeat", "--seconds", "900", "--gdb", "0"};
+        args.insert(args.end(), options.begin(), options.end());
+        return cli(args);
+    }
+    explicit RunTwice(const std::vector<std::string>& options)
+        : plain(cli({"--repeat", "--seconds", "900"})), debugged(with_gdb(options)) {}
+    void expect_the_same_end() {
+        EXPECT_EQ(debugged.wait(), 0) << debugged.err();
+        EXPECT_EQ(plain.wait(), 0) << plain.err();
+        EXPECT_EQ(debugged.out(), plain.out());
+        EXPECT_EQ(debugged.cycles(), plain.cycles()) << debugged.err();
+    }
+    CliProcess plain, debugged;
+};
+
 // A debugger halting the running board, then detaching.
 struct Halt {
     const char* name;
@@ -177,27 +196,18 @@ class ADebuggerHalt : public ::testing::TestWithParam<Halt> {};
 
 TEST_P(ADebuggerHalt, ChangesNothing) {
     SKIP_WITHOUT_FIRMWARE();
-    // Long enough (several seconds of host time) that the halt comes while it runs.
-    const std::vector<std::string> run = {"--repeat", "--seconds", "900"};
-    CliProcess plain(cli(run));
-    std::vector<std::string> with_gdb = run;
-    with_gdb.insert(with_gdb.end(), {"--gdb", "0"});
-    with_gdb.insert(with_gdb.end(), GetParam().options.begin(), GetParam().options.end());
-    CliProcess debugged(cli(with_gdb));
-    const auto port = debugged.gdb_port();
-    ASSERT_TRUE(port) << debugged.err();
+    RunTwice runs(GetParam().options);
+    const auto port = runs.debugged.gdb_port();
+    ASSERT_TRUE(port) << runs.debugged.err();
 
     const std::string out =
         run_gdb(*port, GetParam().commands, GetParam().launcher, system_test::firmware_elf());
     EXPECT_TRUE(has(out, GetParam().shows)) << out;
     const auto halted_at = monitor_cycles(out);
-    EXPECT_EQ(debugged.wait(), 0) << debugged.err();
-    EXPECT_EQ(plain.wait(), 0) << plain.err();
-    ASSERT_TRUE(halted_at && plain.cycles()) << out << plain.err();
+    runs.expect_the_same_end();
+    ASSERT_TRUE(halted_at && runs.plain.cycles()) << out << runs.plain.err();
     EXPECT_GT(*halted_at, 0u);
-    EXPECT_LT(*halted_at, *plain.cycles());
-    EXPECT_EQ(debugged.out(), plain.out());
-    EXPECT_EQ(debugged.cycles(), plain.cycles()) << debugged.err();
+    EXPECT_LT(*halted_at, *runs.plain.cycles());
 }
 
 INSTANTIATE_TEST_SUITE_P(GdbOnTheBoard, ADebuggerHalt, ::testing::ValuesIn(halts),
@@ -250,13 +260,9 @@ class AProbe : public ::testing::TestWithParam<Leave> {};
 
 TEST_P(AProbe, HaltsForTheNextDebugger) {
     SKIP_WITHOUT_FIRMWARE();
-    const std::vector<std::string> run = {"--repeat", "--seconds", "900"};
-    CliProcess plain(cli(run));
-    std::vector<std::string> with_gdb = run;
-    with_gdb.insert(with_gdb.end(), {"--gdb", "0"});
-    CliProcess debugged(cli(with_gdb));
-    const auto port = debugged.gdb_port();
-    ASSERT_TRUE(port) << debugged.err();
+    RunTwice runs({});
+    const auto port = runs.debugged.gdb_port();
+    ASSERT_TRUE(port) << runs.debugged.err();
 
     const std::string first =
         run_gdb(*port, GetParam().commands, GetParam().launcher, system_test::firmware_elf());
@@ -265,19 +271,16 @@ TEST_P(AProbe, HaltsForTheNextDebugger) {
     const std::string second =
         run_gdb(*port, "monitor cycles\ndetach\n", "", system_test::firmware_elf());
     const auto second_cycles = monitor_cycles(second);
-    ASSERT_TRUE(first_cycles && second_cycles) << first << second << debugged.err();
+    ASSERT_TRUE(first_cycles && second_cycles) << first << second << runs.debugged.err();
     EXPECT_GT(*second_cycles, *first_cycles);
     EXPECT_TRUE(has(second, "\\[Inferior 1 \\(Remote target\\) detached\\]")) << second;
 
-    EXPECT_EQ(debugged.wait(), 0) << debugged.err();
+    runs.expect_the_same_end();
     EXPECT_TRUE(
-        has(debugged.err(), std::string(GetParam().logged) +
-                                "gdb: the run goes on; the next debugger on 127\\.0\\.0\\.1:" +
-                                std::to_string(*port) + " halts it where it is\n"))
-        << debugged.err();
-    EXPECT_EQ(plain.wait(), 0) << plain.err();
-    EXPECT_EQ(debugged.out(), plain.out());
-    EXPECT_EQ(debugged.cycles(), plain.cycles()) << debugged.err();
+        has(runs.debugged.err(), std::string(GetParam().logged) +
+                                     "gdb: the run goes on; the next debugger on 127\\.0\\.0\\.1:" +
+                                     std::to_string(*port) + " halts it where it is\n"))
+        << runs.debugged.err();
 }
 
 INSTANTIATE_TEST_SUITE_P(GdbOnTheBoard, AProbe, ::testing::ValuesIn(leaves),
