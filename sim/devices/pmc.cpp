@@ -134,12 +134,13 @@ void Pmc::write(uint32_t offset, uint32_t value) {
             moscs_ = false;
         } else if (!was_on) {
             uint32_t oscount = (value & CKGR_MOR_OSCOUNT_MASK) >> CKGR_MOR_OSCOUNT_SHIFT;
-            mosc_event_ = sched.at(
-                context_.clock().slow_clock_cycles(uint64_t{oscount} * 8) + sched.now(), [this] {
-                    moscs_ = true;
-                    context_.log(name(), EventWhat::oscillator_stable);
-                    retry_switch();
-                });
+            mosc_event_ =
+                sched.at(context_.clock().slow_clock_cycles(uint64_t{oscount} * 8) + sched.now(),
+                         {name(), "main oscillator start-up"}, [this] {
+                             moscs_ = true;
+                             context_.log(name(), EventWhat::oscillator_stable);
+                             retry_switch();
+                         });
         }
         break;
     }
@@ -151,11 +152,12 @@ void Pmc::write(uint32_t offset, uint32_t value) {
         if ((value & CKGR_PLLR_DIV_MASK) == 0 || (value & CKGR_PLLR_MUL_MASK) == 0) break;
         if (!moscs_) context_.log(name(), EventWhat::pll_without_oscillator);
         uint32_t pllcount = (value & CKGR_PLLR_PLLCOUNT_MASK) >> CKGR_PLLR_PLLCOUNT_SHIFT;
-        pll_event_ = sched.at(sched.now() + context_.clock().slow_clock_cycles(pllcount), [this] {
-            lock_ = true;
-            context_.log(name(), EventWhat::pll_locked, pll_hz());
-            retry_switch();
-        });
+        pll_event_ = sched.at(sched.now() + context_.clock().slow_clock_cycles(pllcount),
+                              {name(), "PLL lock"}, [this] {
+                                  lock_ = true;
+                                  context_.log(name(), EventWhat::pll_locked, pll_hz());
+                                  retry_switch();
+                              });
         break;
     }
     case PMC_MCKR:
@@ -194,7 +196,7 @@ void Pmc::schedule_switch() {
     }
     switch_waiting_ = false;
     mck_event_ = sched.at(sched.now() + context_.clock().slow_clock_cycles(mck_switch_slow_cycles),
-                          [this] { finish_switch(); });
+                          {name(), "master clock switch"}, [this] { finish_switch(); });
 }
 
 void Pmc::retry_switch() {

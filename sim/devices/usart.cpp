@@ -95,8 +95,8 @@ void Usart::rx_start_frame() {
     rx_frame_start_ = rx_edges_.front().time;
     rx_bit_ = bit_cycles();
     Scheduler& sched = context_.scheduler();
-    rx_event_ =
-        sched.at(rx_frame_start_ + stop_bit * rx_bit_ + rx_bit_ / 2, [this] { rx_frame_done(); });
+    rx_event_ = sched.at(rx_frame_start_ + stop_bit * rx_bit_ + rx_bit_ / 2,
+                         {name(), "receive frame"}, [this] { rx_frame_done(); });
 }
 
 void Usart::rx_abandon_frame() {
@@ -284,11 +284,12 @@ void Usart::start_shift() {
 void Usart::start_timer() {
     Scheduler& sched = context_.scheduler();
     if (!shifting_ || !baud_clock() || sched.pending(shift_event_)) return;
-    shift_event_ = sched.after(char_cycles(), [this] { shift_done(); });
+    shift_event_ = sched.after(char_cycles(), {name(), "transmit shift"}, [this] { shift_done(); });
     const auto edges = trace::uart_character_edges(shift_, context_.now(), bit_cycles(), 1);
     tx_edges_.assign(edges.begin(), edges.end());
     context_.scheduler().cancel(tx_edge_event_);
-    tx_edge_event_ = sched.at(tx_edges_.front().time, [this] { next_tx_edge(); });
+    tx_edge_event_ =
+        sched.at(tx_edges_.front().time, {name(), "TXD edge"}, [this] { next_tx_edge(); });
 }
 
 void Usart::next_tx_edge() {
@@ -296,8 +297,8 @@ void Usart::next_tx_edge() {
     tx_edges_.pop_front();
     if (owns_pins(txd_)) port_.drive(txd_, edge.level ? txd_ : 0);
     if (!tx_edges_.empty())
-        tx_edge_event_ =
-            context_.scheduler().at(tx_edges_.front().time, [this] { next_tx_edge(); });
+        tx_edge_event_ = context_.scheduler().at(tx_edges_.front().time, {name(), "TXD edge"},
+                                                 [this] { next_tx_edge(); });
 }
 
 // A transmitter reset in the middle of a character leaves TXD idle (high).

@@ -91,8 +91,8 @@ void Watchdog::schedule() {
     if (!enabled()) return;
     double left =
         (mr_ & WDTC_WDMR_WDV_MASK) * tick_seconds - (context_.clock().seconds() - restarted_at_);
-    event_ =
-        sched.at(context_.clock().cycles_after_seconds(std::max(0.0, left)), [this] { expire(); });
+    event_ = sched.at(context_.clock().cycles_after_seconds(std::max(0.0, left)),
+                      {name(), "expiry"}, [this] { expire(); });
 }
 
 void Watchdog::expire() {
