@@ -38,6 +38,11 @@ Board::Board()
     });
 }
 
+void Board::reset_peripherals() {
+    for (const Region& r : memory_map_)
+        r.model->reset();
+}
+
 const Board::Region& Board::region(std::string_view name) const {
     for (const Region& r : memory_map_)
         if (name == r.model->name()) return r;

@@ -374,6 +374,38 @@ INSTANTIATE_TEST_SUITE_P(GdbOnTheBoard, AWatchpoint,
                          ::testing::Values("x_text", "y_text", "UTC_hh", "lcd_buffer"),
                          [](const auto& info) { return std::string(info.param); });
 
+// `monitor reset halt` resets the whole board as the reset controller's processor-and-
+// peripheral reset does: the slow clock, the ports and the USART at their reset state. The LCD
+// keeps its GRAM (the screen still shows the page) until the firmware, started again, drives
+// its RST line and draws the splash line.
+TEST(GdbOnTheBoard, AResetHaltKeepsOnlyTheGram) {
+    SKIP_WITHOUT_FIRMWARE();
+    sim::Machine machine(system_test::firmware_elf());
+    machine.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
+    sim::GdbTarget target(machine, 10);
+    sim::gdb::StopPoints points;
+    points.add_breakpoint(machine.symbol("show_time()"));
+    ASSERT_EQ(target.resume(points, [] { return false; }).kind, sim::gdb::StopKind::breakpoint);
+    const auto page = machine.screen_text(); // the first page's rows so far: the mode letter
+    ASSERT_EQ(page[6].substr(0, 2), "A ") << screen_dump(machine);
+
+    target.reset_halt();
+    sim::Board& board = machine.board();
+    EXPECT_EQ(target.read_register(15), 0u);
+    EXPECT_EQ(board.mck_hz(), sim::Pmc::slow_clock_hz);
+    EXPECT_EQ(board.pmc().pcsr(), 0u);
+    EXPECT_EQ(board.pioa().psr(), board.pioa().reset_value(PIO_PSR));
+    EXPECT_FALSE(board.usart0().rx_listening());
+    EXPECT_EQ(machine.screen_text(), page);
+
+    points.remove_breakpoint(machine.symbol("show_time()"));
+    points.add_breakpoint(machine.symbol("tftlcd_fill(int)"));
+    const auto again = target.resume(points, [] { return false; });
+    ASSERT_EQ(again.kind, sim::gdb::StopKind::breakpoint) << again.message;
+    EXPECT_EQ(machine.screen_text()[1].substr(0, 18), "In the name of GOD") << screen_dump(machine);
+    EXPECT_EQ(machine.screen_text()[6].substr(0, 2), "  ") << screen_dump(machine);
+}
+
 // A target that notes the pins and peripheral writes around each step it passes on.
 class PinRecordingTarget final : public sim::gdb::ForwardingTarget {
   public:
