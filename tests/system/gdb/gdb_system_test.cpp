@@ -291,10 +291,10 @@ TEST(GdbOnTheBoard, ASecondDebuggerIsRefusedWhileTheFirstStays) {
     CliProcess debugged(cli({"--repeat", "--seconds", "900", "--gdb", "0"}));
     const auto port = debugged.gdb_port();
     ASSERT_TRUE(port) << debugged.err();
-    // The first debugger lets the board run for a few seconds, then stops it and detaches.
+    // The first debugger lets the board run for a few seconds, then stops it and ends the run.
     auto first = std::async(std::launch::async, [&] {
-        return run_gdb(*port, "continue\nmonitor cycles\ndetach\n",
-                       "timeout --foreground -s INT 4 ", system_test::firmware_elf());
+        return run_gdb(*port, "continue\nmonitor cycles\nkill\n", "timeout --foreground -s INT 4 ",
+                       system_test::firmware_elf());
     });
     sleep(1);
     const std::string second = run_gdb(*port, "monitor cycles\n", "", system_test::firmware_elf());
@@ -310,7 +310,8 @@ TEST(GdbOnTheBoard, ASecondDebuggerIsRefusedWhileTheFirstStays) {
     EXPECT_TRUE(has(debugged.err(), "gdb: refused a second debugger: the board has a debugger "
                                     "already; detach it first\n"))
         << debugged.err();
-    EXPECT_EQ(debugged.wait(), 0) << debugged.err();
+    debugged.wait();
+    EXPECT_TRUE(has(debugged.err(), "gdb: the debugger ended the run\n")) << debugged.err();
 }
 
 TEST(GdbOnTheBoard, AResumedBreakpointStopsOnlyAtItsNextHit) {
