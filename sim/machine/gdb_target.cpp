@@ -61,9 +61,8 @@ RunResult GdbTarget::run_on(const std::function<bool()>& stop_requested) {
 }
 
 void GdbTarget::reset_halt() {
-    // The reset controller's processor-and-peripheral reset, as OpenOCD's `reset halt` asks.
-    machine_.board().reset_peripherals();
-    machine_.cpu().reset_core();
+    machine_.reset(); // as OpenOCD's `reset halt` asks: processor and peripherals
+
     if (ended_ && ended_->faulted()) ended_.reset(); // the firmware may run again
 }
 

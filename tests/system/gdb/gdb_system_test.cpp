@@ -391,12 +391,11 @@ TEST(GdbOnTheBoard, AResetHaltKeepsOnlyTheGram) {
     ASSERT_EQ(page[6].substr(0, 2), "A ") << screen_dump(machine);
 
     target.reset_halt();
-    sim::Board& board = machine.board();
     EXPECT_EQ(target.read_register(15), 0u);
-    EXPECT_EQ(board.mck_hz(), sim::Pmc::slow_clock_hz);
-    EXPECT_EQ(board.pmc().pcsr(), 0u);
-    EXPECT_EQ(board.pioa().psr(), board.pioa().reset_value(PIO_PSR));
-    EXPECT_FALSE(board.usart0().rx_listening());
+    EXPECT_EQ(machine.master_clock_hz(), 32768u); // the slow clock
+    EXPECT_TRUE(machine.watchdog_enabled());
+    // The LCD's control lines (PA26-30) are the PIO's inputs again, pulled up.
+    EXPECT_EQ((machine.pin_levels(sim::PinPort::a) >> 26) & 0x1F, 0x1Fu);
     EXPECT_EQ(machine.screen_text(), page);
 
     points.remove_breakpoint(machine.symbol("show_time()"));
