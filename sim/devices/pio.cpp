@@ -32,6 +32,7 @@ void Pio::reset() {
     pusr_ = reset_value(PIO_PUSR);
     absr_ = reset_value(PIO_ABSR);
     owsr_ = reset_value(PIO_OWSR);
+    pdsr_ = reset_value(PIO_PDSR); // the input synchroniser too, till the clock runs again
     update();
 }
 
