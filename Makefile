@@ -30,8 +30,8 @@ GPS_TALKERS ?= GP
 LOCAL_TIME ?= +03:30
 SECOND_OPTIONS := -DGPS_TALKERS=$(SECOND_TALKERS) -DLOCAL_TIME=$(SECOND_LOCAL_TIME)
 
-.PHONY: all deps test-deps firmware second-image reference-image simulator host test run flash \
-        bench fuzzer fuzz fuzz-merge clean
+.PHONY: all deps test-deps firmware second-image reference-image simulator host test test-clock \
+        run flash bench fuzzer fuzz fuzz-merge clean
 
 all: firmware host
 
@@ -73,8 +73,13 @@ host: deps firmware
 test bench: override GPS_TALKERS := GP
 test bench: override LOCAL_TIME := +03:30
 
-test: test-deps host second-image reference-image
-	@ctest --preset host
+# The suite's own cost: the time stamp before the build, ctest timed and summed per label into
+# build/test-times.txt, which make bench prints.
+test-clock:
+	@mkdir -p build && date +%s.%N >build/test-start
+
+test: test-clock test-deps host second-image reference-image
+	@scripts/timed-ctest build/test-start build/test-times.txt ctest --preset host
 
 run: firmware simulator
 	$(SIM) $(ELF) --nmea $(SAMPLE) --text --png build/screen.png

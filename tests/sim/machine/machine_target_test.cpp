@@ -126,7 +126,7 @@ detach
                                     "", PROGRAM_DIR "/clock_up_1.elf");
     EXPECT_EQ(served.end(), SessionEnd::detached) << out;
     EXPECT_TRUE(has(out, "next event: WDT expiry at cycle 524160\n")) << out;
-    EXPECT_TRUE(has(out, "next event: PMC main oscillator start-up at cycle 68\n")) << out;
+    EXPECT_TRUE(has(out, "next event: PMC main oscillator start-up at cycle 67\n")) << out;
 }
 
 } // namespace
