@@ -43,8 +43,14 @@ struct Options {
     sim::LiveOptions live;
 };
 
-// A file of NMEA (standard input and the other live sources are read as the run goes).
+// A file of NMEA, or standard input redirected from one (the other live sources, a pipe among
+// them, are read as the run goes).
 std::vector<uint8_t> read_input(const std::string& path) {
+    if (path == "-") {
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(std::cin), {}};
+        if (std::cin.bad()) throw sim::SimError("standard input: cannot read the NMEA input");
+        return bytes;
+    }
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored))
         throw sim::SimError(path + ": is a directory");
@@ -124,7 +130,7 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_flag("--repeat", o.repeat, "start the NMEA input over at its end");
     app.add_option("--seconds", o.seconds, "emulated time limit, from 0 to 1000000000")
-        ->check(CLI::Validator(sim::check_seconds, "SECONDS"))
+        ->check(sim::number_in(0, sim::max_seconds, "of seconds"))
         ->default_str("10");
     app.add_option("--png", o.png, "write the screen at the end as a 240x320 PNG");
     app.add_flag("--text", o.text, "print the screen's 20 text rows at the end");

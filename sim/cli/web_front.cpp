@@ -64,6 +64,10 @@ void WebFront::publish(const Machine& machine, web::RunStatus status, bool force
     session_.publish_status(status);
 }
 
+void WebFront::nmea_sent(std::size_t bytes) {
+    session_.nmea_sent(bytes);
+}
+
 void WebFront::log(std::string line) {
     session_.append_log(std::move(line));
 }

@@ -4,6 +4,7 @@
 #include "board/AT91SAM7X256.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace sim {
 
@@ -18,6 +19,23 @@ void Machine::connect_nmea(std::vector<uint8_t> bytes, Pace pace, bool repeat, L
     feed_.reset();
     feed_ = std::make_unique<NmeaFeed>(board_.context(), board_.usart0(), board_.pioa(), PA_RXD0,
                                        std::move(bytes), pace, repeat, faults);
+}
+
+RunResult Machine::keep_time_for(double seconds) {
+    const double end = board_.seconds() + seconds;
+    for (;;) {
+        const double left = end - board_.seconds();
+        if (!(left > 0)) return explained({RunResult::End::time_limit});
+        // A mark one cycle past the end is an event the polls can wait for: the run's own
+        // limit comes first, so the mark is still pending when a poll meets the limit. A mark
+        // put in cycles before the clock changed comes early in time; a poll after it ends
+        // the inner run, and the next mark is put at the new rate.
+        const Cycles limit = board_.clock().cycles_after_seconds(left);
+        board_.scheduler().at(limit == std::numeric_limits<Cycles>::max() ? limit : limit + 1,
+                              [] {});
+        RunResult r = cpu_.run_for(left);
+        if (r.end != RunResult::End::waits_for_ever) return explained(std::move(r));
+    }
 }
 
 RunResult Machine::run_to(std::string_view name, double max_seconds) {

@@ -55,6 +55,9 @@ class Machine {
     // The CPU's run (sim/cpu/cpu.h); with Pace::poll the firmware waits for ever once the
     // feed is used up and it waits for the next character.
     RunResult run_for(double seconds) { return explained(cpu_.run_for(seconds)); }
+    // Runs for `seconds` as a board whose input may come at any time (a live line, a page):
+    // the firmware's polls wait out the time instead of ending the run as waiting for ever.
+    RunResult keep_time_for(double seconds);
     // Run to the first instruction of a function the ELF names (demangled, "main" or
     // "tftlcd_write_pixel(unsigned int)", or a C symbol).
     RunResult run_to(std::string_view symbol, double max_seconds);

@@ -32,6 +32,13 @@ void reply(httplib::Response& res, int status, const std::string& text) {
     res.set_content(text + "\n", "text/plain; charset=utf-8");
 }
 
+// The paste refused while USART0's queue is full: how much waits, and how long it takes.
+std::string queue_full(std::size_t waiting) {
+    return "USART0 still has " + std::to_string(waiting) + " bytes queued (" +
+           std::to_string(waiting / WebServer::kNmeaBytesPerSecond) +
+           " s of line time at 9600 baud); send again when fewer are";
+}
+
 // What one page's stream has already sent.
 struct StreamState {
     std::string token;
@@ -111,7 +118,9 @@ void WebServer::Impl::routes() {
             if (auto* error = std::get_if<UploadError>(&checked))
                 return reply(res, 400, error->reason);
             const auto size = std::get<std::string>(checked).size();
-            session.submit(SendNmea{std::move(std::get<std::string>(checked))});
+            if (const auto waiting = session.submit_nmea(std::move(std::get<std::string>(checked)),
+                                                         kMaxQueuedNmeaBytes))
+                return reply(res, 429, queue_full(*waiting));
             reply(res, 200, "queued " + std::to_string(size) + " bytes for USART0");
         });
     });

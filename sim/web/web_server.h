@@ -4,6 +4,7 @@
 
 #include "sim/web/web_session.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,10 @@ class WebServer {
 
     // Pages that may watch at once; each holds one of the server's worker threads.
     static constexpr int kMaxWatchers = 6;
+    // Pasted sentences waiting for USART0's line; a paste beyond it is refused (429).
+    static constexpr std::size_t kMaxQueuedNmeaBytes = 64 * 1024;
+    // Characters a line at 9600 baud carries in a second (start, 8 data, stop bits).
+    static constexpr std::size_t kNmeaBytesPerSecond = 960;
 
   private:
     struct Impl;
