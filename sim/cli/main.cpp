@@ -10,6 +10,7 @@
 #include "sim/cli/serial_options.h"
 #include "sim/cli/summary_line.h"
 #include "sim/cli/text_check.h"
+#include "sim/expect/expected_text.h"
 #include "sim/machine/machine.h"
 #include "sim/screen/png_writer.h"
 
@@ -80,6 +81,9 @@ int run(const Options& o) {
     if (const std::string warning = sim::check_symbols(machine, o.elf, o.text); !warning.empty())
         std::cerr << program << ": " << warning << "\n";
 
+    // Every input is read and checked before the run starts.
+    std::optional<std::vector<std::string>> expected;
+    if (o.live.expect_text) expected = sim::read_expected_text(*o.live.expect_text);
     sim::LiveRun live_run(machine, o.live, o.nmea, o.pace, o.quiet);
     std::optional<sim::EventLog> log;
     if (o.log) {
@@ -108,8 +112,8 @@ int run(const Options& o) {
         std::cerr << program << ": warning: " << w << "\n";
     if (result.faulted()) return fail(result.reason);
     if (!o.quiet) std::cerr << program << ": " << sim::summary_line(machine, result) << "\n";
-    return o.live.expect_text ? sim::check_screen_text(*o.live.expect_text, machine.screen_text())
-                              : 0;
+    return expected ? sim::check_screen_text(*o.live.expect_text, *expected, machine.screen_text())
+                    : 0;
 }
 
 } // namespace

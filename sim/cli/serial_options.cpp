@@ -45,11 +45,28 @@ void add_serial_options(CLI::App& app, SerialOptions& o) {
         ->default_str("all");
 }
 
-TraceFile::TraceFile(Machine& machine, const SerialOptions& o) : out_(*o.vcd) {
-    if (!out_) throw SimError(*o.vcd + ": cannot write the trace");
+TraceFile::TraceFile(Machine& machine, const SerialOptions& o) : file_(*o.vcd, "the trace") {
     trace::TimeWindow window{nanoseconds(o.vcd_from)};
     if (o.vcd_to) window.to = nanoseconds(*o.vcd_to);
     trace_.emplace(machine.board(), out_, window, o.vcd_bus, o.vcd_pins);
+}
+
+void TraceFile::finish() {
+    trace_->finish();
+    out_.flush();
+    file_.close();
+}
+
+TraceFile::Buffer::int_type TraceFile::Buffer::overflow(int_type c) {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    file_.write({&byte, 1});
+    return c;
+}
+
+std::streamsize TraceFile::Buffer::xsputn(const char* s, std::streamsize n) {
+    file_.write({s, static_cast<size_t>(n)});
+    return n;
 }
 
 std::optional<TraceFile> open_trace(Machine& machine, const SerialOptions& options) {
