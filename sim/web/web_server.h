@@ -2,6 +2,7 @@
 // over a WebSession that the run loop feeds.
 #pragma once
 
+#include "sim/web/guarded_server.h"
 #include "sim/web/web_session.h"
 
 #include <cstddef>
@@ -22,6 +23,12 @@ class WebServer {
     int start(const std::string& address, int port);
     // Ends every page's stream and the listener; returns when its threads have ended.
     void stop();
+    // The address the server is bound to, as numbers ("127.0.0.1" for "127.1" or
+    // "localhost"), once started.
+    std::string bound_address() const;
+
+    // What one connection may take (sim/web/guarded_server.h): the README states them.
+    static ServerLimits limits();
 
     // Pages that may watch at once; each holds one of the server's worker threads.
     static constexpr int kMaxWatchers = 6;

@@ -12,28 +12,6 @@
 namespace sim::web::test {
 namespace {
 
-// The HTTP status of a curl request; in `args`, URL stands for the server and TOKEN for the
-// driving page's token.
-std::string status_of(const ServedBoard& served, const std::string& token, std::string args) {
-    for (const auto& [name, value] : {std::pair{"URL", served.url}, std::pair{"TOKEN", token}})
-        for (std::size_t at; (at = args.find(name)) != std::string::npos;)
-            args.replace(at, std::string(name).size(), value);
-    return run_command("curl -s -o /dev/null -w '%{http_code}' " + args).out;
-}
-
-std::string drive(const ServedBoard& served, const DriverStream& stream) {
-    return status_of(served, stream.token(),
-                     "-H 'X-Driver-Token: TOKEN' --data-binary '' URL/api/control");
-}
-
-// A request body in a file of its own, for curl's --data-binary @FILE; named after this
-// process too, since CTest runs the cases side by side.
-std::string body_file(const std::string& name, const std::string& body) {
-    const std::string path = ::testing::TempDir() + "/web-" + std::to_string(getpid()) + "-" + name;
-    std::ofstream(path, std::ios::binary) << body;
-    return path;
-}
-
 std::string over_64k() {
     const std::string line = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n";
     std::string body;
