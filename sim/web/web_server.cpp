@@ -29,6 +29,9 @@ using Clock = WebSession::Clock;
 // writes a comment once a second, which is how a closed page is noticed.
 constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 30);
 constexpr auto kHeartbeat = std::chrono::seconds(1);
+// The page's speeds: 0 (as fast as it can) or from kMinSpeed to kMaxSpeed; slower leaves a
+// slice's sleep longer than anyone waits for pause to answer.
+constexpr double kMinSpeed = 0.001;
 constexpr double kMaxSpeed = 1000;
 
 void reply(httplib::Response& res, int status, const std::string& text) {
@@ -163,8 +166,10 @@ void WebServer::Impl::routes() {
             double speed = -1;
             const char* end = req.body.data() + req.body.size();
             const auto [ptr, ec] = std::from_chars(req.body.data(), end, speed);
-            if (ec != std::errc() || ptr != end || !(speed >= 0 && speed <= kMaxSpeed))
-                return reply(res, 400, "speed is a number from 0 (as fast as it can) to 1000");
+            if (ec != std::errc() || ptr != end ||
+                !(speed == 0 || (speed >= kMinSpeed && speed <= kMaxSpeed)))
+                return reply(res, 400,
+                             "speed is 0 (as fast as it can) or a number from 0.001 to 1000");
             session.submit(SetSpeed{speed});
             reply(res, 200, "ok");
         });

@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRequest{"no_NMEA", "/api/nmea", "", "400"},
                       BadRequest{"speed_not_number", "/api/speed", "fast", "400"},
                       BadRequest{"negative_speed", "/api/speed", "-1", "400"},
+                      BadRequest{"speed_too_slow", "/api/speed", "0.00001", "400"},
+                      BadRequest{"speed_not_finite", "/api/speed", "inf", "400"},
                       BadRequest{"unknown_sample", "/api/sample", "nope", "400"},
                       BadRequest{"unknown_pace", "/api/pace", "warp", "400"}),
     [](const auto& info) { return std::string(info.param.what); });
