@@ -135,22 +135,22 @@ class ConnectionStream final : public httplib::Stream {
         return n;
     }
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        sockaddr_storage a{};
-        socklen_t size = sizeof a;
-        ::getpeername(sock_, reinterpret_cast<sockaddr*>(&a), &size);
-        ip = address_text(a);
-        port = port_of(a);
+        endpoint(::getpeername, ip, port);
     }
     void get_local_ip_and_port(std::string& ip, int& port) const override {
-        sockaddr_storage a{};
-        socklen_t size = sizeof a;
-        ::getsockname(sock_, reinterpret_cast<sockaddr*>(&a), &size);
-        ip = address_text(a);
-        port = port_of(a);
+        endpoint(::getsockname, ip, port);
     }
     socket_t socket() const override { return sock_; }
 
   private:
+    void endpoint(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
+        sockaddr_storage a{};
+        socklen_t size = sizeof a;
+        get(sock_, reinterpret_cast<sockaddr*>(&a), &size);
+        ip = address_text(a);
+        port = port_of(a);
+    }
+
     socket_t sock_;
     std::chrono::milliseconds timeout_;
 };

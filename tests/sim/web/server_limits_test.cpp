@@ -84,7 +84,8 @@ void PrintTo(const Hostile& h, std::ostream* os) {
 
 class HostileRequest : public ::testing::TestWithParam<Hostile> {};
 
-TEST_P(HostileRequest, IsRefusedAndTheServerGoesOn) {
+// Refused, and the server answers the next request.
+TEST_P(HostileRequest, IsRefused) {
     ServedBoard served;
     RawClient client(served.port);
     ASSERT_TRUE(client.send(GetParam().request));

@@ -4,11 +4,8 @@
 // machine (no warning meant for other networks).
 #include "live_test.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -19,32 +16,10 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A loopback listener the board connects to as its --nmea tcp: source.
-class Listener {
-  public:
-    Listener() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), size);
-        ::listen(fd_, 1);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size);
-        port_ = ntohs(a.sin_port);
-    }
-    ~Listener() { ::close(fd_); }
-    std::string spec() const { return "tcp:127.0.0.1:" + std::to_string(port_); }
-    int accept() { return ::accept(fd_, nullptr, nullptr); }
-
-  private:
-    int fd_;
-    int port_ = 0;
-};
-
 // A sender at 10 MB/s for three wall seconds, the line taking 9600 baud times ten: the board
 // reads only what its line carries, the rest stays in the socket and the sender is held back.
 TEST_F(LiveRun, ATcpSourceFasterThanTheLineIsHeldBack) {
-    Listener listener;
+    TcpListener listener;
     SimProcess sim({GPS_FIRMWARE_ELF, "--nmea", listener.spec(), "--speed", "10"});
     const int peer = listener.accept();
     ASSERT_GE(peer, 0);
@@ -125,11 +100,11 @@ struct ServeHost {
     bool warned;
 };
 
-class ServeHostWarning : public LiveRun, public ::testing::WithParamInterface<ServeHost> {};
+class Loopback : public LiveRun, public ::testing::WithParamInterface<ServeHost> {};
 
 // The address bound decides: "127.1", "0x7f000001" and "localhost" are this machine. (The
 // warning itself needs an address off the machine, which a test does not open.)
-TEST_P(ServeHostWarning, NotForALoopbackAddress) {
+TEST_P(Loopback, BringsNoWarning) {
     SimProcess sim({GPS_FIRMWARE_ELF, "--serve", "0", "--serve-host", GetParam().host, "--seconds",
                     "0.2", "--speed", "10", "--quiet"});
     ASSERT_EQ(sim.wait(20s), 0) << sim.err();
@@ -138,7 +113,7 @@ TEST_P(ServeHostWarning, NotForALoopbackAddress) {
         << sim.err();
 }
 
-INSTANTIATE_TEST_SUITE_P(Addresses, ServeHostWarning,
+INSTANTIATE_TEST_SUITE_P(ServeHost, Loopback,
                          ::testing::Values(ServeHost{"127.0.0.1", false}, ServeHost{"127.1", false},
                                            ServeHost{"0x7f000001", false},
                                            ServeHost{"localhost", false}),
