@@ -19,6 +19,9 @@ using Clock = std::chrono::steady_clock;
 // A sender at 10 MB/s for three wall seconds, the line taking 9600 baud times ten: the board
 // reads only what its line carries, the rest stays in the socket and the sender is held back.
 TEST_F(LiveRun, ATcpSourceFasterThanTheLineIsHeldBack) {
+    // The bound is on the board's own memory: under AddressSanitizer its quarantine of freed
+    // blocks (256 MB unless told) would count too.
+    ::setenv("ASAN_OPTIONS", "quarantine_size_mb=8", 1);
     TcpListener listener;
     SimProcess sim({GPS_FIRMWARE_ELF, "--nmea", listener.spec(), "--speed", "10"});
     const int peer = listener.accept();
