@@ -126,12 +126,16 @@ TEST(ServerLimits, AnswersToItsOwnNames) {
     }
 }
 
-// 14 clients each sending a header line now and then: they hold a worker each until their head
-// timeout, and the driving page's pause is answered all the same.
-TEST(ServerLimits, SlowClientsDoNotHoldTheDriver) {
+// Every page's stream open and 14 clients each sending a header line now and then: they hold a
+// worker each (the clients until their head timeout), and the driving page's pause is answered
+// all the same.
+TEST(ServerLimits, SlowClientsAndFullStreamsDoNotHoldTheDriver) {
     ServedBoard served;
     DriverStream driver(served.port);
     ASSERT_EQ(drive(served, driver), "200");
+    std::vector<std::unique_ptr<DriverStream>> watchers;
+    for (int i = 1; i < WebServer::kMaxWatchers; ++i)
+        watchers.push_back(std::make_unique<DriverStream>(served.port));
     std::vector<std::unique_ptr<RawClient>> slow;
     for (int i = 0; i < 14; ++i) {
         slow.push_back(std::make_unique<RawClient>(served.port));

@@ -105,7 +105,7 @@ struct ServeHost {
 
 class Loopback : public LiveRun, public ::testing::WithParamInterface<ServeHost> {};
 
-// The address bound decides: "127.1", "0x7f000001" and "localhost" are this machine. (The
+// The address bound decides: "127.1", "0x7f000001", "localhost" and "" are this machine. (The
 // warning itself needs an address off the machine, which a test does not open.)
 TEST_P(Loopback, BringsNoWarning) {
     SimProcess sim({GPS_FIRMWARE_ELF, "--serve", "0", "--serve-host", GetParam().host, "--seconds",
@@ -119,9 +119,9 @@ TEST_P(Loopback, BringsNoWarning) {
 INSTANTIATE_TEST_SUITE_P(ServeHost, Loopback,
                          ::testing::Values(ServeHost{"127.0.0.1", false}, ServeHost{"127.1", false},
                                            ServeHost{"0x7f000001", false},
-                                           ServeHost{"localhost", false}),
+                                           ServeHost{"localhost", false}, ServeHost{"", false}),
                          [](const auto& info) {
-                             std::string name = info.param.host;
+                             std::string name = *info.param.host ? info.param.host : "empty";
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
