@@ -28,7 +28,7 @@ void Cpu::Impl::map_peripherals() {
         for (const Bus::Region& r : board.bus().regions())
             if (r.base >= begin && r.base < end) w.regions.push_back(r);
         check(uc_mmio_map(
-                  uc.get(), begin, end - begin,
+                  engine.handle(), begin, end - begin,
                   [](uc_engine*, uint64_t offset, unsigned size, void* user) -> uint64_t {
                       const auto* w = static_cast<const Window*>(user);
                       return w->impl->mmio_read(*w, static_cast<uint32_t>(offset), size);
@@ -46,18 +46,18 @@ void Cpu::Impl::map_peripherals() {
 
 uint64_t Cpu::Impl::mmio_read(const Window& window, uint32_t offset, unsigned size) {
     const uint32_t address = window.base + offset;
-    if (fault) return 0;
+    if (stop.faulted()) return 0;
     if (size != 4 || address % 4 != 0) {
         fail_access(address, size, "read");
         return 0;
     }
     try {
-        board.scheduler().advance_to(access_time(address, false));
+        board.scheduler().advance_to(time.access_time(address, false));
         const Bus::Region* r = window.find(address);
         // Between the window's devices the bus has nothing either: it reports the address.
         const uint32_t value =
             r ? r->device->read32(address - r->base) : board.bus().read32(address);
-        reads.push_back({address, value});
+        poll.record(address, value);
         after_access();
         return value;
     } catch (const std::exception& e) {
@@ -68,10 +68,10 @@ uint64_t Cpu::Impl::mmio_read(const Window& window, uint32_t offset, unsigned si
 
 void Cpu::Impl::mmio_write(const Window& window, uint32_t offset, unsigned size, uint32_t value) {
     const uint32_t address = window.base + offset;
-    if (fault) return;
+    if (stop.faulted()) return;
     if (size != 4 || address % 4 != 0) return fail_access(address, size, "write");
     try {
-        board.scheduler().advance_to(access_time(address, true));
+        board.scheduler().advance_to(time.access_time(address, true));
         if (const Bus::Region* r = window.find(address))
             r->device->write32(address - r->base, value);
         else
@@ -94,12 +94,12 @@ void Cpu::Impl::check_flash_speed() {
     board.context().log("CPU", EventWhat::flash_too_slow, board.mck_hz(), limit);
     warnings.push_back("master clock " + std::to_string(board.mck_hz()) +
                        " Hz is too fast for the flash: " + limit + " (from PC " +
-                       describe(access_pc) + ")");
+                       describe(time.access_pc()) + ")");
 }
 
 // A device may have changed the clock or halted the board.
 void Cpu::Impl::after_access() {
-    if (board.halt_reason() || board.mck_hz() != clock_hz) stop = true;
+    if (board.halt_reason() || board.mck_hz() != clock_hz) stop.stop(Stop::Why::look_again);
 }
 
 } // namespace sim

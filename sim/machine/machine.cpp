@@ -32,7 +32,7 @@ RunResult Machine::keep_time_for(double seconds) {
         // the inner run, and the next mark is put at the new rate.
         const Cycles limit = board_.clock().cycles_after_seconds(left);
         board_.scheduler().at(limit == std::numeric_limits<Cycles>::max() ? limit : limit + 1,
-                              [] {});
+                              {"live run", "wall-clock slice end"}, [] {});
         RunResult r = cpu_.run_for(left);
         if (r.end != RunResult::End::waits_for_ever) return explained(std::move(r));
     }

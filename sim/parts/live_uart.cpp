@@ -58,7 +58,7 @@ void LiveUart::send_next() {
     const Cycles end = line_->send(queue_.front());
     queue_.pop_front();
     in_flight_ = true;
-    frame_end_ = context_.scheduler().at(end, [this] { frame_done(); });
+    frame_end_ = context_.scheduler().at(end, {"live line", "frame end"}, [this] { frame_done(); });
 }
 
 void LiveUart::frame_done() {
