@@ -56,13 +56,13 @@ void row(const char* what, double reference, double streamed, const char* unit, 
                 bench::verdict(met, what));
 }
 // Counts the stores to PIOA and PIOB that change a pin level: the least a driver must do.
-class PortStores final : public sim::PinListener {
-  public:
-    explicit PortStores(sim::Board& board) {
-        board.pioa().add_listener(*this, 0xFFFFFFFF);
-        board.piob().add_listener(*this, 0xFFFFFFFF);
+struct PortStores {
+    explicit PortStores(sim::Machine& machine) {
+        for (sim::PinPort port : {sim::PinPort::a, sim::PinPort::b})
+            machine.watch_pins(port, 0xFFFFFFFF, [this](uint32_t, uint64_t) { ++count; });
     }
-    void pins_changed(uint32_t, uint32_t) override { ++count; }
+    PortStores(const PortStores&) = delete;
+    PortStores& operator=(const PortStores&) = delete;
     uint64_t count = 0;
 };
 
@@ -90,7 +90,7 @@ double cycles_per_call(sim::Machine& machine, const char* function, int calls) {
 Redraw redraw(const Image& image, const char* glyph_loop) {
     Redraw result;
     sim::Machine machine(image.elf);
-    PortStores stores(machine.board());
+    PortStores stores(machine);
     machine.connect_nmea(sample("sample-1hz.nmea"), sim::Pace::poll);
     uint64_t passes = 0, cycles = 0, pin_stores = 0;
     for (;;) {

@@ -48,7 +48,7 @@ void add_serial_options(CLI::App& app, SerialOptions& o) {
 TraceFile::TraceFile(Machine& machine, const SerialOptions& o) : file_(*o.vcd, "the trace") {
     trace::TimeWindow window{nanoseconds(o.vcd_from)};
     if (o.vcd_to) window.to = nanoseconds(*o.vcd_to);
-    trace_.emplace(machine.board(), out_, window, o.vcd_bus, o.vcd_pins);
+    trace_ = machine.trace_pins(out_, window, o.vcd_bus, o.vcd_pins);
 }
 
 void TraceFile::finish() {

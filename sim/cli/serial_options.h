@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <streambuf>
@@ -51,7 +52,7 @@ class TraceFile {
     OutputFile file_;
     Buffer buffer_{file_};
     std::ostream out_{&buffer_};
-    std::optional<PinTrace> trace_;
+    std::unique_ptr<PinTrace> trace_;
 };
 
 // A trace file when --vcd was given.

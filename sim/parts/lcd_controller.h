@@ -11,6 +11,7 @@
 #include "lcd/lcd_register_indices.h"
 #include "sim/core/device_context.h"
 #include "sim/devices/pio.h"
+#include "sim/screen/geometry.h"
 
 #include <array>
 #include <cstdint>
@@ -32,7 +33,7 @@ inline constexpr LcdWriteTiming lcd_write_timing{};
 
 class LcdController final : public PinListener {
   public:
-    static constexpr int width = 240, height = 320;
+    static constexpr int width = screen::width, height = screen::height;
     static constexpr const char* name = "LCD";
     // Where the control lines are on the control port, one bit each.
     struct ControlPins {

@@ -22,10 +22,13 @@ struct Mix {
 };
 
 // Records the cycle of every change of PA0.
-struct EdgeTimes : sim::PinListener {
-    explicit EdgeTimes(sim::Board& b) : board(b) { b.pioa().add_listener(*this, 1u); }
-    void pins_changed(uint32_t, uint32_t) override { cycles.push_back(board.scheduler().now()); }
-    sim::Board& board;
+struct EdgeTimes {
+    explicit EdgeTimes(sim::Machine& m) {
+        m.watch_pins(sim::PinPort::a, 1u,
+                     [this](uint32_t, uint64_t cycle) { cycles.push_back(cycle); });
+    }
+    EdgeTimes(const EdgeTimes&) = delete;
+    EdgeTimes& operator=(const EdgeTimes&) = delete;
     std::vector<uint64_t> cycles;
 };
 
@@ -63,7 +66,7 @@ TEST(CycleCosts, MatchArm7tdmiWithAndWithoutWaitState) {
                       sim::RunResult::End::reached);
             EXPECT_EQ(machine.cycles() - start, wait_state ? mix.cycles_one_wait : mix.cycles);
         }
-        EXPECT_EQ(machine.board().flash_wait_states(), wait_state ? 1u : 0u);
+        EXPECT_EQ(machine.flash_wait_states(), wait_state ? 1u : 0u);
     }
 }
 
@@ -72,7 +75,7 @@ TEST(CycleCosts, MatchArm7tdmiWithAndWithoutWaitState) {
 // and with FWS 1 the wait states of the four fetches in between.
 TEST(CycleCosts, PlaceEachPortStoreAtItsOwnCycleInsideItsBlock) {
     sim::Machine machine(program("timing"));
-    EdgeTimes edges(machine.board());
+    EdgeTimes edges(machine);
     for (uint64_t apart : {7u, 11u}) {
         ASSERT_EQ(machine.run_to("peripheral", 1).end, sim::RunResult::End::reached);
         edges.cycles.clear();
@@ -89,10 +92,10 @@ TEST(CycleCosts, AClockTooFastForTheFlashIsAWarning) {
         SCOPED_TRACE("FWS " + std::to_string(fws));
         sim::Machine machine(program("clock_up_" + std::to_string(1 - fws)));
         std::vector<std::string> log;
-        machine.board().set_log([&](const sim::Event& e) { log.push_back(sim::to_text(e)); });
+        machine.subscribe_log([&](const sim::Event& e) { log.push_back(sim::to_text(e)); });
         ASSERT_EQ(machine.run_to("running", 1).end, sim::RunResult::End::reached);
         EXPECT_EQ(machine.run_for(0.01).end, sim::RunResult::End::time_limit);
-        EXPECT_EQ(machine.board().mck_hz(), 47923200u);
+        EXPECT_EQ(machine.master_clock_hz(), 47923200u);
         const std::string warning = "CPU: warning: master clock 47923200 Hz is too fast for the "
                                     "flash: FWS 0 allows at most 30000000 Hz";
         EXPECT_EQ(std::count(log.begin(), log.end(), warning), fws == 0 ? 1 : 0);
@@ -110,7 +113,7 @@ TEST(CycleCosts, PortStoresTooFastForTheLcdEndTheRun) {
     sim::Machine machine(program("clock_up_2"));
     const sim::RunResult r = machine.run_for(0.01);
     ASSERT_TRUE(r.faulted()) << r.reason;
-    EXPECT_EQ(machine.board().mck_hz(), 95846400u);
+    EXPECT_EQ(machine.master_clock_hz(), 95846400u);
     EXPECT_EQ(r.fault->pc, machine.symbol("too_soon"));
     EXPECT_THAT(r.reason, testing::HasSubstr("write strobe low 41.7 ns"));
 }

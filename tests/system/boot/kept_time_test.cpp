@@ -16,7 +16,7 @@ TEST(KeptTime, SlicesOfAnyLengthNeverEndAsWaitingForEver) {
             const double now = emu.seconds();
             const double length =
                 slice == 0 ? 0.0005 * boot + 0.00001 : (now + 0.002 * (1 + slice % 10)) - now;
-            const sim::RunResult r = emu.keep_time_for(length);
+            const sim::RunResult r = emu.run_keeping_time(length);
             ASSERT_EQ(r.end, sim::RunResult::End::time_limit)
                 << "boot " << boot << ", slice " << slice << " at " << emu.seconds()
                 << " s: " << r.reason;

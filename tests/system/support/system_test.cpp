@@ -22,9 +22,9 @@ std::vector<uint8_t> sample(std::string_view name) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-std::string screen_dump(const sim::Machine& emu) {
+std::string screen_dump(const sim::Machine& machine) {
     std::string dump = "screen:\n";
-    for (const std::string& line : emu.screen_text())
+    for (const std::string& line : machine.screen_text())
         dump += "|" + line + "|\n";
     return dump;
 }
