@@ -1,10 +1,13 @@
 # Front door: every target installs what is missing first, then drives the CMake presets.
-# make run      build everything, run the firmware on the virtual board with the bundled sample
+# make run      build the firmware and the simulator, run the firmware on the virtual board with
+#               the bundled sample
 # make test     build everything and run every test
 # make firmware build gps-display.elf/.bin/.hex and print the size report
 # make flash    program the board through OpenOCD (OPENOCD_INTERFACE selects the probe)
 # make bench    build and run the benchmarks
-# make fuzz     run the sentence pipeline's fuzz target on every core for FUZZ_SECONDS
+# make fuzz     run the sentence pipeline's fuzz target on every core for FUZZ_SECONDS, growing
+#               the corpus kept in build/fuzz/corpus
+# make fuzz-merge  the kept corpus's new inputs into the seed corpus, for a commit
 #
 # Firmware build options: make firmware GPS_TALKERS=any LOCAL_TIME=-05:00 (likewise run and
 # flash) builds build/arm with them. make test and make bench build build/arm with the defaults
@@ -27,12 +30,18 @@ GPS_TALKERS ?= GP
 LOCAL_TIME ?= +03:30
 SECOND_OPTIONS := -DGPS_TALKERS=$(SECOND_TALKERS) -DLOCAL_TIME=$(SECOND_LOCAL_TIME)
 
-.PHONY: all deps firmware second-image reference-image host test run flash bench fuzz clean
+.PHONY: all deps test-deps firmware second-image reference-image simulator host test test-clock \
+        run flash bench fuzzer fuzz fuzz-merge clean
 
 all: firmware host
 
+# What building the firmware and the simulator needs; the tests and benchmarks add their tools
+# and the browser's (scripts/install-deps names the groups).
 deps:
 	@scripts/install-deps
+
+test-deps:
+	@scripts/install-deps --tests --browser
 
 firmware: deps
 	@cmake --preset arm -DGPS_TALKERS=$(GPS_TALKERS) -DLOCAL_TIME=$(LOCAL_TIME) >/dev/null
@@ -48,32 +57,51 @@ reference-image: deps
 	@cmake --preset arm-pixel-glyphs >/dev/null
 	@cmake --build --preset arm-pixel-glyphs -j $(JOBS)
 
+configure-host = cmake --preset host -DOPTIONS_GPS_TALKERS=$(SECOND_TALKERS) \
+  -DOPTIONS_LOCAL_TIME=$(SECOND_LOCAL_TIME) >/dev/null
+
+# The simulator alone: what `make run` needs, without the tests and benchmarks.
+simulator: deps
+	@$(configure-host)
+	@cmake --build --preset host --target gps-display-sim -j $(JOBS)
+
 host: deps firmware
-	@cmake --preset host -DOPTIONS_GPS_TALKERS=$(SECOND_TALKERS) \
-	  -DOPTIONS_LOCAL_TIME=$(SECOND_LOCAL_TIME) >/dev/null
+	@$(configure-host)
 	@cmake --build --preset host -j $(JOBS)
 
 # The tests and the benchmarks hold the default image to its own screens and sizes.
 test bench: override GPS_TALKERS := GP
 test bench: override LOCAL_TIME := +03:30
 
-test: host second-image reference-image
-	@ctest --preset host
+# The suite's own cost: the time stamp before the build, ctest timed and summed per label into
+# build/test-times.txt, which make bench prints.
+test-clock:
+	@mkdir -p build && date +%s.%N >build/test-start
 
-run: host
+test: test-clock test-deps host second-image reference-image
+	@scripts/timed-ctest build/test-start build/test-times.txt ctest --preset host
+
+run: firmware simulator
 	$(SIM) $(ELF) --nmea $(SAMPLE) --text --png build/screen.png
 	@echo "screen written to build/screen.png"
 
 flash: firmware
+	@scripts/install-deps --flash
 	@scripts/flash $(ELF) $(OPENOCD_INTERFACE)
 
-bench: host second-image reference-image
+bench: test-deps host second-image reference-image
 	@cmake --build --preset host --target bench -j $(JOBS)
 
-fuzz: deps
+fuzzer: deps
+	@scripts/install-deps --fuzz
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz --target nmea_pass_fuzzer -j $(JOBS)
+
+fuzz: fuzzer
 	@tests/fuzz/run-fuzzer $(FUZZER) tests/fuzz/pipeline $(FUZZ_SECONDS) $(shell nproc)
+
+fuzz-merge: fuzzer
+	@tests/fuzz/merge-corpus $(FUZZER) tests/fuzz/pipeline
 
 clean:
 	rm -rf build

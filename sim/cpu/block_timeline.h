@@ -17,8 +17,9 @@ namespace sim {
 
 class BlockTimeline {
   public:
-    // Master-clock cycles of the peripheral bus for one access, on top of the instruction's own.
-    static constexpr uint32_t peripheral_bus_cycles = 2;
+    // Master-clock cycles of the peripheral bus for one access, on top of the instruction's own:
+    // an APB access lasts two cycles, one more than an access to RAM (sim/cpu/arm_timing.cpp).
+    static constexpr uint32_t peripheral_bus_cycles = 1;
 
     // `registers`: the engine whose registers the running block's corrections read.
     explicit BlockTimeline(uc_engine* registers) : uc_(registers) {}
@@ -55,6 +56,22 @@ class BlockTimeline {
         settled_ = true;
         if (decided_ < block_->cost.insns.size()) decide_backward(block_->cost.insns.size(), 0);
         if (untaken_ != 0 && next == address_ + block_->size) cycles -= untaken_;
+    }
+    // Where the count stands before a block is entered (the block before it settled): a block
+    // that the debugger puts back to its start is entered again from here.
+    struct Mark {
+        Cycles cycles;
+        const CachedBlock* block;
+        uint32_t address, untaken;
+    };
+    Mark mark() const { return {cycles, block_, address_, untaken_}; }
+    void rewind(const Mark& m) {
+        cycles = m.cycles;
+        block_ = m.block;
+        address_ = m.address;
+        untaken_ = m.untaken;
+        settled_ = true;
+        registers_changed();
     }
     // Nothing is left to settle: the processor was reset.
     void forget_block() {

@@ -111,6 +111,13 @@ class Machine {
         return explained(cpu_.debug_run(seconds, stop_requested));
     }
     RunResult step() { return explained(cpu_.step()); }
+    // The reset controller's processor-and-peripheral reset (the debugger's `reset halt`):
+    // every peripheral at its reset state, then the core at the reset vector. The parts off
+    // the chip keep theirs: the LCD its GRAM, the GPS receiver its place in what it sends.
+    void reset() {
+        board_.reset_peripherals();
+        cpu_.reset_core();
+    }
 
     uint64_t cycles() const { return cpu_.cycles(); }
     // The board's next event in words, "PMC main oscillator start-up at cycle 68" (empty when
@@ -151,6 +158,10 @@ class Machine {
     std::vector<std::string> screen_text() const;
     std::vector<std::vector<Cell>> screen_cells() const;
     uint16_t pixel(int x, int y) const;
+    // The LCD controller's GRAM writes so far, and those whose word differs from the GRAM word
+    // written before them: what a drawing's floor is counted in (bench/README.md).
+    uint64_t gram_writes() const { return board_.lcd().data_writes(); }
+    uint64_t gram_word_changes() const { return board_.lcd().word_changes(); }
     // The frame on the glass: frame_width x frame_height RGB565 pixels, row after row, into
     // `out` (exactly that many; otherwise SimError).
     static constexpr int frame_width = screen::width, frame_height = screen::height;

@@ -43,14 +43,14 @@ constexpr Mix mixes[] = {
     {"multiply", 33, 50},
     // push 3; bl 3; bx 3; adr 1; mov pc 3; pop of 2: 4; ldr pc from the pool 5 = 22 (15 + 1)
     {"pc_writes", 22, 38},
-    // literal ldr 3, cmp 1, b 3; ldreq 1; ldmeq 1; ldrne 3; cmp 1; streq to the port 2 + 2
+    // literal ldr 3, cmp 1, b 3; ldreq 1; ldmeq 1; ldrne 3; cmp 1; streq to the port 2 + 1
     // bus; ldmne 1; cmp 1; stmeq 1; ldrne 3; cmp 1; ldreq 1; tst 1; ldmne 1; b 3 (each
     // failed condition 1S, known from the flags at the entry, a port store, the end, or a
-    // compare of known registers)                                            = 30 (21 + 1)
-    {"conditional", 30, 52},
-    // literal ldr 3; mov 1; port str 2 + 2; 3 x mov 1; port str 2 + 2; port ldr 3 + 2;
-    // RAM str 2; RAM ldr 3; b 3                                             = 28 (13 + 1)
-    {"peripheral", 28, 42},
+    // compare of known registers)                                            = 29 (21 + 1)
+    {"conditional", 29, 51},
+    // literal ldr 3; mov 1; port str 2 + 1; 3 x mov 1; port str 2 + 1; port ldr 3 + 1;
+    // RAM str 2; RAM ldr 3; b 3                                             = 25 (13 + 1)
+    {"peripheral", 25, 39},
     // literal ldr 3; ldrb from the flash 3; ldm of 2 from the flash 4; b 3    = 13 (6 + 4)
     {"flash_read", 13, 23},
 };
@@ -76,7 +76,7 @@ TEST(CycleCosts, MatchArm7tdmiWithAndWithoutWaitState) {
 TEST(CycleCosts, PlaceEachPortStoreAtItsOwnCycleInsideItsBlock) {
     sim::Machine machine(program("timing"));
     EdgeTimes edges(machine);
-    for (uint64_t apart : {7u, 11u}) {
+    for (uint64_t apart : {6u, 10u}) {
         ASSERT_EQ(machine.run_to("peripheral", 1).end, sim::RunResult::End::reached);
         edges.cycles.clear();
         ASSERT_EQ(machine.run_to("peripheral_end", 1).end, sim::RunResult::End::reached);
@@ -106,7 +106,7 @@ TEST(CycleCosts, AClockTooFastForTheFlashIsAWarning) {
     }
 }
 
-// At 95.8 MHz from flash with no wait state a port store and the next are 4 cycles, 41.7 ns
+// At 95.8 MHz from flash with no wait state a port store and the next are 3 cycles, 31.3 ns
 // apart: too short a strobe for the LCD. The run ends at the store that ends the strobe,
 // naming the limit.
 TEST(CycleCosts, PortStoresTooFastForTheLcdEndTheRun) {
@@ -115,7 +115,7 @@ TEST(CycleCosts, PortStoresTooFastForTheLcdEndTheRun) {
     ASSERT_TRUE(r.faulted()) << r.reason;
     EXPECT_EQ(machine.master_clock_hz(), 95846400u);
     EXPECT_EQ(r.fault->pc, machine.symbol("too_soon"));
-    EXPECT_THAT(r.reason, testing::HasSubstr("write strobe low 41.7 ns"));
+    EXPECT_THAT(r.reason, testing::HasSubstr("write strobe low 31.3 ns"));
 }
 
 TEST(CycleCosts, AreTheSameOnEveryRun) {
