@@ -12,12 +12,18 @@
 
 namespace sim {
 
+// --png-every: the shortest period (emulated time) and the files a run writes unless told.
+inline constexpr double min_png_period_s = 0.001;
+inline constexpr unsigned default_png_limit = 100'000;
+inline constexpr unsigned max_png_limit = 100'000'000;
+
 struct LiveOptions {
     std::optional<double> speed; // emulated seconds per wall second; none: flat out
     bool window = false;
     int scale = 2;
     bool terminal = false;                                   // --live
     std::optional<std::pair<double, std::string>> png_every; // period, directory
+    unsigned png_limit = default_png_limit;
     std::optional<std::string> expect_text;
     bool pty = false;                  // USART0 on a new pseudo-terminal
     std::optional<std::string> usart1; // a live line for USART1

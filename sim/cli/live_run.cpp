@@ -22,6 +22,9 @@ constexpr double run_on_after_input_s = 2.0;
 constexpr double slice_wall_s = 0.002;
 // Slices of an unpaced run: emulation takes a fraction of this in wall time.
 constexpr double unpaced_slice_s = 0.02;
+// The longest the loop sleeps for the pace before it looks at Ctrl-C, the lines and the page
+// again: a slow --speed is slept off in steps this short.
+constexpr auto longest_sleep = std::chrono::milliseconds(50);
 
 std::unique_ptr<SerialLink> open_usart1_line(const std::string& spec) {
     if (spec == "pty") return open_pty();
@@ -45,8 +48,6 @@ LiveRun::LiveRun(Machine& machine, const LiveOptions& options,
     const bool live_nmea = nmea && names_live_link(*nmea);
     if (live_nmea && options.pty)
         throw std::runtime_error("--pty: USART0 already has --nmea " + *nmea);
-    if (options.png_every && !(options.png_every->first > 0))
-        throw std::runtime_error("--png-every: the period must be a positive number of seconds");
     needed_ = live_nmea || options.pty || options.usart1 || options.window || options.terminal ||
               options.speed || options.png_every || options.serve;
     if (!needed_) return;
@@ -65,8 +66,9 @@ LiveRun::LiveRun(Machine& machine, const LiveOptions& options,
     speed_ = options.speed;
     if (!speed_ && (!lines_.empty() || options.window || options.serve)) speed_ = 1.0;
     if (options.png_every)
-        views_.push_back(
-            std::make_unique<PngEveryView>(options.png_every->first, options.png_every->second));
+        views_.push_back(std::make_unique<PngEveryView>(
+            options.png_every->first, options.png_every->second, options.png_limit,
+            [this] { return stop_->requested(); }));
     if (options.window)
         views_.push_back(std::make_unique<WindowView>(options.scale, machine, !window_on_file_));
     if (options.terminal) views_.push_back(std::make_unique<TerminalView>(STDERR_FILENO, machine));
@@ -114,7 +116,9 @@ void LiveRun::service_lines() {
             line.link->set_baud(baud);
             line.baud = baud;
         }
-        const SerialLink::Arrival a = line.link->read_available();
+        // No more than the line's queue has room for: the rest waits with the host, and a
+        // sender that outruns the line is held back by its socket or pty as by a cable.
+        const SerialLink::Arrival a = line.link->read_available(line.uart->room());
         line.uart->arrived(a.bytes);
         const std::string sent = line.uart->take_transmitted();
         line.link->write({reinterpret_cast<const uint8_t*>(sent.data()), sent.size()});
@@ -144,10 +148,10 @@ RunResult LiveRun::run(double seconds) {
     reset_pacer();
     double worst_lag = 0;
     const double end = machine_.seconds() + seconds;
-    // With a line or a watched view the run goes on while the firmware idles: a mark at every
-    // slice end is an event its polls can wait for. The window alone on a file is not watched
-    // so: the file's own characters are the events, and once they are used up the firmware
-    // waits for ever.
+    // With a line or a watched view the run goes on while the firmware idles: its polls wait
+    // out the slice instead of ending the run. The window alone on a file is not watched so:
+    // the file's own characters are the events, and once they are used up the firmware waits
+    // for ever.
     const bool keep_time =
         !lines_.empty() ||
         std::any_of(views_.begin(), views_.end(), [](const auto& v) { return v->watched(); });
@@ -167,22 +171,22 @@ RunResult LiveRun::run(double seconds) {
             break;
         }
         if (paused_) continue;
+        // A slow pace is slept off in short steps, each followed by a look at the above.
+        if (!pacer_->reached(machine_.seconds() - pace_start_, longest_sleep)) continue;
+        worst_lag = std::max(worst_lag, pacer_->worst_lag());
         const double now = machine_.seconds();
         if (now >= end) break;
         double slice_end = std::min(end, now + slice_seconds());
         for (const auto& view : views_)
             slice_end = std::min(slice_end, view->next_due());
         const double slice = slice_end - now;
-        if (keep_time) machine_.keep_time_for(slice);
-        RunResult r = machine_.run_for(slice);
+        RunResult r = keep_time ? machine_.run_keeping_time(slice) : machine_.run_for(slice);
         for (const auto& view : views_)
             view->on_progress(machine_);
         if (r.end != RunResult::End::time_limit) {
             result = std::move(r);
             break;
         }
-        pacer_->reached(machine_.seconds() - pace_start_);
-        worst_lag = std::max(worst_lag, pacer_->worst_lag());
     }
     // The views end on the screen as the run leaves it, not on the last one their frame rate
     // happened to catch.
@@ -193,13 +197,22 @@ RunResult LiveRun::run(double seconds) {
         std::fprintf(stderr, "%s: paced at %.2fx real time, worst lag %.1f ms\n", program, *speed_,
                      worst_lag * 1000);
     }
-    for (const Line& line : lines_) {
-        std::fprintf(stderr, "%s: %s from %s: %llu characters, %llu of them lost\n", program,
-                     line.port.name(), line.link->name().c_str(),
-                     static_cast<unsigned long long>(line.uart->delivered()),
-                     static_cast<unsigned long long>(line.uart->lost()));
-    }
+    for (const Line& line : lines_)
+        report(line.port.name(), line.link->name(), *line.uart, line.link->waiting());
+    if (page_uart_) report("USART0", "the page", *page_uart_, page_pending_.size());
     return result;
+}
+
+// "USART0 from tcp:...: 9120 characters sent, 12 of them lost by the board; 40000 never sent
+// (the source outran the line)".
+void LiveRun::report(const char* usart, const std::string& source, const LiveUart& uart,
+                     size_t waiting) const {
+    const auto count = [](uint64_t n) { return static_cast<unsigned long long>(n); };
+    std::fprintf(stderr, "%s: %s from %s: %llu characters sent, %llu of them lost by the board",
+                 program, usart, source.c_str(), count(uart.sent()), count(uart.lost()));
+    if (const uint64_t never = uart.queued() + waiting; never != 0)
+        std::fprintf(stderr, "; %llu never sent (the source outran the line)", count(never));
+    std::fprintf(stderr, "\n");
 }
 
 } // namespace sim

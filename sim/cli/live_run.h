@@ -57,10 +57,13 @@ class LiveRun {
     bool view_closed() const;
     double slice_seconds() const;
     void reset_pacer();
+    void report(const char* usart, const std::string& source, const LiveUart& uart,
+                size_t waiting) const;
     // The browser page (live_run_page.cpp): its server, its requests, what it shows.
     class PageView;
     void serve();
     void take_page_commands();
+    void feed_page_input();
     void apply(const web::Command& command);
     void publish_page(bool force = false);
     LiveUart& usart0_input();
@@ -80,6 +83,7 @@ class LiveRun {
     WallClock::time_point pace_wall_start_{};
     std::unique_ptr<WebFront> web_;
     std::unique_ptr<LiveUart> page_uart_; // USART0's input from the page, without a line
+    std::string page_pending_;            // pasted bytes not yet in USART0's queue
     Pace page_pace_;
     std::optional<Machine::Token> page_log_;
     bool paused_ = false;

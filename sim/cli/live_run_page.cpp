@@ -86,13 +86,24 @@ LiveUart& LiveRun::usart0_input() {
 void LiveRun::take_page_commands() {
     for (const web::Command& c : web_->commands(paused_ ? 50ms : 0ms))
         apply(c);
+    feed_page_input();
+}
+
+// Pasted sentences wait here (the server holds them to its limit) and go to USART0's queue as
+// it has room, at the line's pace.
+void LiveRun::feed_page_input() {
+    if (page_pending_.empty()) return;
+    LiveUart& input = usart0_input();
+    const size_t n = std::min(input.room(), page_pending_.size());
+    input.arrived({reinterpret_cast<const uint8_t*>(page_pending_.data()), n});
+    page_pending_.erase(0, n);
+    web_->nmea_sent(n);
 }
 
 void LiveRun::apply(const web::Command& command) {
     const std::string at = stamp(machine_.seconds());
     if (const auto* nmea = std::get_if<web::SendNmea>(&command)) {
-        usart0_input().arrived(
-            {reinterpret_cast<const uint8_t*>(nmea->bytes.data()), nmea->bytes.size()});
+        page_pending_ += nmea->bytes;
         for (size_t pos = 0, end; (end = nmea->bytes.find("\r\n", pos)) != std::string::npos;
              pos = end + 2)
             web_->log(at + "USART0 RX " + nmea->bytes.substr(pos, end - pos));

@@ -11,6 +11,7 @@
 #include "sim/cli/serial_options.h"
 #include "sim/cli/summary_line.h"
 #include "sim/cli/text_check.h"
+#include "sim/expect/expected_text.h"
 #include "sim/machine/machine.h"
 #include "sim/machine/talker_tally.h"
 #include "sim/screen/png_writer.h"
@@ -46,8 +47,14 @@ struct Options {
     sim::LiveOptions live;
 };
 
-// A file of NMEA (standard input and the other live sources are read as the run goes).
+// A file of NMEA, or standard input redirected from one (the other live sources, a pipe among
+// them, are read as the run goes).
 std::vector<uint8_t> read_input(const std::string& path) {
+    if (path == "-") {
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(std::cin), {}};
+        if (std::cin.bad()) throw sim::SimError("standard input: cannot read the NMEA input");
+        return bytes;
+    }
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored))
         throw sim::SimError(path + ": is a directory");
@@ -77,6 +84,9 @@ int run(const Options& o) {
     if (const std::string warning = sim::check_symbols(machine, o.elf, o.text); !warning.empty())
         std::cerr << program << ": " << warning << "\n";
 
+    // Every input is read and checked before the run starts.
+    std::optional<std::vector<std::string>> expected;
+    if (o.live.expect_text) expected = sim::read_expected_text(*o.live.expect_text);
     sim::LiveRun live_run(machine, o.live, o.nmea, o.pace, o.quiet);
     std::optional<sim::EventLog> log;
     if (o.log) log.emplace(*o.log, machine);
@@ -115,8 +125,8 @@ int run(const Options& o) {
     if (!o.quiet)
         std::cerr << program << ": " << sim::summary_line(machine, result)
                   << (unseen.empty() ? "" : "; " + unseen) << "\n";
-    return o.live.expect_text ? sim::check_screen_text(*o.live.expect_text, machine.screen_text())
-                              : 0;
+    return expected ? sim::check_screen_text(*o.live.expect_text, *expected, machine.screen_text())
+                    : 0;
 }
 
 } // namespace
@@ -137,7 +147,7 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_flag("--repeat", o.repeat, "start the NMEA input over at its end");
     app.add_option("--seconds", o.seconds, "emulated time limit, from 0 to 1000000000")
-        ->check(CLI::Validator(sim::check_seconds, "SECONDS"))
+        ->check(sim::number_in(0, sim::max_seconds, "of seconds"))
         ->default_str("10");
     app.add_option("--png", o.png, "write the screen at the end as a 240x320 PNG");
     app.add_flag("--text", o.text, "print the screen's 20 text rows at the end");

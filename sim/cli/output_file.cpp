@@ -13,7 +13,17 @@
 namespace sim {
 
 OutputFile::OutputFile(const std::string& path, std::string what)
-    : OutputFile(std::fopen(path.c_str(), "w"), path, std::move(what), true) {
+    : OutputFile(nullptr, path, std::move(what), true) {
+    const OutputTarget target = output_target(path);
+    if (target.replaceable()) {
+        if (std::optional<FileBeside> made = FileBeside::create(target)) {
+            beside_.emplace(std::move(*made));
+            file_ = beside_->file();
+        }
+        target_ = target.path;
+    } else {
+        file_ = std::fopen(path.c_str(), "w");
+    }
     if (file_ == nullptr)
         throw SimError(name_ + ": cannot write " + what_ + ": " + std::strerror(errno));
 }
@@ -26,11 +36,13 @@ OutputFile OutputFile::standard_output(std::string what) {
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr)), name_(std::move(other.name_)),
+    : file_(std::exchange(other.file_, nullptr)), beside_(std::move(other.beside_)),
+      target_(std::move(other.target_)), name_(std::move(other.name_)),
       what_(std::move(other.what_)), owned_(other.owned_), error_(other.error_) {}
 
 OutputFile::~OutputFile() {
-    if (file_ != nullptr && owned_) std::fclose(file_);
+    // An output never closed (the run failed first) leaves the path as it was.
+    if (file_ != nullptr && owned_ && !beside_) std::fclose(file_);
 }
 
 void OutputFile::note_failure() {
@@ -49,7 +61,12 @@ void OutputFile::close() {
     if (std::fflush(file_) != 0 || std::ferror(file_)) note_failure();
     std::FILE* file = std::exchange(file_, nullptr);
     errno = 0;
-    if (owned_ && std::fclose(file) != 0) note_failure();
+    if (beside_) {
+        if (!beside_->close()) note_failure();
+        if (error_ == 0 && !beside_->rename_to(target_)) note_failure();
+    } else if (owned_ && std::fclose(file) != 0) {
+        note_failure();
+    }
     if (error_ != 0)
         throw SimError(name_ + ": cannot write " + what_ + ": " + std::strerror(error_));
 }

@@ -1,8 +1,13 @@
 // An output of the CLI (a file or standard output) whose every write is checked: a failure is
-// kept, never lost, and reported naming the path when the output is closed.
+// kept, never lost, and reported naming the path when the output is closed. A file is written
+// beside its path and renamed over it at a close without failures, so what was there stays
+// whole until the output is complete (a device or a pipe is written in place).
 #pragma once
 
+#include "sim/files/file_beside.h"
+
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,7 +16,7 @@ namespace sim {
 class OutputFile {
   public:
     // Opens path for writing, `what` saying what goes there ("the log"); throws SimError
-    // naming the path when it cannot be opened.
+    // naming the path when it cannot be opened. Nothing at path changes before close().
     OutputFile(const std::string& path, std::string what);
     // Standard output, named "standard output" in messages.
     static OutputFile standard_output(std::string what);
@@ -30,6 +35,8 @@ class OutputFile {
     void note_failure();
 
     std::FILE* file_;
+    std::optional<FileBeside> beside_; // holds file_ until renamed to target_
+    std::string target_;
     std::string name_, what_;
     bool owned_;
     int error_ = 0; // errno of the first failure

@@ -2,19 +2,40 @@
 #include "sim/cli/run_checks.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace sim {
 
-std::string check_seconds(const std::string& text) {
+namespace {
+
+// "%g" with enough digits for the bounds people type (0.001, 1000000, 1000000000).
+std::string shown(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return text;
+}
+
+// The refusal message of a number check, or empty when text is a finite decimal in range.
+std::string out_of_range(const std::string& text, double min, double max, const std::string& what) {
     char* end = nullptr;
-    const double s = std::strtod(text.c_str(), &end);
-    // Decimal only: strtod also reads hexadecimal ("0x10"), which no one means as seconds.
+    const double v = std::strtod(text.c_str(), &end);
+    // Decimal only: strtod also reads hexadecimal ("0x10"), which no one means as a value.
     const bool whole = !text.empty() && end == text.c_str() + text.size() &&
                        text.find_first_of("xX") == std::string::npos;
-    if (whole && std::isfinite(s) && s >= 0 && s <= max_seconds) return {};
-    return text + " is not a number of seconds from 0 to " +
-           std::to_string(static_cast<long long>(max_seconds));
+    if (whole && std::isfinite(v) && v >= min && v <= max) return {};
+    // A long argument is cut: the message stays one short line whatever was typed.
+    const std::string given = text.size() > 24 ? text.substr(0, 21) + "..." : text;
+    return given + " is not a number " + (what.empty() ? "" : what + " ") + "from " + shown(min) +
+           " to " + shown(max);
+}
+
+} // namespace
+
+CLI::Validator number_in(double min, double max, const std::string& what) {
+    return CLI::Validator(
+        [min, max, what](std::string& text) { return out_of_range(text, min, max, what); },
+        "NUMBER");
 }
 
 std::string check_symbols(const Machine& machine, const std::string& elf_path, bool text) {

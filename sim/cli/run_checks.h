@@ -1,8 +1,11 @@
-// The checks of a command line that CLI11 cannot do alone: the --seconds bound, and the
-// symbols the run's checks and outputs need, looked up before the run starts.
+// The checks of a command line that CLI11 cannot do alone: number options held to finite
+// decimal values in a range that keeps the run meaningful, and the symbols the run's checks
+// and outputs need, looked up before the run starts.
 #pragma once
 
 #include "sim/machine/machine.h"
+
+#include <CLI/CLI.hpp>
 
 #include <string>
 
@@ -10,9 +13,10 @@ namespace sim {
 
 inline constexpr double max_seconds = 1e9;
 
-// CLI11 validator: empty for a finite decimal number of seconds from 0 to max_seconds, else
-// "1e300 is not a number of seconds from 0 to 1000000000".
-std::string check_seconds(const std::string& text);
+// A validator for a finite decimal number from min to max (nan, inf, hexadecimal and values
+// out of range refused): "1e-9 is not a number from 0.001 to 1000000". `what` names the
+// number in the message ("of seconds") and the type in the help.
+CLI::Validator number_in(double min, double max, const std::string& what = "");
 
 // Throws SimError when --text cannot read the screen (no font8x16); returns the warning line
 // for a run without the stack check (no Stack_Mem), or an empty string.

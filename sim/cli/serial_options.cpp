@@ -1,6 +1,8 @@
 // Parsing of the serial-line and pin-trace options, and the trace file they ask for.
 #include "sim/cli/serial_options.h"
 
+#include "sim/cli/run_checks.h"
+
 #include <cmath>
 
 namespace sim::cli {
@@ -14,16 +16,16 @@ trace::Nanoseconds nanoseconds(double seconds) {
 void add_serial_options(CLI::App& app, SerialOptions& o) {
     app.add_option("--rx-noise", o.faults.bit_error_rate,
                    "flip bits of USART0's RX line at this bit error rate (0 to 1)")
-        ->check(CLI::Range(0.0, 1.0));
+        ->check(number_in(0, 1));
     app.add_option("--rx-baud-error", o.faults.baud_error_percent,
                    "the GPS receiver's baud rate off by this many percent (-50 to 50)")
-        ->check(CLI::Range(-50.0, 50.0));
+        ->check(number_in(-50, 50));
     app.add_option("--seed", o.faults.seed, "seed of the line's bit errors")->capture_default_str();
     app.add_option("--vcd", o.vcd, "write a value change dump of the board's pins to FILE");
     app.add_option("--vcd-from", o.vcd_from, "the trace starts at this emulated second")
-        ->check(CLI::NonNegativeNumber);
+        ->check(number_in(0, max_seconds, "of seconds"));
     app.add_option("--vcd-to", o.vcd_to, "the trace ends at this emulated second")
-        ->check(CLI::NonNegativeNumber);
+        ->check(number_in(0, max_seconds, "of seconds"));
     app.add_option_function<std::string>(
            "--vcd-bus",
            [&o](const std::string& bus) {
@@ -43,11 +45,28 @@ void add_serial_options(CLI::App& app, SerialOptions& o) {
         ->default_str("all");
 }
 
-TraceFile::TraceFile(Machine& machine, const SerialOptions& o) : out_(*o.vcd) {
-    if (!out_) throw SimError(*o.vcd + ": cannot write the trace");
+TraceFile::TraceFile(Machine& machine, const SerialOptions& o) : file_(*o.vcd, "the trace") {
     trace::TimeWindow window{nanoseconds(o.vcd_from)};
     if (o.vcd_to) window.to = nanoseconds(*o.vcd_to);
     trace_ = machine.trace_pins(out_, window, o.vcd_bus, o.vcd_pins);
+}
+
+void TraceFile::finish() {
+    trace_->finish();
+    out_.flush();
+    file_.close();
+}
+
+TraceFile::Buffer::int_type TraceFile::Buffer::overflow(int_type c) {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    file_.write({&byte, 1});
+    return c;
+}
+
+std::streamsize TraceFile::Buffer::xsputn(const char* s, std::streamsize n) {
+    file_.write({s, static_cast<size_t>(n)});
+    return n;
 }
 
 std::optional<TraceFile> open_trace(Machine& machine, const SerialOptions& options) {

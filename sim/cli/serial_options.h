@@ -2,15 +2,17 @@
 // (--rx-noise, --rx-baud-error, --seed) and a value change dump of the pins (--vcd ...).
 #pragma once
 
+#include "sim/cli/output_file.h"
 #include "sim/machine/machine.h"
 #include "sim/parts/uart_line.h"
 #include "sim/pin_trace/pin_trace.h"
 
 #include <CLI/CLI.hpp>
 
-#include <fstream>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <streambuf>
 #include <string>
 
 namespace sim::cli {
@@ -27,14 +29,29 @@ struct SerialOptions {
 void add_serial_options(CLI::App& app, SerialOptions& options);
 
 // The --vcd file of a run: the trace starts with the board's levels now and is finished (its
-// last time stamp written) by finish().
+// last time stamp written) by finish(), which throws SimError naming the file when any of it
+// could not be written. Written beside the path, as every output is.
 class TraceFile {
   public:
     TraceFile(Machine& machine, const SerialOptions& options);
-    void finish() { trace_->finish(); }
+    void finish();
 
   private:
-    std::ofstream out_;
+    // The trace writer's stream, its bytes handed to the checked file.
+    class Buffer final : public std::streambuf {
+      public:
+        explicit Buffer(OutputFile& file) : file_(file) {}
+
+      protected:
+        int_type overflow(int_type c) override;
+        std::streamsize xsputn(const char* s, std::streamsize n) override;
+
+      private:
+        OutputFile& file_;
+    };
+    OutputFile file_;
+    Buffer buffer_{file_};
+    std::ostream out_{&buffer_};
     std::unique_ptr<PinTrace> trace_;
 };
 

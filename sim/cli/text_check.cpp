@@ -7,8 +7,9 @@
 
 namespace sim {
 
-int check_screen_text(const std::string& expected_path, const std::vector<std::string>& shown) {
-    const TextComparison c = compare_text(read_expected_text(expected_path), shown);
+int check_screen_text(const std::string& expected_path, const std::vector<std::string>& expected,
+                      const std::vector<std::string>& shown) {
+    const TextComparison c = compare_text(expected, shown);
     if (c.same) return 0;
     std::cerr << "gps-display-sim: the screen differs from " << expected_path << "\n"
               << c.side_by_side << std::flush;

@@ -10,6 +10,8 @@ namespace sim {
 // Exit status of the check: 0 when the rows match; otherwise both are printed side by side
 // on standard error and the status is screen_differs.
 inline constexpr int screen_differs = 3;
-int check_screen_text(const std::string& expected_path, const std::vector<std::string>& shown);
+// expected: the rows read from expected_path before the run (read_expected_text).
+int check_screen_text(const std::string& expected_path, const std::vector<std::string>& expected,
+                      const std::vector<std::string>& shown);
 
 } // namespace sim

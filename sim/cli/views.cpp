@@ -45,18 +45,26 @@ void TerminalView::on_end(const Machine& machine) {
     screen_.finish(machine.seconds());
 }
 
-PngEveryView::PngEveryView(double period, std::string directory)
-    : period_(period), directory_(std::move(directory)) {
+PngEveryView::PngEveryView(double period, std::string directory, unsigned limit,
+                           std::function<bool()> stopping)
+    : period_(period), directory_(std::move(directory)), limit_(limit),
+      stopping_(std::move(stopping)) {
     std::filesystem::create_directories(directory_);
 }
 
 void PngEveryView::on_progress(const Machine& machine) {
-    while (next_due() <= machine.seconds() + 1e-9) {
+    while (next_due() <= machine.seconds() + 1e-9 && !stopping_()) {
         ++count_;
         char name[32];
         std::snprintf(name, sizeof name, "screen-%05u.png", count_);
         write_png((std::filesystem::path(directory_) / name).string(), machine.frame());
     }
+}
+
+void PngEveryView::on_end(const Machine&) {
+    if (count_ >= limit_)
+        std::fprintf(stderr, "gps-display-sim: --png-every: stopped at %u files (--png-limit)\n",
+                     limit_);
 }
 
 } // namespace sim

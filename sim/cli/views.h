@@ -7,6 +7,7 @@
 #include "sim/terminal/terminal_screen.h"
 #include "sim/window/screen_window.h"
 
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -64,16 +65,23 @@ class TerminalView final : public View {
 // emulated time.
 class PngEveryView final : public View {
   public:
-    // Creates the directory; the period is positive.
-    PngEveryView(double period, std::string directory);
+    // Creates the directory; the period is positive. At most `limit` files; `stopping` tells
+    // that the run is asked to end (the files due are then left unwritten).
+    PngEveryView(double period, std::string directory, unsigned limit,
+                 std::function<bool()> stopping);
     void on_frame(const Machine&) override {}
     void on_progress(const Machine& machine) override;
+    void on_end(const Machine&) override;
     bool watched() const override { return false; }
-    double next_due() const override { return (count_ + 1) * period_; }
+    double next_due() const override {
+        return count_ < limit_ ? (count_ + 1) * period_ : std::numeric_limits<double>::infinity();
+    }
 
   private:
     double period_;
     std::string directory_;
+    unsigned limit_;
+    std::function<bool()> stopping_;
     unsigned count_ = 0;
 };
 

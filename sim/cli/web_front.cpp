@@ -21,14 +21,17 @@ WebFront::WebFront(const std::string& host, int port, bool host_given,
         throw std::runtime_error("--serve: " + host + " is not this machine's loopback address");
     session_.set_choices(std::move(samples), std::move(paces));
     const int bound = server_.start(host, port);
-    const std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    const std::string at = server_.bound_address();
+    const std::string shown = at.find(':') != std::string::npos ? "[" + at + "]" : at;
     std::fprintf(stderr, "gps-display-sim: serving the board on http://%s:%d/\n", shown.c_str(),
                  bound);
-    if (!web::is_loopback_address(host))
+    // What the address was bound to decides ("127.1", "0x7f000001" and "localhost" are this
+    // machine; "0.0.0.0" is every network the machine is on).
+    if (!web::is_loopback_address(server_.bound_address()))
         std::fprintf(stderr,
                      "gps-display-sim: anyone who reaches %s:%d can watch this run, "
                      "and the first page to ask can drive it\n",
-                     host.c_str(), bound);
+                     shown.c_str(), bound);
     std::fflush(stderr);
 }
 
@@ -60,6 +63,10 @@ void WebFront::publish(const Machine& machine, web::RunStatus status, bool force
         session_.publish_text(text);
     }
     session_.publish_status(status);
+}
+
+void WebFront::nmea_sent(std::size_t bytes) {
+    session_.nmea_sent(bytes);
 }
 
 void WebFront::log(std::string line) {

@@ -28,6 +28,8 @@ class WebFront {
     // What the page shows: the frame, text rows and figures, when a frame is due.
     void publish(const Machine& machine, web::RunStatus status, bool force = false);
     void log(std::string line);
+    // Pasted bytes that have gone to USART0's queue: the server's count of what waits.
+    void nmea_sent(std::size_t bytes);
 
   private:
     using Clock = std::chrono::steady_clock;

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace sim {
 
@@ -50,10 +52,23 @@ TextComparison compare_text(const std::vector<std::string>& expected,
 }
 
 std::vector<std::string> read_expected_text(const std::string& path) {
-    std::ifstream in(path);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        throw std::runtime_error(path + ": cannot open: " + std::strerror(errno));
+    // A directory or a device is no file of rows: read as one, it would be empty (a blank
+    // screen would match) or never end.
+    if (!S_ISREG(st.st_mode)) throw std::runtime_error(path + ": not a regular file");
+    std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error(path + ": cannot open: " + std::strerror(errno));
+    std::string text(max_expected_bytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) throw std::runtime_error(path + ": cannot read: " + std::strerror(errno));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > max_expected_bytes)
+        throw std::runtime_error(path + ": more than 64 KB, not a screen's rows");
     std::vector<std::string> rows;
-    for (std::string line; std::getline(in, line);)
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
         rows.push_back(line);
     // Blank lines at the end of the file are the same as rows left empty.
     while (!rows.empty() && normalised(rows.back()).empty())

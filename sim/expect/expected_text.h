@@ -2,6 +2,7 @@
 // side-by-side listing of both for the person reading a failed CI log.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,10 @@ struct TextComparison {
 // (a file written on Windows); a missing row is an empty one.
 TextComparison compare_text(const std::vector<std::string>& expected,
                             const std::vector<std::string>& shown);
-// The rows of a file, one per line; std::runtime_error naming the file when it cannot be read.
+// The largest file of expected rows (20 rows of 30 cells are well under 1 KB).
+inline constexpr size_t max_expected_bytes = 64 * 1024;
+// The rows of a regular file of at most max_expected_bytes, one per line; std::runtime_error
+// naming the file when it cannot be read, is not a regular file or is larger.
 std::vector<std::string> read_expected_text(const std::string& path);
 
 } // namespace sim

@@ -2,6 +2,7 @@
 #include "sim/live/live_links.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace sim {
 
@@ -18,8 +19,13 @@ bool is_character_device(const std::string& path) {
 
 } // namespace
 
+bool stdin_is_a_file() {
+    struct stat st {};
+    return ::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool names_live_link(const std::string& spec) {
-    return spec == "-" || is_tcp(spec) || is_character_device(spec);
+    return (spec == "-" && !stdin_is_a_file()) || is_tcp(spec) || is_character_device(spec);
 }
 
 std::unique_ptr<SerialLink> open_live_link(const std::string& spec) {

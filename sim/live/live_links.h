@@ -23,8 +23,10 @@ std::unique_ptr<SerialLink> connect_tcp(const std::string& spec);
 std::unique_ptr<SerialLink> open_pty();
 
 // What a --nmea argument names: "-", "tcp:HOST:PORT" or a character device are live links;
-// anything else is a file read in full before the run.
+// anything else is a file read in full before the run. Standard input redirected from a file
+// ("< log.nmea") is all there at the start: a file too, so it shows what --nmea FILE shows.
 bool names_live_link(const std::string& spec);
+bool stdin_is_a_file();
 // Opens the live link that spec names (names_live_link(spec) must hold).
 std::unique_ptr<SerialLink> open_live_link(const std::string& spec);
 

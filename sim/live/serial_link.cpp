@@ -1,8 +1,10 @@
 // Non-blocking reads and writes on the host descriptors behind a serial link.
 #include "sim/live/serial_link.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,13 +29,14 @@ ssize_t send_some(int fd, const uint8_t* data, size_t size) {
 SerialLink::SerialLink(std::string name, int read_fd, int write_fd)
     : name_(std::move(name)), read_fd_(read_fd), write_fd_(write_fd) {}
 
-SerialLink::Arrival SerialLink::read_available() {
+SerialLink::Arrival SerialLink::read_available(size_t at_most) {
     Arrival arrival{{}, Clock::now()};
     // poll() before each read, so a descriptor we do not own (standard input) can stay in
     // blocking mode and still never block us.
-    while (!closed_ && readable(read_fd_)) {
+    while (!closed_ && arrival.bytes.size() < at_most && readable(read_fd_)) {
         uint8_t buffer[4096];
-        const ssize_t n = ::read(read_fd_, buffer, sizeof buffer);
+        const size_t want = std::min(sizeof buffer, at_most - arrival.bytes.size());
+        const ssize_t n = ::read(read_fd_, buffer, want);
         if (n > 0) {
             arrival.bytes.insert(arrival.bytes.end(), buffer, buffer + n);
             continue;
@@ -42,6 +45,11 @@ SerialLink::Arrival SerialLink::read_available() {
         closed_ = true; // EOF, or EIO from a device that went away
     }
     return arrival;
+}
+
+size_t SerialLink::waiting() const {
+    int n = 0;
+    return !closed_ && ::ioctl(read_fd_, FIONREAD, &n) == 0 && n > 0 ? static_cast<size_t>(n) : 0;
 }
 
 void SerialLink::write(std::span<const uint8_t> bytes) {

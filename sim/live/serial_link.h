@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -23,9 +24,12 @@ class SerialLink {
     SerialLink(const SerialLink&) = delete;
     SerialLink& operator=(const SerialLink&) = delete;
 
-    // Every byte that has arrived since the last call, without waiting. At the end of the
-    // stream (EOF, peer gone, device unplugged) closed() turns true.
-    Arrival read_available();
+    // The bytes that have arrived since the last call, at most at_most of them, without
+    // waiting; the rest stay with the host (a socket's or a pty's sender then waits, as on a
+    // cable). At the end of the stream (EOF, peer gone, device unplugged) closed() turns true.
+    Arrival read_available(size_t at_most = SIZE_MAX);
+    // Bytes the host holds for us that have not been read (0 when it cannot tell).
+    size_t waiting() const;
     // What the board transmits. Never waits: bytes the other end cannot take now are dropped,
     // as a UART's bytes are when nothing listens; a source with no way back discards them.
     void write(std::span<const uint8_t> bytes);

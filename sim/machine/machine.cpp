@@ -4,6 +4,7 @@
 #include "board/AT91SAM7X256.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace sim {
 
@@ -64,8 +65,24 @@ std::string Machine::next_event() const {
 }
 
 void Machine::keep_time_for(double seconds) {
-    board_.scheduler().at(board_.clock().cycles_after_seconds(seconds),
+    // One cycle past the end: the run's own limit comes first, so the mark is still pending
+    // when a poll meets the limit (a mark at the limit's own cycle can fire a rounding early).
+    const Cycles limit = board_.clock().cycles_after_seconds(seconds);
+    board_.scheduler().at(limit == std::numeric_limits<Cycles>::max() ? limit : limit + 1,
                           {"live run", "wall-clock slice end"}, [] {});
+}
+
+RunResult Machine::run_keeping_time(double seconds) {
+    const double end = board_.seconds() + seconds;
+    for (;;) {
+        const double left = end - board_.seconds();
+        if (!(left > 0)) return explained({RunResult::End::time_limit});
+        // A mark put in cycles before the clock changed comes early in time; a poll after it
+        // ends the inner run, and the next mark is put at the new rate.
+        keep_time_for(left);
+        RunResult r = cpu_.run_for(left);
+        if (r.end != RunResult::End::waits_for_ever) return explained(std::move(r));
+    }
 }
 
 // Each USART receives on its own pin of PIOA (PA0 for USART0, PA5 for USART1).

@@ -104,6 +104,9 @@ class Machine {
     // Marks the board's time `seconds` from now, so that a firmware waiting on its peripherals
     // waits up to the mark instead of for ever (a live run's slice, while input may come).
     void keep_time_for(double seconds);
+    // Runs for `seconds` with the time kept (above) for the whole of it, whatever the clock
+    // does meanwhile: a live run's slice never ends as waiting for ever.
+    RunResult run_keeping_time(double seconds);
     // Under a debugger (sim/machine/gdb_target.h), explained as the runs above.
     RunResult debug_run(double seconds, const std::function<bool()>& stop_requested) {
         return explained(cpu_.debug_run(seconds, stop_requested));

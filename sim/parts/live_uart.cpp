@@ -1,9 +1,10 @@
-// The live line's bytes as waveforms on the RXD pin, at the rate the firmware set.
+// The live line's queue and its frames on the RXD pin, at the rate the firmware set.
 #include "sim/parts/live_uart.h"
 
 #include "sim/live/live_links.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sim {
 
@@ -12,8 +13,13 @@ namespace {
 constexpr Cycles bits_per_character = 10;
 } // namespace
 
-LiveUart::LiveUart(DeviceContext& context, Usart& usart, Pio& port, uint32_t rxd)
-    : context_(context), usart_(usart), port_(port), rxd_(rxd), kept_before_(kept()) {}
+LiveUart::LiveUart(DeviceContext& context, Usart& usart, Pio& port, uint32_t rxd, size_t capacity)
+    : context_(context), usart_(usart), port_(port), rxd_(rxd), capacity_(capacity),
+      kept_before_(kept()) {}
+
+LiveUart::~LiveUart() {
+    context_.scheduler().cancel(frame_end_);
+}
 
 uint64_t LiveUart::kept() const {
     return usart_.received() - usart_.overruns();
@@ -26,22 +32,44 @@ unsigned LiveUart::baud() const {
                                  per_char);
 }
 
-void LiveUart::arrived(std::span<const uint8_t> bytes) {
-    if (bytes.empty()) return;
+size_t LiveUart::room() const {
+    const size_t capacity =
+        capacity_ != 0 ? capacity_
+                       : static_cast<size_t>(std::ceil(backlog_seconds * baud() /
+                                                       static_cast<double>(bits_per_character)));
+    return capacity > queued() ? capacity - queued() : 0;
+}
+
+size_t LiveUart::arrived(std::span<const uint8_t> bytes) {
+    const size_t taken = std::min(bytes.size(), room());
+    queue_.insert(queue_.end(), bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(taken));
+    if (!in_flight_) send_next();
+    return taken;
+}
+
+void LiveUart::send_next() {
+    if (queue_.empty()) return;
     // The host's port follows the firmware's rate; a line at an old rate makes way for one at
-    // the new rate (the firmware sets its rate before it listens).
+    // the new rate between two frames (the firmware sets its rate before it listens).
     if (!line_ || line_->baud() != baud()) {
         line_.reset();
         line_.emplace(context_, port_, rxd_, baud());
     }
-    for (uint8_t byte : bytes)
-        line_end_ = line_->send(byte);
-    delivered_ += bytes.size();
+    const Cycles end = line_->send(queue_.front());
+    queue_.pop_front();
+    in_flight_ = true;
+    frame_end_ = context_.scheduler().at(end, {"live line", "frame end"}, [this] { frame_done(); });
+}
+
+void LiveUart::frame_done() {
+    in_flight_ = false;
+    ++sent_;
+    send_next();
 }
 
 uint64_t LiveUart::lost() const {
     const uint64_t got = kept() - kept_before_;
-    return delivered_ > got ? delivered_ - got : 0;
+    return sent_ > got ? sent_ - got : 0;
 }
 
 std::string LiveUart::take_transmitted() {

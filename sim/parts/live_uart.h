@@ -1,7 +1,7 @@
 // A live serial line on one of the board's USARTs: bytes that reached the host (from a
-// receiver, a socket, a pty) go onto the USART's RXD pin as their waveform at the line rate the
-// firmware programmed, and what the firmware sent on TXD is handed back for the host's end of
-// the line.
+// receiver, a socket, a pty, the page) wait in a short queue and go onto the USART's RXD pin
+// one frame after the other at the line rate the firmware programmed, and what the firmware
+// sent on TXD is handed back for the host's end of the line.
 #pragma once
 
 #include "sim/core/device_context.h"
@@ -11,6 +11,7 @@
 #include "sim/parts/uart_line.h"
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,17 +20,28 @@ namespace sim {
 
 class LiveUart {
   public:
-    // The line on `rxd` of `port`, the pin the USART receives on.
-    LiveUart(DeviceContext& context, Usart& usart, Pio& port, uint32_t rxd);
+    // What a line holds beyond the frame under way unless told otherwise: this much line time
+    // at the programmed rate. A source read no faster than the queue drains meets the line's
+    // pace, as a sender does on a real cable.
+    static constexpr double backlog_seconds = 2.0;
+
+    // The line on `rxd` of `port`, the pin the USART receives on. capacity: the bytes the
+    // queue holds; 0: backlog_seconds of line time.
+    LiveUart(DeviceContext& context, Usart& usart, Pio& port, uint32_t rxd, size_t capacity = 0);
+    ~LiveUart();
     LiveUart(const LiveUart&) = delete;
     LiveUart& operator=(const LiveUart&) = delete;
 
-    // Bytes the host has just read: each starts on RXD now or once the one before it is
-    // through. A character the receiver does not listen for, or that lands over an unread
-    // one, is lost as on the board.
-    void arrived(std::span<const uint8_t> bytes);
-    // No frame under way on the line.
-    bool idle() const { return context_.scheduler().now() >= line_end_; }
+    // Bytes the queue takes now.
+    size_t room() const;
+    // Bytes the host has just read: the first room() of them are queued, each to start on RXD
+    // once the frame before it is through; returns how many were taken. Each frame is laid
+    // out in the master clock's cycles as it starts, so a clock switch while bytes wait does
+    // not squeeze them. A character the receiver does not listen for, or that lands over an
+    // unread one, is lost as on the board.
+    size_t arrived(std::span<const uint8_t> bytes);
+    // Nothing queued and no frame under way on the line.
+    bool idle() const { return queue_.empty() && !in_flight_; }
 
     // The rate the firmware has programmed (master clock / (16 x CD)); until it has set a
     // divisor, the rate a serial line starts at.
@@ -37,22 +49,29 @@ class LiveUart {
     // What the firmware has sent on TXD since the last call.
     std::string take_transmitted();
 
-    // Characters put on the line, and of those the ones the receiver did not keep (those still
-    // on their way count as not kept until they land).
-    uint64_t delivered() const { return delivered_; }
+    // Characters whose frames are through, and of those the ones the receiver did not keep
+    // (lost by the board: it did not listen, an overrun, a framing error).
+    uint64_t sent() const { return sent_; }
     uint64_t lost() const;
+    // Bytes taken but not (or not yet wholly) on the line: never sent if the run ends now.
+    uint64_t queued() const { return queue_.size() + (in_flight_ ? 1 : 0); }
 
   private:
     uint64_t kept() const;
+    void send_next();
+    void frame_done();
 
     DeviceContext& context_;
     Usart& usart_;
     Pio& port_;
     uint32_t rxd_;
-    std::optional<UartLine> line_; // at the rate of the last bytes sent
-    Cycles line_end_ = 0;
+    size_t capacity_;
+    std::optional<UartLine> line_; // at the rate of the last frame sent
+    std::deque<uint8_t> queue_;
+    bool in_flight_ = false;
+    Scheduler::EventId frame_end_ = 0;
     size_t transmitted_taken_ = 0;
-    uint64_t delivered_ = 0;
+    uint64_t sent_ = 0;
     uint64_t kept_before_;
 };
 

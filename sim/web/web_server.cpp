@@ -3,14 +3,18 @@
 #include "sim/web/web_server.h"
 
 #include "sim/web/driver_lease.h"
+#include "sim/web/guarded_server.h"
 #include "sim/web/nmea_upload.h"
 #include "sim/web/page_assets.h"
 #include "sim/web/page_events.h"
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <stdexcept>
 #include <thread>
@@ -25,11 +29,21 @@ using Clock = WebSession::Clock;
 // writes a comment once a second, which is how a closed page is noticed.
 constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 30);
 constexpr auto kHeartbeat = std::chrono::seconds(1);
+// The page's speeds: 0 (as fast as it can) or from kMinSpeed to kMaxSpeed; slower leaves a
+// slice's sleep longer than anyone waits for pause to answer.
+constexpr double kMinSpeed = 0.001;
 constexpr double kMaxSpeed = 1000;
 
 void reply(httplib::Response& res, int status, const std::string& text) {
     res.status = status;
     res.set_content(text + "\n", "text/plain; charset=utf-8");
+}
+
+// The paste refused while USART0's queue is full: how much waits, and how long it takes.
+std::string queue_full(std::size_t waiting) {
+    return "USART0 still has " + std::to_string(waiting) + " bytes queued (" +
+           std::to_string(waiting / WebServer::kNmeaBytesPerSecond) +
+           " s of line time at 9600 baud); send again when fewer are";
 }
 
 // What one page's stream has already sent.
@@ -45,6 +59,21 @@ struct StreamState {
     Clock::time_point next_frame{};
 };
 
+// Whether a request's Host names this server: "localhost", the address it is bound to, or,
+// bound to every address, any address (a name is what a rebound page would bring).
+bool names_this_server(std::string_view host, const std::string& bound) {
+    if (host.size() == 9 && std::equal(host.begin(), host.end(), "localhost", [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == b;
+        }))
+        return true;
+    if (host == bound) return true;
+    if (bound != "0.0.0.0" && bound != "::") return false;
+    const std::string text(host);
+    in6_addr any{};
+    return inet_pton(AF_INET, text.c_str(), &any) == 1 ||
+           inet_pton(AF_INET6, text.c_str(), &any) == 1;
+}
+
 } // namespace
 
 struct WebServer::Impl {
@@ -52,7 +81,9 @@ struct WebServer::Impl {
 
     WebSession& session;
     DriverLease lease;
-    httplib::Server http;
+    std::string bound; // set before the listener starts, read by its threads
+    GuardedServer http{WebServer::limits(),
+                       [this](std::string_view host) { return names_this_server(host, bound); }};
     std::thread listener;
     std::atomic<bool> stopping{false};
     std::atomic<int> watchers{0};
@@ -74,8 +105,6 @@ void WebServer::Impl::routes() {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    http.set_payload_max_length(kMaxUploadBytes);
-    http.set_keep_alive_timeout(1);
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
         const std::string reason = res.status == 404   ? "no such page"
@@ -112,7 +141,9 @@ void WebServer::Impl::routes() {
                 return reply(res, 400, error->reason);
             NmeaUpload& upload = std::get<NmeaUpload>(checked);
             const std::string text = upload_reply(upload);
-            session.submit(SendNmea{std::move(upload.bytes)});
+            if (const auto waiting =
+                    session.submit_nmea(std::move(upload.bytes), kMaxQueuedNmeaBytes))
+                return reply(res, 429, queue_full(*waiting));
             reply(res, 200, text);
         });
     });
@@ -136,8 +167,10 @@ void WebServer::Impl::routes() {
             double speed = -1;
             const char* end = req.body.data() + req.body.size();
             const auto [ptr, ec] = std::from_chars(req.body.data(), end, speed);
-            if (ec != std::errc() || ptr != end || !(speed >= 0 && speed <= kMaxSpeed))
-                return reply(res, 400, "speed is a number from 0 (as fast as it can) to 1000");
+            if (ec != std::errc() || ptr != end ||
+                !(speed == 0 || (speed >= kMinSpeed && speed <= kMaxSpeed)))
+                return reply(res, 400,
+                             "speed is 0 (as fast as it can) or a number from 0.001 to 1000");
             session.submit(SetSpeed{speed});
             reply(res, 200, "ok");
         });
@@ -241,6 +274,7 @@ int WebServer::start(const std::string& address, int port) {
                                 : (impl_->http.bind_to_port(address, port) ? port : -1);
     if (bound <= 0)
         throw std::runtime_error("cannot listen on " + address + ":" + std::to_string(port));
+    impl_->bound = impl_->http.bound();
     impl_->listener = std::thread([this] { impl_->http.listen_after_bind(); });
     // httplib's stop() does nothing until the listener runs, so stop() must not come earlier.
     while (!impl_->http.is_running())
@@ -248,11 +282,22 @@ int WebServer::start(const std::string& address, int port) {
     return bound;
 }
 
+std::string WebServer::bound_address() const {
+    return impl_->bound;
+}
+
+ServerLimits WebServer::limits() {
+    ServerLimits l;
+    l.body_bytes = kMaxUploadBytes;
+    return l;
+}
+
 void WebServer::stop() {
     if (!impl_->listener.joinable()) return;
     impl_->stopping = true;
     impl_->session.wake_readers();
     impl_->http.stop();
+    impl_->http.close_connections();
     impl_->listener.join();
 }
 

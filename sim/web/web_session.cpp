@@ -133,6 +133,22 @@ void WebSession::submit(Command command) {
     commands_ready_.notify_all();
 }
 
+std::optional<std::size_t> WebSession::submit_nmea(std::string bytes, std::size_t limit) {
+    {
+        std::lock_guard lock(mutex_);
+        if (nmea_waiting_ + bytes.size() > limit) return nmea_waiting_;
+        nmea_waiting_ += bytes.size();
+        commands_.push_back(SendNmea{std::move(bytes)});
+    }
+    commands_ready_.notify_all();
+    return std::nullopt;
+}
+
+void WebSession::nmea_sent(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    nmea_waiting_ -= std::min(bytes, nmea_waiting_);
+}
+
 void WebSession::wake_readers() {
     std::lock_guard lock(mutex_);
     changed();

@@ -93,6 +93,8 @@ class WebSession {
     // Requests since the last call, oldest first; waits up to `timeout` for one when there is
     // none (a paused run loop sleeps here instead of spinning).
     std::vector<Command> take_commands(Clock::duration timeout = Clock::duration::zero());
+    // Bytes of SendNmea that have gone from the run loop's queue onto the line.
+    void nmea_sent(std::size_t bytes);
 
     // --- server side ---
 
@@ -109,6 +111,9 @@ class WebSession {
     std::vector<std::string> samples() const;
     std::vector<std::string> paces() const;
     void submit(Command command);
+    // Queues sentences for USART0 unless the bytes already waiting and these would pass
+    // limit; then nothing is queued and the bytes waiting are returned.
+    std::optional<std::size_t> submit_nmea(std::string bytes, std::size_t limit);
     // Wakes every waiting reader, for a server that is shutting down.
     void wake_readers();
 
@@ -136,6 +141,7 @@ class WebSession {
     std::vector<std::string> samples_;
     std::vector<std::string> paces_;
     std::vector<Command> commands_;
+    std::size_t nmea_waiting_ = 0; // submitted, not yet on the line
 };
 
 } // namespace sim::web

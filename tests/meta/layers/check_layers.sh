@@ -11,7 +11,7 @@ cd "$1" || exit 2
 # Layer of each directory of sim/, from the bottom. 0: standalone libraries, which include
 # nothing of sim/ but the two screen headers.
 declare -A layer=(
-    [live]=0 [gdb]=0 [expect]=0 [window]=0 [terminal]=0 [web]=0
+    [live]=0 [gdb]=0 [expect]=0 [window]=0 [terminal]=0 [web]=0 [files]=0
     [core]=1 [trace]=1
     [devices]=2
     [parts]=3

@@ -56,6 +56,30 @@ log_of_unseen_talkers)
     (exit $status) ;;
 pages_to_full_device)
     "$sim" "$elf" --nmea "$data/sample-1hz.nmea" --pace poll --seconds 5 --pages /dev/full 2>&1 ;;
+trace_to_full_device) "$sim" "$elf" "${short[@]}" --quiet --vcd /dev/full 2>&1 ;;
+refused_run_keeps_the_files)
+    # Refused after the outputs are named: an option check, an input that is not there.
+    echo "old log" >"$dir/log" && echo "old trace" >"$dir/trace.vcd"
+    "$sim" "$elf" "${short[@]}" --log "$dir/log" --vcd "$dir/trace.vcd" --vcd-from 2 --vcd-to 1 2>&1
+    "$sim" "$elf" "${short[@]}" --log "$dir/log" --vcd "$dir/trace.vcd" --nmea "$dir/none" 2>&1
+    status=$?
+    echo "kept: $(cat "$dir/log") / $(cat "$dir/trace.vcd"), files: $(ls -A "$dir" | tr '\n' ' ')"
+    (exit $status) ;;
+outputs_replace_their_files)
+    echo "old" >"$dir/log" && echo "old" >"$dir/trace.vcd"
+    "$sim" "$elf" "${short[@]}" --quiet --log "$dir/log" --vcd "$dir/trace.vcd" 2>&1
+    status=$?
+    echo "$(tail -n1 "$dir/log" | cut -c1-18) / $(head -c8 "$dir/trace.vcd"), files: $(ls -A "$dir" | tr '\n' ' ')"
+    (exit $status) ;;
+expect_text_not_a_file)
+    "$sim" "$elf" "${short[@]}" --quiet --expect-text "$dir" 2>&1
+    "$sim" "$elf" "${short[@]}" --quiet --expect-text /dev/zero 2>&1
+    head -c 70000 /dev/zero | tr '\0' ' ' >"$dir/big"
+    "$sim" "$elf" "${short[@]}" --quiet --expect-text "$dir/big" 2>&1 ;;
+stdin_file_shows_the_file_pages)
+    "$sim" "$elf" --nmea "$data/sample-1hz.nmea" --text --quiet >"$dir/file.txt" 2>&1
+    "$sim" "$elf" --nmea - --text --quiet <"$data/sample-1hz.nmea" >"$dir/stdin.txt" 2>&1
+    cmp "$dir/file.txt" "$dir/stdin.txt" && echo "same pages: $(sed -n 8p "$dir/stdin.txt")" ;;
 *) echo "no case $case" ;;
 esac
 echo "exit $?"

@@ -91,6 +91,20 @@ TEST(Pacer, WhenBehindRunsOnAndReportsTheLag) {
     EXPECT_EQ(clock.sleeps.size(), 1u) << "slept while behind";
 }
 
+// A slow speed must not put the run to sleep for longer than the caller allows: it comes back
+// to look at Ctrl-C and the page's requests, and sleeps the rest on later calls.
+TEST(Pacer, ASleepIsCutAtWhatTheCallerAllows) {
+    FakeClock clock;
+    Pacer pacer(Pacer::min_speed, clock);
+    EXPECT_FALSE(pacer.reached(0.001, 50ms)); // due a wall second after the start
+    EXPECT_EQ(clock.sleeps, std::vector<std::chrono::nanoseconds>{50ms});
+    while (!pacer.reached(0.001, 50ms))
+        ASSERT_LT(clock.sleeps.size(), 100u);
+    EXPECT_EQ(clock.sleeps.size(), 20u);
+    EXPECT_EQ(clock.now() - clock.start, 1s) << "the sleeps add up to the whole wait, no more";
+    EXPECT_EQ(pacer.current_lag(), 0);
+}
+
 TEST(Pacer, WithoutASpeedNeverWaits) {
     FakeClock clock;
     Pacer pacer(std::nullopt, clock);
@@ -100,10 +114,10 @@ TEST(Pacer, WithoutASpeedNeverWaits) {
     EXPECT_EQ(pacer.worst_lag(), 0);
 }
 
-TEST(Pacer, RefusesSpeedsThatAreNotPositive) {
+TEST(Pacer, RefusesSpeedsOutsideItsRange) {
     FakeClock clock;
     for (double bad : {0.0, -1.0, std::numeric_limits<double>::infinity(),
-                       std::numeric_limits<double>::quiet_NaN()})
+                       std::numeric_limits<double>::quiet_NaN(), 1e-300, 1e300})
         EXPECT_THROW(Pacer(bad, clock), std::invalid_argument) << bad;
 }
 

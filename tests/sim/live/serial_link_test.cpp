@@ -148,6 +148,18 @@ class StdinPipe : public ::testing::Test {
     UniqueFd saved_, writer_;
 };
 
+// The board reads no more than its line can carry: the rest stays in the pipe, where the
+// writer meets it as a full pipe, and the count of what waits is there for the summary.
+TEST_F(StdinPipe, ReadsNoMoreThanAskedAndTellsWhatWaits) {
+    const auto link = open_stdin_link();
+    write_all(writer_.get(), std::string(100, 'x'));
+    EXPECT_EQ(link->read_available(30).bytes.size(), 30u);
+    EXPECT_EQ(link->waiting(), 70u);
+    EXPECT_EQ(link->read_available(0).bytes.size(), 0u);
+    EXPECT_EQ(link->read_available().bytes.size(), 70u);
+    EXPECT_EQ(link->waiting(), 0u);
+}
+
 TEST_F(StdinPipe, DeliversEachLineWhenItArrivesNotAtTheEnd) {
     const auto link = open_stdin_link();
     EXPECT_TRUE(link->read_available().bytes.empty()) << "read before anything was written";

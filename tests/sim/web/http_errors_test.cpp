@@ -12,28 +12,6 @@
 namespace sim::web::test {
 namespace {
 
-// The HTTP status of a curl request; in `args`, URL stands for the server and TOKEN for the
-// driving page's token.
-std::string status_of(const ServedBoard& served, const std::string& token, std::string args) {
-    for (const auto& [name, value] : {std::pair{"URL", served.url}, std::pair{"TOKEN", token}})
-        for (std::size_t at; (at = args.find(name)) != std::string::npos;)
-            args.replace(at, std::string(name).size(), value);
-    return run_command("curl -s -o /dev/null -w '%{http_code}' " + args).out;
-}
-
-std::string drive(const ServedBoard& served, const DriverStream& stream) {
-    return status_of(served, stream.token(),
-                     "-H 'X-Driver-Token: TOKEN' --data-binary '' URL/api/control");
-}
-
-// A request body in a file of its own, for curl's --data-binary @FILE; named after this
-// process too, since CTest runs the cases side by side.
-std::string body_file(const std::string& name, const std::string& body) {
-    const std::string path = ::testing::TempDir() + "/web-" + std::to_string(getpid()) + "-" + name;
-    std::ofstream(path, std::ios::binary) << body;
-    return path;
-}
-
 std::string over_64k() {
     const std::string line = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n";
     std::string body;
@@ -89,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRequest{"no_NMEA", "/api/nmea", "", "400"},
                       BadRequest{"speed_not_number", "/api/speed", "fast", "400"},
                       BadRequest{"negative_speed", "/api/speed", "-1", "400"},
+                      BadRequest{"speed_too_slow", "/api/speed", "0.00001", "400"},
+                      BadRequest{"speed_not_finite", "/api/speed", "inf", "400"},
                       BadRequest{"unknown_sample", "/api/sample", "nope", "400"},
                       BadRequest{"unknown_pace", "/api/pace", "warp", "400"}),
     [](const auto& info) { return std::string(info.param.what); });

@@ -10,23 +10,26 @@ namespace {
 
 using Connection = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
 
-Connection connect() {
-    return Connection(XOpenDisplay(nullptr), XCloseDisplay);
-}
-
-// A window can go between the listing of the root's children and the question of its name
-// (SDL opens and closes a small probe window as it starts): Xlib's default handler would end
-// the test on that BadWindow, so the question is asked under a handler that lets it pass.
+// A window can go at any moment between two requests about it (SDL opens and closes a small
+// probe window as it starts): Xlib's default handler would print the BadWindow and exit the
+// test process, leaving its Xvfb behind, so every request here is made under a handler that
+// lets the error pass and the request's own result say that the window is gone.
 int ignore_error(Display*, XErrorEvent*) {
     return 0;
 }
 
+Connection connect() {
+    XSetErrorHandler(ignore_error);
+    return Connection(XOpenDisplay(nullptr), XCloseDisplay);
+}
+
+// The title of a window on the screen; empty for one that is unmapped (the probe) or gone.
 std::string name_of(Display* d, Window w) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(d, w, &attributes) || attributes.map_state != IsViewable) return "";
     char* name = nullptr;
-    XErrorHandler before = XSetErrorHandler(ignore_error);
     const Status fetched = XFetchName(d, w, &name);
     XSync(d, False);
-    XSetErrorHandler(before);
     if (!fetched || !name) return "";
     std::string s = name;
     XFree(name);

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -35,7 +36,14 @@ class XvfbDisplay {
         const std::string fd = std::to_string(fds[1]);
         const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
                               "1280x1024x24", "-nolisten",  "tcp",      nullptr};
-        ::posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ);
+        // Its standard streams go to /dev/null: a server outliving a crashed test must not hold
+        // the test's output pipe open, or CTest waits for it until the test's timeout.
+        posix_spawn_file_actions_t streams;
+        posix_spawn_file_actions_init(&streams);
+        for (int stream : {0, 1, 2})
+            posix_spawn_file_actions_addopen(&streams, stream, "/dev/null", O_RDWR, 0);
+        ::posix_spawnp(&pid_, "Xvfb", &streams, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&streams);
         ::close(fds[1]);
         // Xvfb writes its display number to the descriptor once it accepts clients.
         pollfd p{fds[0], POLLIN, 0};

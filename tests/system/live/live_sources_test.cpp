@@ -3,10 +3,8 @@
 // file make, the run ends cleanly on Ctrl-C or at the end of the input.
 #include "live_test.h"
 
-#include <arpa/inet.h>
 #include <cstdio>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -31,31 +29,9 @@ void send_all(int fd, const std::string& text) {
     ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
 }
 
-// A listening loopback socket on a port the kernel picks.
-class TcpServer {
-  public:
-    TcpServer() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), size);
-        ::listen(fd_, 1);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size);
-        port_ = ntohs(a.sin_port);
-    }
-    ~TcpServer() { ::close(fd_); }
-    int port() const { return port_; }
-    int accept() { return ::accept(fd_, nullptr, nullptr); }
-
-  private:
-    int fd_;
-    int port_ = 0;
-};
-
 TEST_F(LiveRun, ATcpSourceShowsWhatTheFileShows) {
     const std::vector<std::string> epochs = sample_epochs(epochs_fed);
-    TcpServer server;
+    TcpListener server;
     SimProcess sim({GPS_FIRMWARE_ELF, "--nmea", "tcp:127.0.0.1:" + std::to_string(server.port()),
                     "--speed", "10", "--text"});
     const int peer = server.accept();

@@ -1,7 +1,10 @@
 // The shared pieces of the live tests.
 #include "live_test.h"
 
+#include <arpa/inet.h>
 #include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -48,6 +51,25 @@ void feed_epochs(const std::vector<std::string>& epochs,
 
 std::string one_page_input() {
     return write_file(scratch_dir("one-page"), "epoch.nmea", sample_epochs(1)[0]);
+}
+
+TcpListener::TcpListener() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), size);
+    ::listen(fd_, 1);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size);
+    port_ = ntohs(a.sin_port);
+}
+
+TcpListener::~TcpListener() {
+    ::close(fd_);
+}
+
+int TcpListener::accept() {
+    return ::accept(fd_, nullptr, nullptr);
 }
 
 } // namespace live_test

@@ -26,6 +26,22 @@ void feed_epochs(const std::vector<std::string>& epochs,
 // the first emulated seconds and stays.
 std::string one_page_input();
 
+// A listening loopback socket on a port the kernel picks, for a board's --nmea tcp: source.
+class TcpListener {
+  public:
+    TcpListener();
+    ~TcpListener();
+    TcpListener(const TcpListener&) = delete;
+    TcpListener& operator=(const TcpListener&) = delete;
+    int port() const { return port_; }
+    std::string spec() const { return "tcp:127.0.0.1:" + std::to_string(port_); }
+    int accept();
+
+  private:
+    int fd_;
+    int port_ = 0;
+};
+
 } // namespace live_test
 
 class LiveRun : public ::testing::Test {

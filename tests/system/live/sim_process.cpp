@@ -67,6 +67,17 @@ void SimProcess::close_stdin() {
     stdin_fd_ = -1;
 }
 
+void SimProcess::terminate() {
+    if (pid_ > 0 && !status_) ::kill(pid_, SIGTERM);
+}
+
+double SimProcess::resident_mb() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
 void SimProcess::interrupt() {
     if (pid_ > 0 && !status_) ::kill(pid_, SIGINT);
 }

@@ -22,6 +22,9 @@ class SimProcess {
     void write_stdin(const std::string& text);
     void close_stdin();
     void interrupt(); // SIGINT, as Ctrl-C in a terminal
+    void terminate(); // SIGTERM, as a service manager stops it
+    // The run's resident memory now, in MB (0 once it has ended).
+    double resident_mb() const;
 
     // The exit status once the run has ended; none when it did not end within timeout.
     std::optional<int> wait(std::chrono::milliseconds timeout);

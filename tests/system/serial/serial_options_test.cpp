@@ -31,15 +31,15 @@ INSTANTIATE_TEST_SUITE_P(
     Options, Refused,
     testing::Values(
         Refusal{"BitErrorRateAboveOne", "--rx-noise 2",
-                "--rx-noise: Value 2 not in range 0.000000 to 1.000000"},
+                "--rx-noise: 2 is not a number from 0 to 1"},
         Refusal{"BaudErrorBeyondHalf", "--rx-baud-error -60",
-                "--rx-baud-error: Value -60 not in range -50.000000 to 50.000000"},
+                "--rx-baud-error: -60 is not a number from -50 to 50"},
         Refusal{"UnknownBusStyle", "--vcd-bus bus", "--vcd-bus: bus not in {vector,wires}"},
         Refusal{"UnknownPinSet", "--vcd-pins lcd", "--vcd-pins: lcd not in {all,serial}"},
         Refusal{"WindowBackwards", "--vcd " TRACE_DIR "/w.vcd --vcd-from 2 --vcd-to 1",
                 "trace window ends before it starts"},
         Refusal{"TraceFileNotWritable", "--vcd /nonexistent/t.vcd",
-                "/nonexistent/t.vcd: cannot write the trace"}),
+                "/nonexistent/t.vcd: cannot write the trace: No such file or directory"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace
