@@ -1,24 +1,30 @@
 // The real firmware kept in time by short slices, as a live run keeps it while it waits for
-// input: however its slices fall, from reset on, the run never ends as "waits for ever".
+// input: however its slices fall, from reset on and while it idles, the run never ends as
+// "waits for ever".
 #include "tests/system/support/system_test.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Slices as a paced run cuts them: a first one of any length (the wall clock decides), then
-// slices of 2 to 20 ms, computed as "now + length - now".
+// Slices as a paced run cuts them, computed as "now + length - now" from a wall clock: lengths
+// of no round number of cycles, whose end in seconds and in cycles can round apart.
+double slice_length(unsigned n) {
+    return 0.0005 + 0.0497 * ((n * 2654435761u) % 1000u) / 1000.0 + 1e-9 * (n % 7);
+}
+
 TEST(KeptTime, SlicesOfAnyLengthNeverEndAsWaitingForEver) {
     SKIP_WITHOUT_FIRMWARE();
-    for (int boot = 0; boot < 40; ++boot) {
-        sim::Machine emu(system_test::firmware_elf());
-        for (int slice = 0; slice < 300; ++slice) {
-            const double now = emu.seconds();
-            const double length =
-                slice == 0 ? 0.0005 * boot + 0.00001 : (now + 0.002 * (1 + slice % 10)) - now;
-            const sim::RunResult r = emu.run_keeping_time(length);
+    for (unsigned boot = 0; boot < 4; ++boot) {
+        sim::Machine machine(system_test::firmware_elf());
+        // From reset through the clock switch and the splash to the wait for the first
+        // character, then idle: most of a live run is spent so.
+        for (unsigned slice = 0; machine.seconds() < 120; ++slice) {
+            const double now = machine.seconds();
+            const double length = (now + slice_length(boot * 100000 + slice)) - now;
+            const sim::RunResult r = machine.run_keeping_time(length);
             ASSERT_EQ(r.end, sim::RunResult::End::time_limit)
-                << "boot " << boot << ", slice " << slice << " at " << emu.seconds()
+                << "boot " << boot << ", slice " << slice << " at " << machine.seconds()
                 << " s: " << r.reason;
         }
     }
