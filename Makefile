@@ -6,9 +6,11 @@
 # make bench    build and run the benchmarks
 # make fuzz     run the sentence pipeline's fuzz target on every core for FUZZ_SECONDS
 #
-# Firmware build options: make firmware GPS_TALKERS=any LOCAL_TIME=-05:00 (likewise run and
-# flash) builds build/arm with them. make test and make bench build build/arm with the defaults
-# and build/arm-options, the second image, with the options given (any and -05:00 unless told).
+# Firmware build options: make firmware GPS_TALKERS=any LOCAL_TIME=-05:00 GPS_RECEIVE=dma
+# GPS_STALE_SECONDS=3 (likewise run and flash) builds build/arm with them. make test and make
+# bench build build/arm with the defaults, build/arm-options, the second image, with the options
+# given (any and -05:00 unless told), and the receive images: build/arm-dma (GPS_RECEIVE=dma),
+# build/arm-stale (GPS_STALE_SECONDS=3) and build/arm-dma-stale (both).
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
@@ -25,9 +27,13 @@ SECOND_TALKERS := $(if $(call given,GPS_TALKERS),$(GPS_TALKERS),any)
 SECOND_LOCAL_TIME := $(if $(call given,LOCAL_TIME),$(LOCAL_TIME),-05:00)
 GPS_TALKERS ?= GP
 LOCAL_TIME ?= +03:30
+GPS_RECEIVE ?= poll
+GPS_STALE_SECONDS ?= 0
+RECEIVE_IMAGES := arm-dma arm-stale arm-dma-stale
 SECOND_OPTIONS := -DGPS_TALKERS=$(SECOND_TALKERS) -DLOCAL_TIME=$(SECOND_LOCAL_TIME)
 
-.PHONY: all deps firmware second-image reference-image host test run flash bench fuzz clean
+.PHONY: all deps firmware second-image receive-images reference-image host test run flash bench \
+	fuzz clean
 
 all: firmware host
 
@@ -35,12 +41,19 @@ deps:
 	@scripts/install-deps
 
 firmware: deps
-	@cmake --preset arm -DGPS_TALKERS=$(GPS_TALKERS) -DLOCAL_TIME=$(LOCAL_TIME) >/dev/null
+	@cmake --preset arm -DGPS_TALKERS=$(GPS_TALKERS) -DLOCAL_TIME=$(LOCAL_TIME) \
+	  -DGPS_RECEIVE=$(GPS_RECEIVE) -DGPS_STALE_SECONDS=$(GPS_STALE_SECONDS) >/dev/null
 	@cmake --build --preset arm -j $(JOBS)
 
 second-image: deps
 	@cmake --preset arm-options $(SECOND_OPTIONS) >/dev/null
 	@cmake --build --preset arm-options -j $(JOBS)
+
+# The default image with USART0's DMA ring, with the stale-data row, and with both.
+receive-images: deps
+	@for preset in $(RECEIVE_IMAGES); do \
+	  cmake --preset $$preset >/dev/null && cmake --build --preset $$preset -j $(JOBS) || exit 1; \
+	done
 
 # The firmware with every glyph drawn pixel by pixel: the frames the tests and benchmarks
 # compare the default image with.
@@ -56,8 +69,10 @@ host: deps firmware
 # The tests and the benchmarks hold the default image to its own screens and sizes.
 test bench: override GPS_TALKERS := GP
 test bench: override LOCAL_TIME := +03:30
+test bench: override GPS_RECEIVE := poll
+test bench: override GPS_STALE_SECONDS := 0
 
-test: host second-image reference-image
+test: host second-image receive-images reference-image
 	@ctest --preset host
 
 run: host
@@ -67,7 +82,7 @@ run: host
 flash: firmware
 	@scripts/flash $(ELF) $(OPENOCD_INTERFACE)
 
-bench: host second-image reference-image
+bench: host second-image receive-images reference-image
 	@cmake --build --preset host --target bench -j $(JOBS)
 
 fuzz: deps
