@@ -3,20 +3,21 @@
 #include "board.h"
 
 #include "board/AT91SAM7X256.h"
+#include "board/pit_registers.h"
 
 namespace sim {
 
 Board::Board()
-    : pmc_(context_), rstc_(context_), watchdog_(context_), pioa_(context_, "PIOA"),
+    : pmc_(context_), rstc_(context_), watchdog_(context_), pit_(context_), pioa_(context_, "PIOA"),
       piob_(context_, "PIOB"), usart0_(context_, "USART0", pioa_, PA_RXD0, PA_TXD0),
       usart1_(context_, "USART1", pioa_, PA_RXD1, PA_TXD1),
       lcd_(context_, pioa_, lcd_control_pins, piob_),
       memory_map_{
           {AIC_BASE, 0x200, &aic_},        {PIOA_BASE, 0x200, &pioa_},
           {PIOB_BASE, 0x200, &piob_},      {PMC_BASE, 0x100, &pmc_},
-          {RSTC_BASE, 0x10, &rstc_},       {WDT_BASE, 0x10, &watchdog_},
-          {MC_BASE, 0x100, &mc_},          {USART0_BASE, 0x4000, &usart0_},
-          {USART1_BASE, 0x4000, &usart1_},
+          {RSTC_BASE, 0x10, &rstc_},       {PIT_BASE, 0x10, &pit_},
+          {WDT_BASE, 0x10, &watchdog_},    {MC_BASE, 0x100, &mc_},
+          {USART0_BASE, 0x4000, &usart0_}, {USART1_BASE, 0x4000, &usart1_},
       } {
     for (const Region& r : memory_map_)
         bus_.attach(r.base, r.size, *r.model);

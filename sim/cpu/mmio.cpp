@@ -99,7 +99,32 @@ void Cpu::Impl::check_flash_speed() {
 
 // A device may have changed the clock or halted the board.
 void Cpu::Impl::after_access() {
+    block_extra += take_dma_cycles();
     if (board.halt_reason() || board.mck_hz() != clock_hz) stop = true;
+}
+
+// The processor waits while a DMA channel has the bus (sim/devices/pdc.h).
+Cycles Cpu::Impl::take_dma_cycles() {
+    const Cycles taken = board.context().bus_taken() - dma_cycles_taken;
+    dma_cycles_taken += taken;
+    cycles += taken;
+    return taken;
+}
+
+// A DMA channel writes RAM as the CPU's own stores do, minus the engine's checks for code
+// written (the channels fill buffers, never code); it reads flash and RAM.
+bool Cpu::Impl::DmaView::write8(uint32_t address, uint8_t value) {
+    if (!mm::in_ram(address)) return false;
+    impl.ram[address - mm::ram_base] = value;
+    return true;
+}
+
+std::optional<uint8_t> Cpu::Impl::DmaView::read8(uint32_t address) const {
+    if (mm::in_ram(address)) return impl.ram[address - mm::ram_base];
+    if (address - mm::flash_base < mm::flash_size) return impl.flash[address - mm::flash_base];
+    if (address - mm::flash_alias_base < mm::flash_size)
+        return impl.flash[address - mm::flash_alias_base];
+    return std::nullopt;
 }
 
 } // namespace sim

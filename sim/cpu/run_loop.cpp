@@ -58,6 +58,7 @@ RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
 void Cpu::Impl::catch_up() {
     try {
         board.scheduler().advance_to(cycles);
+        take_dma_cycles();
     } catch (const std::exception& e) {
         fail_device(e.what());
     }

@@ -6,16 +6,18 @@
 // (stored). Not modelled: other frame formats, 8-fold oversampling (OVER), the fractional
 // divider, the start bit found to within one 16x sampling tick (here: at the edge's cycle),
 // synchronous, IrDA, ISO7816 and RS485 modes, time-out, time-guard, breaks, hardware
-// handshaking, interrupts and the PDC.
+// handshaking, interrupts. Its PDC channels (pdc.h) take each received character from US_RHR
+// at the cycle it arrives and put each character to send into US_THR as soon as it is empty.
 #include "usart.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace sim {
 
 namespace {
-constexpr Register register_table[] = {
+constexpr std::array<Register, 14> usart_registers{{
     {Usart::US_CR, "US_CR", Access::write_only},
     {Usart::US_MR, "US_MR", Access::read_write},
     {Usart::US_IER, "US_IER", Access::write_only},
@@ -30,7 +32,8 @@ constexpr Register register_table[] = {
     {Usart::US_FIDI, "US_FIDI", Access::read_write, 0x00000174},
     {Usart::US_NER, "US_NER", Access::read_only},
     {Usart::US_IF, "US_IF", Access::read_write},
-};
+}};
+constexpr auto register_table = Pdc::with_channels(usart_registers);
 constexpr uint32_t brgr_cd_mask = 0xFFFF;
 constexpr uint32_t oversampling = 16;
 constexpr uint32_t cycles_per_char_per_cd = oversampling * trace::uart_frame_bits;
@@ -38,7 +41,8 @@ constexpr unsigned stop_bit = trace::uart_frame_bits - 1;
 } // namespace
 
 Usart::Usart(DeviceContext& context, const char* name, Pio& port, uint32_t rxd, uint32_t txd)
-    : Device(register_table), context_(context), name_(name), port_(port), rxd_(rxd), txd_(txd) {
+    : Device(register_table), context_(context), name_(name), port_(port), rxd_(rxd), txd_(txd),
+      pdc_(context, name) {
     port_.add_listener(*this, rxd_);
 }
 
@@ -162,9 +166,45 @@ void Usart::rx_take(uint8_t byte, bool stop_bit_high) {
         ++framing_errors_;
         context_.log(name_, EventWhat::framing_error, framing_errors_);
     }
+    pdc_receive();
+}
+
+// The character in US_RHR, taken by whoever reads it (the firmware or the receive channel).
+uint8_t Usart::deliver() {
+    const bool delivered = rxrdy_;
+    const uint64_t lost = overrun_lost_;
+    rxrdy_ = false;
+    if (overrun_lost_ != 0) {
+        context_.log(name_, EventWhat::overrun, overrun_lost_);
+        overrun_lost_ = 0;
+    }
+    if (delivered && rx_reader_ != nullptr) rx_reader_->rx_read(rhr_, lost);
+    return rhr_;
+}
+
+void Usart::pdc_receive() {
+    if (rxrdy_ && pdc_.receiving()) pdc_.store(deliver());
+}
+
+// The transmit channel fills US_THR whenever it is empty.
+void Usart::pdc_transmit() {
+    while (tx_enabled_ && !thr_full_ && pdc_.transmitting()) {
+        const std::optional<uint8_t> byte = pdc_.fetch();
+        if (!byte) return;
+        thr_ = *byte;
+        thr_full_ = true;
+        if (!shifting_) start_shift();
+    }
 }
 
 uint32_t Usart::read(uint32_t offset) {
+    if (Pdc::holds(offset)) {
+        // A firmware that waits on the receive counter polls for the next character.
+        if (offset == PERIPH_RCR && !rxrdy_ && pdc_.receiving() && rx_source_ != nullptr &&
+            rx_listening())
+            rx_source_->rx_polled();
+        return pdc_.read(offset);
+    }
     switch (offset) {
     case US_MR:
         return mr_;
@@ -174,18 +214,9 @@ uint32_t Usart::read(uint32_t offset) {
         if (!rxrdy_ && rx_source_ != nullptr && rx_listening()) rx_source_->rx_polled();
         return (rxrdy_ ? CSR_RXRDY : 0) | (tx_enabled_ && !thr_full_ ? CSR_TXRDY : 0) |
                (ovre_ ? CSR_OVRE : 0) | (frame_ ? CSR_FRAME : 0) |
-               (tx_enabled_ && !thr_full_ && !shifting_ ? CSR_TXEMPTY : 0);
-    case US_RHR: {
-        const bool delivered = rxrdy_;
-        const uint64_t lost = overrun_lost_;
-        rxrdy_ = false;
-        if (overrun_lost_ != 0) {
-            context_.log(name_, EventWhat::overrun, overrun_lost_);
-            overrun_lost_ = 0;
-        }
-        if (delivered && rx_reader_ != nullptr) rx_reader_->rx_read(rhr_, lost);
-        return rhr_;
-    }
+               (tx_enabled_ && !thr_full_ && !shifting_ ? CSR_TXEMPTY : 0) | pdc_.status();
+    case US_RHR:
+        return deliver();
     case US_BRGR:
         return brgr_;
     case US_RTOR:
@@ -204,6 +235,12 @@ uint32_t Usart::read(uint32_t offset) {
 }
 
 void Usart::write(uint32_t offset, uint32_t value) {
+    if (Pdc::holds(offset)) {
+        pdc_.write(offset, value);
+        pdc_receive();
+        pdc_transmit();
+        return;
+    }
     switch (offset) {
     case US_CR:
         control(value);
@@ -269,6 +306,7 @@ void Usart::control(uint32_t value) {
         if (thr_full_ && !shifting_) start_shift();
     }
     if (value & CR_TXDIS) tx_enabled_ = false;
+    pdc_transmit();
     rx_listening_changed(was_listening);
     if (rx_enabled_ && !was_listening && brgr_ != logged_brgr_) {
         logged_brgr_ = brgr_;
@@ -321,6 +359,7 @@ void Usart::shift_done() {
     if (owns_pins(txd_)) transmitted_.push_back(static_cast<char>(shift_));
     shifting_ = false;
     if (thr_full_) start_shift();
+    pdc_transmit();
 }
 
 } // namespace sim
