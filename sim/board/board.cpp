@@ -15,8 +15,8 @@ Board::Board()
       memory_map_{
           {AIC_BASE, 0x200, &aic_},        {PIOA_BASE, 0x200, &pioa_},
           {PIOB_BASE, 0x200, &piob_},      {PMC_BASE, 0x100, &pmc_},
-          {RSTC_BASE, 0x10, &rstc_},       {PIT_BASE, 0x10, &pit_},
-          {WDT_BASE, 0x10, &watchdog_},    {MC_BASE, 0x100, &mc_},
+          {RSTC_BASE, 0x10, &rstc_},       {WDT_BASE, 0x10, &watchdog_},
+          {PIT_BASE, 0x10, &pit_},         {MC_BASE, 0x100, &mc_},
           {USART0_BASE, 0x4000, &usart0_}, {USART1_BASE, 0x4000, &usart1_},
       } {
     for (const Region& r : memory_map_)

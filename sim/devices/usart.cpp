@@ -23,7 +23,8 @@ constexpr std::array<Register, 14> usart_registers{{
     {Usart::US_IER, "US_IER", Access::write_only},
     {Usart::US_IDR, "US_IDR", Access::write_only},
     {Usart::US_IMR, "US_IMR", Access::read_only},
-    {Usart::US_CSR, "US_CSR", Access::read_only},
+    // Both DMA channels' counters are 0 after reset: RXBUFF and TXBUFE.
+    {Usart::US_CSR, "US_CSR", Access::read_only, US_CSR_RXBUFF | US_CSR_TXBUFE},
     {Usart::US_RHR, "US_RHR", Access::read_only},
     {Usart::US_THR, "US_THR", Access::write_only},
     {Usart::US_BRGR, "US_BRGR", Access::read_write},
