@@ -1,0 +1,139 @@
+// The receive images (DMA ring, stale row, both) on every NMEA sample of data/: at poll pace
+// each draws the default image's very frames pass by pass, and an image with the ring loses
+// no character when they come back to back at the line rate, so its passes are those of poll
+// pace.
+#include "tests/system/support/system_test.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Entry of usart0_init(): each pass ends there, with its page drawn.
+constexpr const char* pass_end = "usart0_init()";
+constexpr double pass_limit_s = 30;
+
+std::vector<std::string> samples() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(GPS_DATA_DIR))
+        if (entry.path().extension() == ".nmea") names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The glass down to pixel row `height`.
+std::vector<uint16_t> frame(const sim::Machine& emu, int height = sim::LcdController::height) {
+    std::vector<uint16_t> pixels;
+    pixels.reserve(sim::LcdController::width * height);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < sim::LcdController::width; x++)
+            pixels.push_back(emu.pixel(x, y));
+    return pixels;
+}
+
+// The stale-data row, where an image with it may differ from the default page: the default
+// image shows no RMC from a receiver whose talker is not GP, so the row says so after 3 s.
+constexpr int stale_row = 19;
+constexpr int stale_row_top = stale_row * 16;
+
+// Runs both boards pass by pass as long as `reference` reaches the pass end, each pass's
+// frames equal (with `stale_row_free`, above the stale-data row, which shows blanks or its
+// text); returns the passes.
+int same_frames_every_pass(sim::Machine& image, sim::Machine& reference,
+                           bool stale_row_free = false) {
+    int passes = 0;
+    for (;;) {
+        const sim::RunResult want_end = reference.run_to(pass_end, pass_limit_s);
+        EXPECT_FALSE(want_end.faulted()) << want_end.reason;
+        if (want_end.end != sim::RunResult::End::reached) return passes;
+        const sim::RunResult got_end = image.run_to(pass_end, pass_limit_s);
+        EXPECT_EQ(got_end.end, sim::RunResult::End::reached) << got_end.reason;
+        if (got_end.end != sim::RunResult::End::reached) return passes;
+        const int height = stale_row_free ? stale_row_top : sim::LcdController::height;
+        const std::vector<uint16_t> got = frame(image, height), want = frame(reference, height);
+        if (stale_row_free) {
+            const std::string row = image.screen_text()[stale_row];
+            EXPECT_TRUE(row == std::string(row.size(), ' ') || row.rfind("NO DATA FOR ", 0) == 0)
+                << screen_dump(image);
+        }
+        const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin());
+        EXPECT_TRUE(g == got.end())
+            << "pass " << passes << ": pixel (" << (g - got.begin()) % sim::LcdController::width
+            << ", " << (g - got.begin()) / sim::LcdController::width << ") is " << *g
+            << ", the other board shows " << *w << "\n"
+            << screen_dump(image) << screen_dump(reference);
+        if (g != got.end()) return passes;
+        ++passes;
+    }
+}
+
+struct Case {
+    const char* image;
+    const char* elf;
+    std::string sample;
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.image << " " << c.sample;
+}
+
+// Every receive image (or those with the ring) on every sample.
+std::vector<Case> cases(bool ring_only) {
+    std::vector<Case> all;
+    for (const std::string& sample : samples())
+        for (const auto& [image, elf] :
+             {std::pair{"dma", GPS_DMA_FIRMWARE_ELF}, std::pair{"stale", GPS_STALE_FIRMWARE_ELF},
+              std::pair{"dma_stale", GPS_DMA_STALE_FIRMWARE_ELF}})
+            if (!ring_only || std::string(image).rfind("dma", 0) == 0)
+                all.push_back({image, elf, sample});
+    return all;
+}
+
+class ReceiveImage : public ::testing::TestWithParam<Case> {
+  protected:
+    void SetUp() override {
+        SKIP_WITHOUT_FIRMWARE();
+        if (!std::filesystem::is_regular_file(GetParam().elf))
+            GTEST_SKIP() << "no image at " << GetParam().elf;
+    }
+    bool has_stale_row() const {
+        return std::string(GetParam().image).find("stale") != std::string::npos;
+    }
+};
+
+TEST_P(ReceiveImage, DrawsTheDefaultImagesFramesAtPollPace) {
+    sim::Machine image(GetParam().elf);
+    sim::Machine poll(system_test::firmware_elf());
+    for (sim::Machine* emu : {&image, &poll})
+        emu->connect_nmea(system_test::sample(GetParam().sample), sim::Pace::poll);
+    EXPECT_GT(same_frames_every_pass(image, poll, has_stale_row()), 1);
+}
+
+class RingImage : public ReceiveImage {};
+
+TEST_P(RingImage, LosesNoCharacterAtLinePace) {
+    sim::Machine line(GetParam().elf);
+    sim::Machine poll(GetParam().elf);
+    line.connect_nmea(system_test::sample(GetParam().sample), sim::Pace::line);
+    poll.connect_nmea(system_test::sample(GetParam().sample), sim::Pace::poll);
+    EXPECT_GT(same_frames_every_pass(line, poll), 1);
+    EXPECT_EQ(line.nmea()->lost(), 0u);
+    EXPECT_EQ(line.read32(line.symbol("gps_rx_overflows")), 0u);
+}
+
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+    std::string name = info.param.sample.substr(0, info.param.sample.find('.'));
+    std::replace(name.begin(), name.end(), '-', '_');
+    return std::string(info.param.image) + "_" + name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, ReceiveImage, ::testing::ValuesIn(cases(false)), case_name);
+INSTANTIATE_TEST_SUITE_P(Samples, RingImage, ::testing::ValuesIn(cases(true)), case_name);
+
+} // namespace
