@@ -120,7 +120,7 @@ TEST_F(Pdc, StoresEachCharacterAtTheCycleTheReceiverTakesIt) {
     EXPECT_EQ(board.context().bus_taken(), sim::Pdc::receive_bus_cycles);
 }
 
-TEST_F(Pdc, WithBothCountersAtZeroACharacterStaysInTheHoldingRegister) {
+TEST_F(Pdc, BothCountersAtZeroLeaveTheCharacterInRhr) {
     arm_receive(buffer_a, 1, buffer_b, 0);
     arrive("pq");
     EXPECT_EQ(memory.at(buffer_a, 1), "p");

@@ -16,23 +16,6 @@ namespace {
 constexpr const char* pass_end = "usart0_init()";
 constexpr double pass_limit_s = 30;
 
-std::vector<std::string> samples() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(GPS_DATA_DIR))
-        if (entry.path().extension() == ".nmea") names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::vector<uint16_t> frame(const sim::Machine& emu) {
-    std::vector<uint16_t> pixels;
-    pixels.reserve(sim::LcdController::width * sim::LcdController::height);
-    for (int y = 0; y < sim::LcdController::height; y++)
-        for (int x = 0; x < sim::LcdController::width; x++)
-            pixels.push_back(emu.pixel(x, y));
-    return pixels;
-}
-
 class StreamedGlyphs : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(StreamedGlyphs, MatchPixelPath) {
@@ -49,7 +32,8 @@ TEST_P(StreamedGlyphs, MatchPixelPath) {
         const sim::RunResult b = reference.run_to(pass_end, pass_limit_s);
         ASSERT_EQ(a.end, b.end) << a.reason << " / " << b.reason;
         ASSERT_FALSE(a.faulted()) << a.reason;
-        const std::vector<uint16_t> got = frame(streamed), want = frame(reference);
+        const std::vector<uint16_t> got = system_test::frame(streamed),
+                                    want = system_test::frame(reference);
         const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin());
         ASSERT_TRUE(g == got.end())
             << "pass " << passes << ": pixel (" << (g - got.begin()) % sim::LcdController::width
@@ -62,7 +46,7 @@ TEST_P(StreamedGlyphs, MatchPixelPath) {
     EXPECT_GT(passes, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, StreamedGlyphs, ::testing::ValuesIn(samples()),
+INSTANTIATE_TEST_SUITE_P(Samples, StreamedGlyphs, ::testing::ValuesIn(system_test::sample_names()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param.substr(0, info.param.find('.'));
                              std::replace(name.begin(), name.end(), '-', '_');

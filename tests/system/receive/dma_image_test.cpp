@@ -19,24 +19,6 @@ namespace {
 constexpr const char* pass_end = "usart0_init()";
 constexpr double pass_limit_s = 30;
 
-std::vector<std::string> samples() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(GPS_DATA_DIR))
-        if (entry.path().extension() == ".nmea") names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The glass down to pixel row `height`.
-std::vector<uint16_t> frame(const sim::Machine& emu, int height = sim::LcdController::height) {
-    std::vector<uint16_t> pixels;
-    pixels.reserve(sim::LcdController::width * height);
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < sim::LcdController::width; x++)
-            pixels.push_back(emu.pixel(x, y));
-    return pixels;
-}
-
 // The stale-data row, where an image with it may differ from the default page: the default
 // image shows no RMC from a receiver whose talker is not GP, so the row says so after 3 s.
 constexpr int stale_row = 19;
@@ -56,7 +38,8 @@ int same_frames_every_pass(sim::Machine& image, sim::Machine& reference,
         EXPECT_EQ(got_end.end, sim::RunResult::End::reached) << got_end.reason;
         if (got_end.end != sim::RunResult::End::reached) return passes;
         const int height = stale_row_free ? stale_row_top : sim::LcdController::height;
-        const std::vector<uint16_t> got = frame(image, height), want = frame(reference, height);
+        const std::vector<uint16_t> got = system_test::frame(image, height),
+                                    want = system_test::frame(reference, height);
         if (stale_row_free) {
             const std::string row = image.screen_text()[stale_row];
             EXPECT_TRUE(row == std::string(row.size(), ' ') || row.rfind("NO DATA FOR ", 0) == 0)
@@ -86,7 +69,7 @@ void PrintTo(const Case& c, std::ostream* out) {
 // Every receive image (or those with the ring) on every sample.
 std::vector<Case> cases(bool ring_only) {
     std::vector<Case> all;
-    for (const std::string& sample : samples())
+    for (const std::string& sample : system_test::sample_names())
         for (const auto& [image, elf] :
              {std::pair{"dma", GPS_DMA_FIRMWARE_ELF}, std::pair{"stale", GPS_STALE_FIRMWARE_ELF},
               std::pair{"dma_stale", GPS_DMA_STALE_FIRMWARE_ELF}})
@@ -95,7 +78,7 @@ std::vector<Case> cases(bool ring_only) {
     return all;
 }
 
-class ReceiveImage : public ::testing::TestWithParam<Case> {
+class Frames : public ::testing::TestWithParam<Case> {
   protected:
     void SetUp() override {
         SKIP_WITHOUT_FIRMWARE();
@@ -107,7 +90,7 @@ class ReceiveImage : public ::testing::TestWithParam<Case> {
     }
 };
 
-TEST_P(ReceiveImage, DrawsTheDefaultImagesFramesAtPollPace) {
+TEST_P(Frames, MatchDefault) {
     sim::Machine image(GetParam().elf);
     sim::Machine poll(system_test::firmware_elf());
     for (sim::Machine* emu : {&image, &poll})
@@ -115,9 +98,9 @@ TEST_P(ReceiveImage, DrawsTheDefaultImagesFramesAtPollPace) {
     EXPECT_GT(same_frames_every_pass(image, poll, has_stale_row()), 1);
 }
 
-class RingImage : public ReceiveImage {};
+class Ring : public Frames {};
 
-TEST_P(RingImage, LosesNoCharacterAtLinePace) {
+TEST_P(Ring, LosesNone) {
     sim::Machine line(GetParam().elf);
     sim::Machine poll(GetParam().elf);
     line.connect_nmea(system_test::sample(GetParam().sample), sim::Pace::line);
@@ -133,7 +116,7 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
     return std::string(info.param.image) + "_" + name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, ReceiveImage, ::testing::ValuesIn(cases(false)), case_name);
-INSTANTIATE_TEST_SUITE_P(Samples, RingImage, ::testing::ValuesIn(cases(true)), case_name);
+INSTANTIATE_TEST_SUITE_P(Samples, Frames, ::testing::ValuesIn(cases(false)), case_name);
+INSTANTIATE_TEST_SUITE_P(Samples, Ring, ::testing::ValuesIn(cases(true)), case_name);
 
 } // namespace

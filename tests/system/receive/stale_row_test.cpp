@@ -80,7 +80,7 @@ class StaleRow : public ::testing::TestWithParam<StaleImage> {
     std::optional<sim::Machine> emu_;
 };
 
-TEST_P(StaleRow, ShowsTheQuietSecondsWithinASecondOfTheThreshold) {
+TEST_P(StaleRow, ShownWithinASecondOfTheThreshold) {
     emu().connect_nmea(three_epochs(), sim::Pace::receiver);
     const double last_sent = run_until_sent();
     EXPECT_EQ(text(emu()), std::string(30, ' ')) << screen_dump(emu());
