@@ -42,6 +42,11 @@ log_of_received_lines)
     grep -m1 'received "$GPGGA' "$dir/log"
     grep -m1 'received "[^"]*~' "$dir/log"
     (exit $status) ;;
+log_of_dma_buffers)
+    "$sim" "$elf" --nmea "$data/ten-sentences-1hz.nmea" --pace line --seconds 5 --log "$dir/log" 2>&1
+    status=$?
+    grep -m1 'DMA receive buffer done' "$dir/log"
+    (exit $status) ;;
 *) echo "no case $case" ;;
 esac
 echo "exit $?"
