@@ -44,19 +44,19 @@ uint32_t write_position() {
             ++buffers_armed;
             return (buffers_armed - 2) * USART0_RING_HALF + USART0_RING_HALF - current;
         }
-        // Both buffers full: the channel stopped and the receiver may have overrun since. The
-        // ring starts over behind what it holds; the reader drops the oldest buffer's worth.
+        // Both buffers full: the channel stopped and the receiver may have overrun since (how
+        // many it lost it cannot tell: that counts as one). The channel goes on over the
+        // oldest buffer; the character waiting in US_RHR goes there at once, and the reader
+        // finds the oldest characters overwritten as they come, by the positions read again.
         if (reg(US_CSR) & US_CSR_OVRE) {
             set(US_CR, US_CR_RSTSTA);
             ++gps_rx_overflows;
         }
-        const uint32_t full = buffers_armed * USART0_RING_HALF;
         set(PERIPH_RPR, buffer_address(buffers_armed));
         set(PERIPH_RCR, USART0_RING_HALF);
         set(PERIPH_RNPR, buffer_address(buffers_armed + 1));
         set(PERIPH_RNCR, USART0_RING_HALF);
         buffers_armed += 2;
-        return full;
     }
 }
 

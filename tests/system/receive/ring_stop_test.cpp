@@ -1,7 +1,8 @@
 // The image with the DMA ring when a receiver sends while the firmware shows its splash line
 // (two and a half seconds without a look at the ring): the channel fills both buffers and
-// stops, the receiver overruns, and the firmware counts the stop once, starts the ring over
-// and goes on to show the receiver's fixes.
+// stops, the receiver overruns; the firmware counts the overrun as one, starts the channel over
+// the oldest buffer, where the character waiting in US_RHR overwrites the oldest one (a second
+// count), and goes on to show the receiver's fixes.
 #include "tests/system/support/system_test.h"
 
 #include "board/AT91SAM7X256.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-TEST(RingStop, SplashTimeOverrunCountsOnceAndReceptionGoesOn) {
+TEST(RingStop, SplashOverrunIsCountedAndReceptionGoesOn) {
     SKIP_WITHOUT_FIRMWARE();
     if (!std::filesystem::is_regular_file(GPS_DMA_FIRMWARE_ELF))
         GTEST_SKIP() << "no DMA image at " << GPS_DMA_FIRMWARE_ELF;
@@ -34,14 +35,14 @@ TEST(RingStop, SplashTimeOverrunCountsOnceAndReceptionGoesOn) {
         const sim::RunResult r = emu.run_for(5);
         ASSERT_EQ(r.end, sim::RunResult::End::waits_for_ever) << r.reason;
     }
-    EXPECT_EQ(emu.read32(emu.symbol("gps_rx_overflows")), 1u);
+    EXPECT_EQ(emu.read32(emu.symbol("gps_rx_overflows")), 2u);
     EXPECT_NE(std::find(log.begin(), log.end(),
                         "USART0: DMA receive buffers done, no next one: the channel waits"),
               log.end());
     emu.connect_nmea(bytes, sim::Pace::line);
     ASSERT_EQ(emu.run_for(5).end, sim::RunResult::End::time_limit);
     EXPECT_EQ(emu.screen_text()[3].substr(0, 7), "$GPRMC,") << screen_dump(emu);
-    EXPECT_EQ(emu.read32(emu.symbol("gps_rx_overflows")), 1u);
+    EXPECT_EQ(emu.read32(emu.symbol("gps_rx_overflows")), 2u);
 }
 
 } // namespace
