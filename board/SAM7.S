@@ -25,34 +25,12 @@
         .equ I_Bit, 0x80
         .equ F_Bit, 0x40
 
-/* Registers of the reset sequence. */
-        .equ RSTC_MR, 0xFFFFFD08
-        .equ MC_FMR, 0xFFFFFF60
-        .equ WDTC_WDMR, 0xFFFFFD44
-        .equ PMC_BASE, 0xFFFFFC00
-        .equ CKGR_MOR_OFS, 0x20
-        .equ CKGR_PLLR_OFS, 0x2C
-        .equ PMC_MCKR_OFS, 0x30
-        .equ PMC_SR_OFS, 0x68
-        .equ PMC_SR_MOSCS, 1 << 0
-        .equ PMC_SR_LOCK, 1 << 2
-        .equ PMC_SR_MCKRDY, 1 << 3
-
-/* Field values of the start-up's register writes; macros, not .equ, so that they add no
-   symbols to the image. */
-#define RSTC_KEY (0xA5 << 24)
-#define RSTC_MR_URSTEN (1 << 0)
-#define RSTC_MR_ERSTL_SHIFT (8)
-#define MC_FMR_FWS_1WS (1 << 8)
-#define MC_FMR_FMCN_SHIFT (16)
-#define WDTC_WDMR_WDDIS (1 << 15)
-#define CKGR_MOR_MOSCEN (1 << 0)
-#define CKGR_MOR_OSCOUNT_SHIFT (8)
-#define CKGR_PLLR_DIV_SHIFT (0)
-#define CKGR_PLLR_PLLCOUNT_SHIFT (8)
-#define CKGR_PLLR_MUL_SHIFT (16)
-#define PMC_MCKR_CSS_PLL_CLK (3 << 0)
-#define PMC_MCKR_PRES_CLK_2 (1 << 2)
+/* The registers of the reset sequence, their bits and fields: the firmware's own register
+   headers, plain macros, so that they add no symbols to the image. */
+#include "board/regs/mc.h"
+#include "board/regs/pmc.h"
+#include "board/regs/rstc.h"
+#include "board/regs/wdt.h"
 
         .section STACK, "aw", %nobits
         .balign 8
@@ -124,28 +102,28 @@ Reset_Handler:
 
         /* Main oscillator on the 18.432 MHz crystal, start-up time 6 x 8 slow-clock cycles. */
         ldr     r1, =(6 << CKGR_MOR_OSCOUNT_SHIFT) | CKGR_MOR_MOSCEN
-        str     r1, [r0, #CKGR_MOR_OFS]
-1:      ldr     r2, [r0, #PMC_SR_OFS]
+        str     r1, [r0, #(CKGR_MOR - PMC_BASE)]
+1:      ldr     r2, [r0, #(PMC_SR - PMC_BASE)]
         tst     r2, #PMC_SR_MOSCS
         beq     1b
 
         /* PLL: 18432000 / 5 x 26 = 95846400 Hz, lock after 28 slow-clock cycles. */
         ldr     r1, =((26 - 1) << CKGR_PLLR_MUL_SHIFT) | (28 << CKGR_PLLR_PLLCOUNT_SHIFT) | (5 << CKGR_PLLR_DIV_SHIFT)
-        str     r1, [r0, #CKGR_PLLR_OFS]
-2:      ldr     r2, [r0, #PMC_SR_OFS]
+        str     r1, [r0, #(CKGR_PLLR - PMC_BASE)]
+2:      ldr     r2, [r0, #(PMC_SR - PMC_BASE)]
         tst     r2, #PMC_SR_LOCK
         beq     2b
 
         /* Master clock = PLL / 2 = 47923200 Hz: the prescaler first, on the slow clock, then
            the source, each change confirmed by MCKRDY. */
         mov     r1, #PMC_MCKR_PRES_CLK_2
-        str     r1, [r0, #PMC_MCKR_OFS]
-3:      ldr     r2, [r0, #PMC_SR_OFS]
+        str     r1, [r0, #(PMC_MCKR - PMC_BASE)]
+3:      ldr     r2, [r0, #(PMC_SR - PMC_BASE)]
         tst     r2, #PMC_SR_MCKRDY
         beq     3b
         mov     r1, #PMC_MCKR_PRES_CLK_2 | PMC_MCKR_CSS_PLL_CLK
-        str     r1, [r0, #PMC_MCKR_OFS]
-4:      ldr     r2, [r0, #PMC_SR_OFS]
+        str     r1, [r0, #(PMC_MCKR - PMC_BASE)]
+4:      ldr     r2, [r0, #(PMC_SR - PMC_BASE)]
         tst     r2, #PMC_SR_MCKRDY
         beq     4b
 

@@ -3,7 +3,7 @@
 // caller that looks at least every few minutes misses none.
 #include "board/interval_timer.h"
 
-#include "board/pit_registers.h"
+#include "board/AT91SAM7X256.h"
 #include "board/reg.h"
 
 namespace {

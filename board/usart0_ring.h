@@ -3,7 +3,6 @@
 #pragma once
 
 #include "board/AT91SAM7X256.h"
-#include "board/pdc_registers.h"
 #include "board/reg.h"
 
 #include <stdint.h>

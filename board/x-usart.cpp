@@ -5,7 +5,6 @@
 
 #include "board/AT91SAM7X256.h"
 #include "board/interval_timer.h"
-#include "board/pit_registers.h"
 #include "board/reg.h"
 #include "board/usart0_ring.h"
 

@@ -60,19 +60,19 @@ void run_or_throw(const sim::RunResult& r, sim::RunResult::End expected) {
 void stack_budget() {
     uint32_t deepest = 0;
     for (const char* name : {"sample-1hz.nmea", "no-fix.nmea", "noisy.nmea"}) {
-        sim::Machine emu(elf_path);
-        emu.connect_nmea(sample(name), sim::Pace::poll);
-        run_or_throw(emu.run_for(300), sim::RunResult::End::waits_for_ever);
-        deepest = std::max(deepest, system_test::user_stack_high_water(emu));
+        sim::Machine machine(elf_path);
+        machine.connect_nmea(sample(name), sim::Pace::poll);
+        run_or_throw(machine.run_for(300), sim::RunResult::End::waits_for_ever);
+        deepest = std::max(deepest, system_test::user_stack_high_water(machine));
     }
     report("user stack high-water mark (all samples)", deepest, "bytes", "<= 768 of 1024",
            deepest <= 768);
     deepest = 0;
     for (const system_test::HostileStream& stream : system_test::hostile_streams()) {
-        sim::Machine emu(elf_path);
-        emu.connect_nmea({stream.bytes.begin(), stream.bytes.end()}, sim::Pace::poll);
-        run_or_throw(emu.run_for(600), sim::RunResult::End::waits_for_ever);
-        deepest = std::max(deepest, system_test::user_stack_high_water(emu));
+        sim::Machine machine(elf_path);
+        machine.connect_nmea({stream.bytes.begin(), stream.bytes.end()}, sim::Pace::poll);
+        run_or_throw(machine.run_for(600), sim::RunResult::End::waits_for_ever);
+        deepest = std::max(deepest, system_test::user_stack_high_water(machine));
     }
     report("user stack high-water mark (hostile streams)", deepest, "bytes", "<= 768 of 1024",
            deepest <= 768);

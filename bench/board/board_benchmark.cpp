@@ -50,23 +50,23 @@ std::string format(const char* f, double a, double b = 0) {
 
 // Host seconds of one peripheral write, from a program that does little else.
 double peripheral_write_cost(const std::string& program) {
-    sim::Machine emu(program);
+    sim::Machine machine(program);
     const auto start = Clock::now();
-    emu.run_to("done", 1000);
-    return seconds_since(start) / static_cast<double>(emu.peripheral_writes());
+    machine.run_to("done", 1000);
+    return seconds_since(start) / static_cast<double>(machine.peripheral_writes());
 }
 
 void receiver_speed(const std::string& elf, const std::string& sample, uint64_t page_stores) {
-    sim::Machine emu(elf);
-    emu.connect_nmea(file_bytes(sample), sim::Pace::receiver);
+    sim::Machine machine(elf);
+    machine.connect_nmea(file_bytes(sample), sim::Pace::receiver);
     constexpr double boot_s = 3, measured_s = 20;
-    emu.run_for(boot_s); // start-up and splash: the status page is up
-    const uint64_t writes = emu.peripheral_writes();
+    machine.run_for(boot_s); // start-up and splash: the status page is up
+    const uint64_t writes = machine.peripheral_writes();
     const auto start = Clock::now();
-    const sim::RunResult r = emu.run_for(measured_s);
+    const sim::RunResult r = machine.run_for(measured_s);
     const double wall = seconds_since(start);
-    const double pages =
-        static_cast<double>(emu.peripheral_writes() - writes) / static_cast<double>(page_stores);
+    const double pages = static_cast<double>(machine.peripheral_writes() - writes) /
+                         static_cast<double>(page_stores);
     const char* what = "emulated s per wall s, 1 Hz receiver";
     row(what, ">= 5x",
         format("%.1fx (%.2f pages per emulated s)", measured_s / wall, pages / measured_s),
@@ -77,35 +77,35 @@ void receiver_speed(const std::string& elf, const std::string& sample, uint64_t 
 // One pixel: from the entry of tftlcd_write_pixel to its return, in the image that draws its
 // glyphs pixel by pixel (the default one streams them without it).
 void pixel_figure(const std::string& elf, const std::string& sample) {
-    sim::Machine emu(elf);
-    emu.connect_nmea(file_bytes(sample), sim::Pace::poll);
-    if (emu.run_to(write_pixel, 10).end != sim::RunResult::End::reached) {
+    sim::Machine machine(elf);
+    machine.connect_nmea(file_bytes(sample), sim::Pace::poll);
+    if (machine.run_to(write_pixel, 10).end != sim::RunResult::End::reached) {
         std::printf("  the firmware never draws a pixel through tftlcd_write_pixel\n");
         return;
     }
-    const uint64_t cycles = emu.cycles(), writes = emu.peripheral_writes();
-    emu.run_to_address(emu.reg(sim::Reg::lr), 1);
-    const uint64_t pixel_stores = emu.peripheral_writes() - writes;
+    const uint64_t cycles = machine.cycles(), writes = machine.peripheral_writes();
+    machine.run_to_address(machine.reg(sim::Reg::lr), 1);
+    const uint64_t pixel_stores = machine.peripheral_writes() - writes;
     row("firmware cycles of one tftlcd_write_pixel", "reported",
-        format("%.0f cycles, floor %.0f (", static_cast<double>(emu.cycles() - cycles),
+        format("%.0f cycles, floor %.0f (", static_cast<double>(machine.cycles() - cycles),
                static_cast<double>(pixel_stores * cycles_per_port_store)) +
             std::to_string(pixel_stores) + " port stores)");
 }
 
 // Returns the port stores of one page.
 uint64_t page_figures(const std::string& elf, const std::string& sample, double write_cost) {
-    sim::Machine emu(elf);
-    emu.connect_nmea(file_bytes(sample), sim::Pace::poll);
+    sim::Machine machine(elf);
+    machine.connect_nmea(file_bytes(sample), sim::Pace::poll);
 
     // One page: the second pass's thirteen lines (the first draws over a white screen).
     for (int pass = 0; pass < 2; ++pass)
-        emu.run_to(first_line, 60);
+        machine.run_to(first_line, 60);
     const auto start = Clock::now();
-    const uint64_t cycles = emu.cycles(), writes = emu.peripheral_writes();
-    emu.run_to(last_line, 60);
-    emu.run_to_address(emu.reg(sim::Reg::lr), 60);
+    const uint64_t cycles = machine.cycles(), writes = machine.peripheral_writes();
+    machine.run_to(last_line, 60);
+    machine.run_to_address(machine.reg(sim::Reg::lr), 60);
     const double wall = seconds_since(start);
-    const uint64_t page_stores = emu.peripheral_writes() - writes;
+    const uint64_t page_stores = machine.peripheral_writes() - writes;
     const double floor = static_cast<double>(page_stores) * write_cost;
     const char* what = "host time of one full page";
     row(what, "<= 1.5x floor",
@@ -113,9 +113,9 @@ uint64_t page_figures(const std::string& elf, const std::string& sample, double 
             format(" (%.2fx, ", wall / floor) + std::to_string(page_stores) + " port stores)",
         bench::verdict(wall / floor <= 1.5, what));
     row("firmware cycles of one full page", "reported",
-        format("%.3g cycles, floor %.3g", static_cast<double>(emu.cycles() - cycles),
+        format("%.3g cycles, floor %.3g", static_cast<double>(machine.cycles() - cycles),
                static_cast<double>(page_stores * cycles_per_port_store)) +
-            format(" (%.2fx)", static_cast<double>(emu.cycles() - cycles) /
+            format(" (%.2fx)", static_cast<double>(machine.cycles() - cycles) /
                                    static_cast<double>(page_stores * cycles_per_port_store)));
     return page_stores;
 }

@@ -5,7 +5,7 @@
         .global _start
 _start: ldr     pc, =main
 
-main:   ldr     r0, =0xFFFFFD44         @ WDT_MR: watchdog off
+main:   ldr     r0, =0xFFFFFD44         @ WDTC_WDMR: watchdog off
         ldr     r1, =0x00008000
         str     r1, [r0]
         ldr     r0, =0xFFFFF600         @ PIOB

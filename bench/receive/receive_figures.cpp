@@ -25,17 +25,17 @@ constexpr double step_s = 0.01;
 
 // Cycles of a page redraw (classification to the next pass) over the 1 Hz sample.
 double redraw_cycles(const std::string& elf, const std::string& data_dir, sim::Pace pace) {
-    sim::Machine emu(elf);
-    emu.connect_nmea(bench::sample_bytes(data_dir + "/sample-1hz.nmea"), pace);
+    sim::Machine machine(elf);
+    machine.connect_nmea(bench::sample_bytes(data_dir + "/sample-1hz.nmea"), pace);
     uint64_t passes = 0, cycles = 0;
     for (;;) {
-        const sim::RunResult r = emu.run_to(classify_entry, bench::run_limit_s);
+        const sim::RunResult r = machine.run_to(classify_entry, bench::run_limit_s);
         if (r.end == sim::RunResult::End::waits_for_ever) break;
         bench::expect(r, sim::RunResult::End::reached);
-        const uint64_t c0 = emu.cycles();
-        bench::expect(emu.run_to(bench::pass_end_entry, bench::run_limit_s),
+        const uint64_t c0 = machine.cycles();
+        bench::expect(machine.run_to(bench::pass_end_entry, bench::run_limit_s),
                       sim::RunResult::End::reached);
-        cycles += emu.cycles() - c0;
+        cycles += machine.cycles() - c0;
         ++passes;
     }
     if (passes == 0) throw std::runtime_error(elf + ": no pass drawn");
@@ -45,14 +45,15 @@ double redraw_cycles(const std::string& elf, const std::string& data_dir, sim::P
 // Seconds from the last character of the 1 Hz sample, at the receiver's pace, to the stale
 // row on the glass (to within the 10 ms steps).
 double stale_latency(const std::string& elf, const std::string& data_dir) {
-    sim::Machine emu(elf);
-    emu.connect_nmea(bench::sample_bytes(data_dir + "/sample-1hz.nmea"), sim::Pace::receiver);
-    while (!emu.nmea()->exhausted())
-        bench::expect(emu.run_for(step_s), sim::RunResult::End::time_limit);
-    const double last = emu.seconds();
+    sim::Machine machine(elf);
+    machine.connect_nmea(bench::sample_bytes(data_dir + "/sample-1hz.nmea"), sim::Pace::receiver);
+    while (!machine.nmea()->exhausted())
+        bench::expect(machine.run_for(step_s), sim::RunResult::End::time_limit);
+    const double last = machine.seconds();
     for (double waited = 0; waited < 3 * stale_seconds; waited += step_s) {
-        bench::expect(emu.run_for(step_s), sim::RunResult::End::time_limit);
-        if (emu.screen_text()[stale_row].rfind("NO DATA FOR", 0) == 0) return emu.seconds() - last;
+        bench::expect(machine.run_for(step_s), sim::RunResult::End::time_limit);
+        if (machine.screen_text()[stale_row].rfind("NO DATA FOR", 0) == 0)
+            return machine.seconds() - last;
     }
     throw std::runtime_error(elf + ": no stale row");
 }

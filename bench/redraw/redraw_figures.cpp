@@ -68,14 +68,14 @@ struct Redraw {
 };
 
 // Cycles of one call of `function` from its entry until it returns, averaged over `calls`.
-double cycles_per_call(sim::Machine& emu, const char* function, int calls) {
+double cycles_per_call(sim::Machine& machine, const char* function, int calls) {
     uint64_t total = 0;
     for (int k = 0; k < calls; k++) {
-        expect(emu.run_to(function, run_limit_s), sim::RunResult::End::reached);
-        const uint64_t c0 = emu.cycles();
-        expect(emu.run_to_address(emu.reg(sim::Reg::lr), run_limit_s),
+        expect(machine.run_to(function, run_limit_s), sim::RunResult::End::reached);
+        const uint64_t c0 = machine.cycles();
+        expect(machine.run_to_address(machine.reg(sim::Reg::lr), run_limit_s),
                sim::RunResult::End::reached);
-        total += emu.cycles() - c0;
+        total += machine.cycles() - c0;
     }
     return double(total) / calls;
 }
@@ -84,17 +84,17 @@ double cycles_per_call(sim::Machine& emu, const char* function, int calls) {
 // on a fresh board, the glyph loop's cycles per pixel.
 Redraw redraw(const Image& image, const char* glyph_loop) {
     Redraw result;
-    sim::Machine emu(image.elf);
-    PortStores stores(emu.board());
-    emu.connect_nmea(sample("sample-1hz.nmea"), sim::Pace::poll);
+    sim::Machine machine(image.elf);
+    PortStores stores(machine.board());
+    machine.connect_nmea(sample("sample-1hz.nmea"), sim::Pace::poll);
     uint64_t passes = 0, cycles = 0, pin_stores = 0;
     for (;;) {
-        const sim::RunResult r = emu.run_to(classify_entry, run_limit_s);
+        const sim::RunResult r = machine.run_to(classify_entry, run_limit_s);
         if (r.end == sim::RunResult::End::waits_for_ever) break;
         expect(r, sim::RunResult::End::reached);
-        const uint64_t c0 = emu.cycles(), s0 = stores.count;
-        expect(emu.run_to(pass_end_entry, run_limit_s), sim::RunResult::End::reached);
-        cycles += emu.cycles() - c0;
+        const uint64_t c0 = machine.cycles(), s0 = stores.count;
+        expect(machine.run_to(pass_end_entry, run_limit_s), sim::RunResult::End::reached);
+        cycles += machine.cycles() - c0;
         pin_stores += stores.count - s0;
         ++passes;
     }

@@ -40,23 +40,23 @@ struct SampleRun {
 inline SampleRun run_sample(const std::string& elf, const std::string& path, sim::Pace pace) {
     constexpr uint32_t field_size = 20; // GPRMC[0], the $GPRMC time field
     SampleRun result;
-    sim::Machine emu(elf);
-    emu.connect_nmea(sample_bytes(path), pace);
-    const uint32_t time_field = emu.symbol("GPRMC");
+    sim::Machine machine(elf);
+    machine.connect_nmea(sample_bytes(path), pace);
+    const uint32_t time_field = machine.symbol("GPRMC");
     std::vector<uint8_t> last;
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        const sim::RunResult r = emu.run_to(pass_end_entry, run_limit_s);
+        const sim::RunResult r = machine.run_to(pass_end_entry, run_limit_s);
         if (r.end == sim::RunResult::End::waits_for_ever) break;
         expect(r, sim::RunResult::End::reached);
-        const std::vector<uint8_t> now = emu.read(time_field, field_size);
+        const std::vector<uint8_t> now = machine.read(time_field, field_size);
         result.fixes += now != last && now[0] != 0;
         last = now;
         ++result.passes;
     }
     result.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.emulated_s = emu.seconds();
-    result.lost = emu.nmea()->lost();
+    result.emulated_s = machine.seconds();
+    result.lost = machine.nmea()->lost();
     return result;
 }
 

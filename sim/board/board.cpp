@@ -3,9 +3,13 @@
 #include "board.h"
 
 #include "board/AT91SAM7X256.h"
-#include "board/pit_registers.h"
+
+#include <string>
 
 namespace sim {
+
+static_assert(TFTLCD_CONTROLPORT_A && TFTLCD_DATAPORT_B && TFTLCD_DATAPORT_OFFSET == 0,
+              "the board wires the LCD's control lines to PIOA and D0-15 to PIOB's bits 15:0");
 
 Board::Board()
     : pmc_(context_), rstc_(context_), watchdog_(context_), pit_(context_), pioa_(context_, "PIOA"),
@@ -32,6 +36,12 @@ Board::Board()
         usart0_.set_clock(on(ID_US0));
         usart1_.set_clock(on(ID_US1));
     });
+}
+
+const Board::Region& Board::region(std::string_view name) const {
+    for (const Region& r : memory_map_)
+        if (name == r.model->name()) return r;
+    throw SimError("no peripheral named " + std::string(name) + " on the board");
 }
 
 } // namespace sim

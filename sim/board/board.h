@@ -6,6 +6,7 @@
 // to the cycle of each register access before making it, so devices time from now().
 #pragma once
 
+#include "lcd/tftlcd_functions.h"
 #include "sim/core/bus.h"
 #include "sim/core/device_context.h"
 #include "sim/devices/aic.h"
@@ -22,17 +23,19 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sim {
 
 class Board {
   public:
-    // The TFT module's control lines on PIOA: RST, RS, CS, WR, RD on PA26-PA30.
-    static constexpr LcdController::ControlPins lcd_control_pins{1u << 26, 1u << 27, 1u << 28,
-                                                                 1u << 29, 1u << 30};
+    // The TFT module's control lines on PIOA, where the firmware's driver has them (RST, RS,
+    // CS, WR, RD on PA26-PA30).
+    static constexpr LcdController::ControlPins lcd_control_pins{
+        1u << TFTLCD_RST, 1u << TFTLCD_RS, 1u << TFTLCD_CS, 1u << TFTLCD_WR, 1u << TFTLCD_RD};
 
-    // One region of the peripheral space and the model behind it.
+    // One region of the peripheral space and the model behind it, known by the model's name.
     struct Region {
         uint32_t base;
         uint32_t size;
@@ -46,6 +49,8 @@ class Board {
     // The board's peripheral memory map, the system controller's peripherals first (the
     // most often reached).
     const std::vector<Region>& memory_map() const { return memory_map_; }
+    // The region of the model named `name` ("WDT", "PIOA"); SimError if there is none.
+    const Region& region(std::string_view name) const;
 
     Bus& bus() { return bus_; }
     const Bus& bus() const { return bus_; }

@@ -204,7 +204,9 @@ RunResult LiveRun::run(double seconds) {
             slice_end = std::min(slice_end, (png_count_ + 1) * options_.png_every->first);
         Scheduler& scheduler = machine_.board().scheduler();
         const double slice = slice_end - now;
-        if (keep_time) scheduler.at(machine_.board().clock().cycles_after_seconds(slice), [] {});
+        if (keep_time)
+            scheduler.at(machine_.board().clock().cycles_after_seconds(slice),
+                         {"live run", "wall-clock slice end"}, [] {});
         RunResult r = machine_.run_for(slice);
         take_png(machine_.seconds());
         if (r.end != RunResult::End::time_limit) {

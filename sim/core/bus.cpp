@@ -31,6 +31,11 @@ const char* Device::register_name(uint32_t offset) const {
     return r ? r->name : nullptr;
 }
 
+uint32_t Device::reset_value(uint32_t offset) const {
+    const Register* r = find_register(offset);
+    return r ? r->reset : 0;
+}
+
 std::string Device::describe(uint32_t offset) const {
     const char* reg = register_name(offset);
     std::string text = std::string(name()) + " ";

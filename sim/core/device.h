@@ -31,6 +31,18 @@ struct Register {
     uint32_t count = 1;
 };
 
+// A model's register table, made from its peripheral's register list in board/regs/:
+//     constexpr uint32_t register_base = PMC_BASE;
+//     constexpr Register register_table[] = {PMC_REGISTERS(SIM_REGISTER)};
+// Each row X(name, access, reset value) becomes a Register at `name` less `register_base`, a
+// constant of the model's file: its peripheral's base where the names are addresses, 0 where
+// they are offsets already (a peripheral the chip has more than one of). A bank row
+// X(name, access, reset value, count) starts at name##0.
+#define SIM_REGISTER(name, access, reset)                                                          \
+    ::sim::Register{(name)-register_base, #name, ::sim::Access::access, reset},
+#define SIM_REGISTER_BANK(name, access, reset, count)                                              \
+    ::sim::Register{(name##0) - register_base, #name, ::sim::Access::access, reset, count},
+
 class Device {
   public:
     // registers: the model's table, which must outlive it.
@@ -55,6 +67,8 @@ class Device {
     const Register* find_register(uint32_t offset) const;
     // Its data-sheet name (for diagnostics), nullptr if none.
     const char* register_name(uint32_t offset) const;
+    // Its value after reset as the table gives it (0 if none): where the model's state starts.
+    uint32_t reset_value(uint32_t offset) const;
 
     // Where the bus placed the device (0 until attached).
     uint32_t base() const { return base_; }

@@ -13,9 +13,13 @@ template <typename E> bool later(const E& a, const E& b) {
 }
 } // namespace
 
-Scheduler::EventId Scheduler::at(Cycles when, Callback callback) {
+std::string to_text(const EventName& name) {
+    return std::string(name.source) + " " + name.what;
+}
+
+Scheduler::EventId Scheduler::at(Cycles when, EventName name, Callback callback) {
     EventId id = next_id_++;
-    events_.push_back({std::max(when, now_), id, std::move(callback)});
+    events_.push_back({std::max(when, now_), id, name, std::move(callback)});
     std::push_heap(events_.begin(), events_.end(), later<Event>);
     return id;
 }

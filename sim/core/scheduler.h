@@ -6,11 +6,21 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace sim {
 
 using Cycles = uint64_t;
+
+// Whose an event is and what it does, for people: "USART0" "receive frame". Both are static
+// strings, kept by pointer, so that naming an event costs nothing on the way.
+struct EventName {
+    const char* source;
+    const char* what;
+};
+// "USART0 receive frame"
+std::string to_text(const EventName& name);
 
 class Scheduler {
   public:
@@ -20,8 +30,10 @@ class Scheduler {
     Cycles now() const { return now_; }
 
     // Events due at the same cycle run in the order they were scheduled.
-    EventId at(Cycles when, Callback callback);
-    EventId after(Cycles delay, Callback callback) { return at(now_ + delay, std::move(callback)); }
+    EventId at(Cycles when, EventName name, Callback callback);
+    EventId after(Cycles delay, EventName name, Callback callback) {
+        return at(now_ + delay, name, std::move(callback));
+    }
     void cancel(EventId id);
     bool pending(EventId id) const;
 
@@ -30,6 +42,16 @@ class Scheduler {
     std::optional<Cycles> next_due() const {
         if (events_.empty()) return std::nullopt;
         return events_.front().when;
+    }
+
+    // The event due first, with its name (a stalled run or a debugger says what it waits for).
+    struct Due {
+        Cycles when;
+        EventName name;
+    };
+    std::optional<Due> next() const {
+        if (events_.empty()) return std::nullopt;
+        return Due{events_.front().when, events_.front().name};
     }
 
     // Moves time forward to t (never backwards), running every event due at or before t,
@@ -45,6 +67,7 @@ class Scheduler {
     struct Event {
         Cycles when;
         EventId id;
+        EventName name;
         Callback callback;
     };
     std::vector<Event> events_; // min-heap on (when, id)

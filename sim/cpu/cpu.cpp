@@ -1,7 +1,17 @@
-// The CPU's public face over its private state (sim/cpu/cpu_impl.h).
+// The CPU's public face over its parts (sim/cpu/cpu_impl.h), and their putting together.
 #include "sim/cpu/cpu_impl.h"
 
 namespace sim {
+
+Cpu::Impl::Impl(Board& b, const ElfImage& image) : elf(image), board(b), engine(image) {
+    map_peripherals();
+    // Every hook goes in before the first run: the engine does not add hooks to code it
+    // has translated already.
+    add_block_hook();
+    add_fault_hooks();
+    add_flash_read_hook();
+    if (auto s = elf.symbol("Stack_Mem")) stack_limit = s->address;
+}
 
 Cpu::Cpu(Board& board, const ElfImage& image) : impl_(std::make_unique<Impl>(board, image)) {}
 Cpu::~Cpu() = default;
@@ -20,7 +30,7 @@ void Cpu::set_progress(std::function<void()> report, double every_seconds) {
 }
 
 void Cpu::set_poll_skip(bool on) {
-    impl_->poll_skip = on;
+    impl_->poll.skip = on;
 }
 uint64_t Cpu::blocks() const {
     return impl_->blocks;
@@ -46,12 +56,11 @@ Mode Cpu::mode() const {
 
 uint32_t Cpu::banked_sp(Mode m) {
     // The engine banks SP on a mode change: switch, read, switch back.
-    uc_engine* uc = impl_->uc.get();
-    const uint32_t cpsr = impl_->reg(UC_ARM_REG_CPSR);
-    const uint32_t other = (cpsr & ~cpsr_mode_mask) | static_cast<uint32_t>(m);
-    uc_reg_write(uc, UC_ARM_REG_CPSR, &other);
-    const uint32_t sp = impl_->reg(UC_ARM_REG_SP);
-    uc_reg_write(uc, UC_ARM_REG_CPSR, &cpsr);
+    Engine& engine = impl_->engine;
+    const uint32_t cpsr = engine.reg(UC_ARM_REG_CPSR);
+    engine.set_reg(UC_ARM_REG_CPSR, (cpsr & ~cpsr_mode_mask) | static_cast<uint32_t>(m));
+    const uint32_t sp = engine.reg(UC_ARM_REG_SP);
+    engine.set_reg(UC_ARM_REG_CPSR, cpsr);
     return sp;
 }
 
@@ -60,7 +69,7 @@ bool Cpu::checks_stack() const {
 }
 
 std::vector<uint8_t> Cpu::read(uint32_t address, size_t size) const {
-    const uint8_t* p = impl_->host_pointer(address, size);
+    const uint8_t* p = impl_->engine.host_pointer(address, size);
     if (p == nullptr)
         throw SimError("read of " + std::to_string(size) + " bytes at " + hex32(address) +
                        ": not in flash or RAM");

@@ -7,100 +7,97 @@
 namespace sim {
 
 void Cpu::Impl::add_fault_hooks() {
-    uc_hook h;
-    check(uc_hook_add(uc.get(), &h, UC_HOOK_MEM_UNMAPPED | UC_HOOK_MEM_PROT,
-                      reinterpret_cast<void*>(+[](uc_engine*, uc_mem_type type, uint64_t address,
-                                                  int size, int64_t, void* user) -> bool {
-                          auto* impl = static_cast<Impl*>(user);
-                          const auto a = static_cast<uint32_t>(address);
-                          Fault::Kind kind = Fault::Kind::unmapped_read;
-                          switch (type) {
-                          case UC_MEM_WRITE_PROT:
-                              kind = Fault::Kind::flash_write;
-                              break;
-                          case UC_MEM_FETCH_UNMAPPED:
-                          case UC_MEM_FETCH_PROT:
-                              kind = Fault::Kind::prefetch_abort;
-                              break;
-                          case UC_MEM_WRITE_UNMAPPED:
-                              kind = Fault::Kind::unmapped_write;
-                              break;
-                          default:
-                              break;
-                          }
-                          impl->access_fault =
-                              Fault{kind, impl->last_block, a, 0, 8 * static_cast<unsigned>(size)};
-                          return false;
-                      }),
-                      this, 1, 0),
-          "memory fault hook");
-    check(uc_hook_add(uc.get(), &h, UC_HOOK_INTR,
-                      reinterpret_cast<void*>(+[](uc_engine* engine, uint32_t intno, void* user) {
-                          auto* impl = static_cast<Impl*>(user);
-                          uint32_t pc = impl->reg(UC_ARM_REG_PC);
-                          std::string what;
-                          switch (intno) {
-                          case 1:
-                              what = "undefined instruction";
-                              break;
-                          case 2: // the PC has moved past the SWI
-                              what = "software interrupt (SWI)";
-                              pc -= 4;
-                              break;
-                          case 3:
-                              what = "prefetch abort";
-                              break;
-                          case 4:
-                              what = "data abort";
-                              break;
-                          case 7:
-                              what = "breakpoint instruction";
-                              break;
-                          default:
-                              what = "exception " + std::to_string(intno);
-                              break;
-                          }
-                          if (!impl->fault)
-                              impl->fault = Fault{Fault::Kind::exception, pc, 0, 0, 0, what};
-                          uc_emu_stop(engine);
-                      }),
-                      this, 1, 0),
-          "exception hook");
+    engine.add_hook(UC_HOOK_MEM_UNMAPPED | UC_HOOK_MEM_PROT,
+                    reinterpret_cast<void*>(+[](uc_engine*, uc_mem_type type, uint64_t address,
+                                                int size, int64_t, void* user) -> bool {
+                        auto* impl = static_cast<Impl*>(user);
+                        const auto a = static_cast<uint32_t>(address);
+                        Fault::Kind kind = Fault::Kind::unmapped_read;
+                        switch (type) {
+                        case UC_MEM_WRITE_PROT:
+                            kind = Fault::Kind::flash_write;
+                            break;
+                        case UC_MEM_FETCH_UNMAPPED:
+                        case UC_MEM_FETCH_PROT:
+                            kind = Fault::Kind::prefetch_abort;
+                            break;
+                        case UC_MEM_WRITE_UNMAPPED:
+                            kind = Fault::Kind::unmapped_write;
+                            break;
+                        default:
+                            break;
+                        }
+                        // The engine stops with an error: the fault's exact address is
+                        // known here only.
+                        impl->stop.fail(Fault{kind, impl->time.address(), a, 0,
+                                              8 * static_cast<unsigned>(size)});
+                        return false;
+                    }),
+                    this, 1, 0, "memory fault hook");
+    engine.add_hook(UC_HOOK_INTR,
+                    reinterpret_cast<void*>(+[](uc_engine* engine, uint32_t intno, void* user) {
+                        auto* impl = static_cast<Impl*>(user);
+                        uint32_t pc = impl->reg(UC_ARM_REG_PC);
+                        std::string what;
+                        switch (intno) {
+                        case 1:
+                            what = "undefined instruction";
+                            break;
+                        case 2: // the PC has moved past the SWI
+                            what = "software interrupt (SWI)";
+                            pc -= 4;
+                            break;
+                        case 3:
+                            what = "prefetch abort";
+                            break;
+                        case 4:
+                            what = "data abort";
+                            break;
+                        case 7:
+                            what = "breakpoint instruction";
+                            break;
+                        default:
+                            what = "exception " + std::to_string(intno);
+                            break;
+                        }
+                        impl->stop.fail(Fault{Fault::Kind::exception, pc, 0, 0, 0, what});
+                        uc_emu_stop(engine);
+                    }),
+                    this, 1, 0, "exception hook");
 }
 
 // A block that cannot run: outside the memories (no cost), or with an instruction the
 // ARM7TDMI does not have.
 void Cpu::Impl::refuse_block(uint32_t address, const BlockCost* cost) {
     if (cost == nullptr) {
-        fail({Fault::Kind::outside_memories, last_block, address});
+        fail({Fault::Kind::outside_memories, time.address(), address});
     } else {
         const uint32_t pc = address + cost->invalid_offset;
         uint32_t insn = 0;
-        std::memcpy(&insn, host_pointer(pc, 4), 4);
+        std::memcpy(&insn, engine.host_pointer(pc, 4), 4);
         fail({Fault::Kind::invalid_instruction, pc, 0, insn, 0, cost->invalid_what});
     }
-    uc_emu_stop(uc.get());
+    uc_emu_stop(engine.handle());
 }
 
 void Cpu::Impl::stack_overflow(uint32_t sp) {
-    fail({Fault::Kind::stack_overflow, last_block, sp, *stack_limit});
+    fail({Fault::Kind::stack_overflow, time.address(), sp, *stack_limit});
 }
 
 void Cpu::Impl::thumb_entered(uint32_t address) {
-    fail({Fault::Kind::thumb, last_block, address});
+    fail({Fault::Kind::thumb, time.address(), address});
 }
 
 void Cpu::Impl::fail_access(uint32_t address, unsigned size, const char* access) {
-    fail({Fault::Kind::narrow_access, last_block, address, 0, 8 * size, access});
+    fail({Fault::Kind::narrow_access, time.address(), address, 0, 8 * size, access});
 }
 
 void Cpu::Impl::fail(Fault f) {
-    if (!fault) fault = std::move(f);
-    stop = true;
+    stop.fail(std::move(f));
 }
 
 void Cpu::Impl::fail_device(const char* what) {
-    fail({Fault::Kind::device, access_pc, 0, 0, 0, what});
+    fail({Fault::Kind::device, time.access_pc(), 0, 0, 0, what});
 }
 
 std::optional<Fault> Cpu::Impl::engine_error(uc_err err) {
@@ -110,18 +107,18 @@ std::optional<Fault> Cpu::Impl::engine_error(uc_err err) {
         return std::nullopt;
     case UC_ERR_INSN_INVALID: {
         uint32_t insn = 0;
-        if (const uint8_t* p = host_pointer(pc, 4)) std::memcpy(&insn, p, 4);
+        if (const uint8_t* p = engine.host_pointer(pc, 4)) std::memcpy(&insn, p, 4);
         return Fault{Fault::Kind::invalid_instruction, pc, 0, insn, 0, "undefined instruction"};
     }
+    // The memory fault hook has made these faults with their addresses; these are for an
+    // access it did not see.
     case UC_ERR_READ_UNMAPPED:
     case UC_ERR_WRITE_UNMAPPED:
     case UC_ERR_WRITE_PROT:
-        return access_fault.value_or(
-            Fault{Fault::Kind::engine, last_block, 0, 0, 0, uc_strerror(err)});
+        return Fault{Fault::Kind::engine, time.address(), 0, 0, 0, uc_strerror(err)};
     case UC_ERR_FETCH_UNMAPPED:
     case UC_ERR_FETCH_PROT:
-        return access_fault.value_or(
-            Fault{Fault::Kind::engine_fetch, 0, 0, 0, 0, uc_strerror(err)});
+        return Fault{Fault::Kind::engine_fetch, 0, 0, 0, 0, uc_strerror(err)};
     default:
         return Fault{
             Fault::Kind::engine, pc, 0, 0, 0, std::string("CPU engine: ") + uc_strerror(err)};

@@ -3,6 +3,8 @@
 // the address.
 #include "sim/cpu/cpu_impl.h"
 
+#include <utility>
+
 namespace sim {
 
 void Cpu::Impl::map_peripherals() {
@@ -28,7 +30,7 @@ void Cpu::Impl::map_peripherals() {
         for (const Bus::Region& r : board.bus().regions())
             if (r.base >= begin && r.base < end) w.regions.push_back(r);
         check(uc_mmio_map(
-                  uc.get(), begin, end - begin,
+                  engine.handle(), begin, end - begin,
                   [](uc_engine*, uint64_t offset, unsigned size, void* user) -> uint64_t {
                       const auto* w = static_cast<const Window*>(user);
                       return w->impl->mmio_read(*w, static_cast<uint32_t>(offset), size);
@@ -46,18 +48,18 @@ void Cpu::Impl::map_peripherals() {
 
 uint64_t Cpu::Impl::mmio_read(const Window& window, uint32_t offset, unsigned size) {
     const uint32_t address = window.base + offset;
-    if (fault) return 0;
+    if (stop.faulted()) return 0;
     if (size != 4 || address % 4 != 0) {
         fail_access(address, size, "read");
         return 0;
     }
     try {
-        board.scheduler().advance_to(access_time(address, false));
+        board.scheduler().advance_to(time.access_time(address, false));
         const Bus::Region* r = window.find(address);
         // Between the window's devices the bus has nothing either: it reports the address.
         const uint32_t value =
             r ? r->device->read32(address - r->base) : board.bus().read32(address);
-        reads.push_back({address, value});
+        poll.record(address, value);
         after_access();
         return value;
     } catch (const std::exception& e) {
@@ -68,10 +70,10 @@ uint64_t Cpu::Impl::mmio_read(const Window& window, uint32_t offset, unsigned si
 
 void Cpu::Impl::mmio_write(const Window& window, uint32_t offset, unsigned size, uint32_t value) {
     const uint32_t address = window.base + offset;
-    if (fault) return;
+    if (stop.faulted()) return;
     if (size != 4 || address % 4 != 0) return fail_access(address, size, "write");
     try {
-        board.scheduler().advance_to(access_time(address, true));
+        board.scheduler().advance_to(time.access_time(address, true));
         if (const Bus::Region* r = window.find(address))
             r->device->write32(address - r->base, value);
         else
@@ -94,37 +96,35 @@ void Cpu::Impl::check_flash_speed() {
     board.context().log("CPU", EventWhat::flash_too_slow, board.mck_hz(), limit);
     warnings.push_back("master clock " + std::to_string(board.mck_hz()) +
                        " Hz is too fast for the flash: " + limit + " (from PC " +
-                       describe(access_pc) + ")");
+                       describe(time.access_pc()) + ")");
 }
 
 // A device may have changed the clock or halted the board.
 void Cpu::Impl::after_access() {
-    block_extra += take_dma_cycles();
-    if (board.halt_reason() || board.mck_hz() != clock_hz) stop = true;
+    take_dma_cycles();
+    if (board.halt_reason() || board.mck_hz() != clock_hz) stop.stop(Stop::Why::look_again);
 }
 
 // The processor waits while a DMA channel has the bus (sim/devices/pdc.h).
-Cycles Cpu::Impl::take_dma_cycles() {
+void Cpu::Impl::take_dma_cycles() {
     const Cycles taken = board.context().bus_taken() - dma_cycles_taken;
+    if (taken == 0) return;
     dma_cycles_taken += taken;
-    cycles += taken;
-    return taken;
+    time.add_extra(static_cast<unsigned>(taken));
 }
 
 // A DMA channel writes RAM as the CPU's own stores do, minus the engine's checks for code
 // written (the channels fill buffers, never code); it reads flash and RAM.
 bool Cpu::Impl::DmaView::write8(uint32_t address, uint8_t value) {
     if (!mm::in_ram(address)) return false;
-    impl.ram[address - mm::ram_base] = value;
+    *impl.engine.host_pointer(address, 1) = value;
     return true;
 }
 
 std::optional<uint8_t> Cpu::Impl::DmaView::read8(uint32_t address) const {
-    if (mm::in_ram(address)) return impl.ram[address - mm::ram_base];
-    if (address - mm::flash_base < mm::flash_size) return impl.flash[address - mm::flash_base];
-    if (address - mm::flash_alias_base < mm::flash_size)
-        return impl.flash[address - mm::flash_alias_base];
-    return std::nullopt;
+    const uint8_t* byte = std::as_const(impl.engine).host_pointer(address, 1);
+    if (byte == nullptr) return std::nullopt;
+    return *byte;
 }
 
 } // namespace sim

@@ -1,18 +1,17 @@
 // The run loop. The Unicorn engine executes the firmware freely; the block hook charges each
 // translated block's cycles to the master clock and stops the engine when the next device
 // event is due; the loop then lets the scheduler catch up and resumes at the PC. Device errors
-// raised inside an engine callback are kept and end the run at the next block: the engine
-// must not see C++ exceptions, and stopping it inside an MMIO callback makes it repeat the
-// access for ever.
+// raised inside an engine callback are kept and end the run at the next block (the engine
+// must see no exception and no stop inside an MMIO callback: sim/README.md, "The engine").
 #include "sim/cpu/cpu_impl.h"
 
 namespace sim {
 
 RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
     const double end = board.seconds() + seconds;
-    breakpoint = stop_at;
+    stop.target = stop_at;
     for (;;) {
-        if (fault) return {RunResult::End::fault, fault};
+        if (stop.faulted()) return {RunResult::End::fault, stop.stop()->fault};
         if (const auto& halt = board.halt_reason())
             return {RunResult::End::fault,
                     Fault{Fault::Kind::halt, reg(UC_ARM_REG_PC), 0, 0, 0, *halt}};
@@ -26,38 +25,47 @@ RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
             progress ? std::min(limit_cycles,
                                 board.clock().cycles_after_seconds(std::min(left, progress_every)))
                      : limit_cycles;
-        if (stop_requested) // a debugger waits for the slices' ends: keep them short
+        if (debug &&
+            debug->stop_requested) // a debugger waits for the slices' ends: keep them short
             slice_end = std::min(
                 slice_end, board.clock().cycles_after_seconds(std::min(left, debug_slice_seconds)));
-        stop = false;
-        reached = false;
+        stop.go_on();
 
-        uint32_t pc = reg(UC_ARM_REG_PC);
-        if (reg(UC_ARM_REG_CPSR) & cpsr_thumb) pc |= 1;
-        const uc_err err = uc_emu_start(uc.get(), pc, no_until, 0, 0);
+        const uc_err err = uc_emu_start(engine.handle(), engine.start_address(), no_until, 0, 0);
         // Stopped inside a block for the debugger, the block's count is ahead of the code run.
-        if (!inside_charged) catch_up();
-        if (!fault) fault = engine_error(err);
-        if (fault) return {RunResult::End::fault, fault};
-        if (waits) {
-            waits = false;
-            return {RunResult::End::waits_for_ever, std::nullopt, waits_pc,
-                    poll_reads.back().address};
-        }
-        if (debugger)
-            if (auto stopped = debug_stop()) return *stopped;
-        if (reached) {
-            resume_from_breakpoint = *breakpoint;
-            return {RunResult::End::reached, std::nullopt, *breakpoint};
+        if (!debug || !debug->inside_charged) catch_up();
+        if (auto r = stop_result(err)) return *r;
+        if (debug)
+            if (auto stopped = debug->take_stop(reg(UC_ARM_REG_PC))) return *stopped;
+        if (stop.stop() && stop.stop()->why == Stop::Why::reached) {
+            const uint32_t at = stop.stop()->pc;
+            stop.go_on();
+            stop.resume_from = at;
+            return {RunResult::End::reached, std::nullopt, at};
         }
         if (progress) progress();
     }
 }
 
+// After the engine has stopped with `err`: a fault or a wait for ever ends the run.
+std::optional<RunResult> Cpu::Impl::stop_result(uc_err err) {
+    if (!stop.faulted())
+        if (auto f = engine_error(err)) stop.fail(std::move(*f));
+    const std::optional<Stop>& s = stop.stop();
+    if (!s) return std::nullopt;
+    if (s->why == Stop::Why::fault) return RunResult{RunResult::End::fault, s->fault};
+    if (s->why == Stop::Why::waits_for_ever) {
+        const RunResult r{RunResult::End::waits_for_ever, std::nullopt, s->pc, s->polled};
+        stop.go_on();
+        return r;
+    }
+    return std::nullopt;
+}
+
 // The board's time up to the CPU's count: the events due run, each at its own cycle.
 void Cpu::Impl::catch_up() {
     try {
-        board.scheduler().advance_to(cycles);
+        board.scheduler().advance_to(time.cycles);
         take_dma_cycles();
     } catch (const std::exception& e) {
         fail_device(e.what());

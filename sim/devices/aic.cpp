@@ -6,35 +6,25 @@
 namespace sim {
 
 namespace {
-constexpr Register register_table[] = {
-    {Aic::AIC_SMR0, "AIC_SMR", Access::read_write, 0, 32},
-    {Aic::AIC_SVR0, "AIC_SVR", Access::read_write, 0, 32},
-    {Aic::AIC_IVR, "AIC_IVR", Access::read_only},
-    {Aic::AIC_FVR, "AIC_FVR", Access::read_only},
-    {Aic::AIC_ISR, "AIC_ISR", Access::read_only},
-    {Aic::AIC_IPR, "AIC_IPR", Access::read_only},
-    {Aic::AIC_IMR, "AIC_IMR", Access::read_only},
-    {Aic::AIC_CISR, "AIC_CISR", Access::read_only},
-    {Aic::AIC_IECR, "AIC_IECR", Access::write_only},
-    {Aic::AIC_IDCR, "AIC_IDCR", Access::write_only},
-    {Aic::AIC_ICCR, "AIC_ICCR", Access::write_only},
-    {Aic::AIC_ISCR, "AIC_ISCR", Access::write_only},
-    {Aic::AIC_EOICR, "AIC_EOICR", Access::write_only},
-    {Aic::AIC_SPU, "AIC_SPU", Access::read_write},
-    {Aic::AIC_DCR, "AIC_DCR", Access::read_write},
-    {Aic::AIC_FFER, "AIC_FFER", Access::write_only},
-    {Aic::AIC_FFDR, "AIC_FFDR", Access::write_only},
-    {Aic::AIC_FFSR, "AIC_FFSR", Access::read_only},
-};
+constexpr uint32_t register_base = AIC_BASE;
+constexpr Register register_table[] = {AIC_REGISTER_BANKS(SIM_REGISTER_BANK)
+                                           AIC_REGISTERS(SIM_REGISTER)};
 
 } // namespace
 
-Aic::Aic() : Device(register_table) {}
+Aic::Aic()
+    : Device(register_table), imr_(reset_value(AIC_IMR - register_base)),
+      spu_(reset_value(AIC_SPU - register_base)), dcr_(reset_value(AIC_DCR - register_base)),
+      ffsr_(reset_value(AIC_FFSR - register_base)) {
+    smr_.fill(reset_value(AIC_SMR0 - register_base));
+    svr_.fill(reset_value(AIC_SVR0 - register_base));
+}
 
 uint32_t Aic::read(uint32_t offset) {
-    if (offset < AIC_SVR0) return smr_[offset / 4];
-    if (offset < source_tables_end) return svr_[(offset - AIC_SVR0) / 4];
-    switch (offset) {
+    const uint32_t address = register_base + offset;
+    if (address < AIC_SVR0) return smr_[(address - AIC_SMR0) / 4];
+    if (address < AIC_IVR) return svr_[(address - AIC_SVR0) / 4];
+    switch (address) {
     // No interrupt is ever pending: no handler address, no source, nothing asserted.
     case AIC_IVR:
     case AIC_FVR:
@@ -56,15 +46,16 @@ uint32_t Aic::read(uint32_t offset) {
 }
 
 void Aic::write(uint32_t offset, uint32_t value) {
-    if (offset < AIC_SVR0) {
-        smr_[offset / 4] = value;
+    const uint32_t address = register_base + offset;
+    if (address < AIC_SVR0) {
+        smr_[(address - AIC_SMR0) / 4] = value;
         return;
     }
-    if (offset < source_tables_end) {
-        svr_[(offset - AIC_SVR0) / 4] = value;
+    if (address < AIC_IVR) {
+        svr_[(address - AIC_SVR0) / 4] = value;
         return;
     }
-    switch (offset) {
+    switch (address) {
     case AIC_IECR:
         imr_ |= value;
         return;

@@ -6,28 +6,26 @@
 namespace sim {
 
 namespace {
-constexpr Register register_table[] = {
-    {MemoryController::MC_FMR, "MC_FMR", Access::read_write},
-    {MemoryController::MC_FSR, "MC_FSR", Access::read_only, 0x00000001},
-};
-constexpr uint32_t fsr_frdy = 1u << 0; // no flash command in progress, no region locked
+constexpr uint32_t register_base = MC_BASE;
+constexpr Register register_table[] = {MC_REGISTERS(SIM_REGISTER)};
 } // namespace
 
-MemoryController::MemoryController() : Device(register_table) {}
+MemoryController::MemoryController()
+    : Device(register_table), fmr_(reset_value(MC_FMR - register_base)) {}
 
 uint32_t MemoryController::read(uint32_t offset) {
-    switch (offset) {
+    switch (register_base + offset) {
     case MC_FMR:
         return fmr_;
-    case MC_FSR:
-        return fsr_frdy;
+    case MC_FSR: // no flash command in progress, no region locked
+        return MC_FSR_FRDY;
     default:
         unmodelled(offset, "read");
     }
 }
 
 void MemoryController::write(uint32_t offset, uint32_t value) {
-    switch (offset) {
+    switch (register_base + offset) {
     case MC_FMR:
         fmr_ = value;
         return;

@@ -5,11 +5,10 @@
 // system memory and charges the bus cycles to the processor.
 #pragma once
 
-#include "board/pdc_registers.h"
+#include "board/AT91SAM7X256.h"
 #include "sim/core/device.h"
 #include "sim/core/device_context.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -17,30 +16,8 @@ namespace sim {
 
 class Pdc {
   public:
-    // The channels' rows of the peripheral's register table.
-    static constexpr std::array<Register, 10> registers{{
-        {PERIPH_RPR, "PERIPH_RPR", Access::read_write},
-        {PERIPH_RCR, "PERIPH_RCR", Access::read_write},
-        {PERIPH_TPR, "PERIPH_TPR", Access::read_write},
-        {PERIPH_TCR, "PERIPH_TCR", Access::read_write},
-        {PERIPH_RNPR, "PERIPH_RNPR", Access::read_write},
-        {PERIPH_RNCR, "PERIPH_RNCR", Access::read_write},
-        {PERIPH_TNPR, "PERIPH_TNPR", Access::read_write},
-        {PERIPH_TNCR, "PERIPH_TNCR", Access::read_write},
-        {PERIPH_PTCR, "PERIPH_PTCR", Access::write_only},
-        {PERIPH_PTSR, "PERIPH_PTSR", Access::read_only},
-    }};
-    // A peripheral's register table with the channels' rows after its own.
-    template <size_t N>
-    static constexpr std::array<Register, N + registers.size()>
-    with_channels(const std::array<Register, N>& own) {
-        std::array<Register, N + registers.size()> all{};
-        for (size_t k = 0; k < N; ++k)
-            all[k] = own[k];
-        for (size_t k = 0; k < registers.size(); ++k)
-            all[N + k] = registers[k];
-        return all;
-    }
+    // Whether a peripheral's register offset is one of the channels' (their rows are the
+    // PDC_REGISTERS list, in the peripheral's table).
     static bool holds(uint32_t offset) { return offset >= PERIPH_RPR && offset <= PERIPH_PTSR; }
 
     // Bus cycles of a transfer: two master-clock cycles from the peripheral to memory, one from

@@ -8,41 +8,15 @@
 namespace sim {
 
 namespace {
-constexpr Register register_table[] = {
-    {Pio::PIO_PER, "PIO_PER", Access::write_only},
-    {Pio::PIO_PDR, "PIO_PDR", Access::write_only},
-    {Pio::PIO_PSR, "PIO_PSR", Access::read_only, 0xFFFFFFFF},
-    {Pio::PIO_OER, "PIO_OER", Access::write_only},
-    {Pio::PIO_ODR, "PIO_ODR", Access::write_only},
-    {Pio::PIO_OSR, "PIO_OSR", Access::read_only},
-    {Pio::PIO_IFER, "PIO_IFER", Access::write_only},
-    {Pio::PIO_IFDR, "PIO_IFDR", Access::write_only},
-    {Pio::PIO_IFSR, "PIO_IFSR", Access::read_only},
-    {Pio::PIO_SODR, "PIO_SODR", Access::write_only},
-    {Pio::PIO_CODR, "PIO_CODR", Access::write_only},
-    {Pio::PIO_ODSR, "PIO_ODSR", Access::read_write},
-    {Pio::PIO_PDSR, "PIO_PDSR", Access::read_only},
-    {Pio::PIO_IER, "PIO_IER", Access::write_only},
-    {Pio::PIO_IDR, "PIO_IDR", Access::write_only},
-    {Pio::PIO_IMR, "PIO_IMR", Access::read_only},
-    {Pio::PIO_ISR, "PIO_ISR", Access::read_only},
-    {Pio::PIO_MDER, "PIO_MDER", Access::write_only},
-    {Pio::PIO_MDDR, "PIO_MDDR", Access::write_only},
-    {Pio::PIO_MDSR, "PIO_MDSR", Access::read_only},
-    {Pio::PIO_PUDR, "PIO_PUDR", Access::write_only},
-    {Pio::PIO_PUER, "PIO_PUER", Access::write_only},
-    {Pio::PIO_PUSR, "PIO_PUSR", Access::read_only},
-    {Pio::PIO_ASR, "PIO_ASR", Access::write_only},
-    {Pio::PIO_BSR, "PIO_BSR", Access::write_only},
-    {Pio::PIO_ABSR, "PIO_ABSR", Access::read_only},
-    {Pio::PIO_OWER, "PIO_OWER", Access::write_only},
-    {Pio::PIO_OWDR, "PIO_OWDR", Access::write_only},
-    {Pio::PIO_OWSR, "PIO_OWSR", Access::read_only},
-};
+constexpr uint32_t register_base = 0; // one of two ports: the names are offsets
+constexpr Register register_table[] = {PIO_REGISTERS(SIM_REGISTER)};
 } // namespace
 
 Pio::Pio(DeviceContext& context, const char* name)
-    : Device(register_table), context_(context), name_(name) {
+    : Device(register_table), context_(context), name_(name), psr_(reset_value(PIO_PSR)),
+      osr_(reset_value(PIO_OSR)), ifsr_(reset_value(PIO_IFSR)), odsr_(reset_value(PIO_ODSR)),
+      imr_(reset_value(PIO_IMR)), isr_(reset_value(PIO_ISR)), mdsr_(reset_value(PIO_MDSR)),
+      pusr_(reset_value(PIO_PUSR)), absr_(reset_value(PIO_ABSR)), owsr_(reset_value(PIO_OWSR)) {
     update();
 }
 

@@ -2,6 +2,7 @@
 // from the PIO's output latches, an outside device, or the pull-ups, published as signals.
 #pragma once
 
+#include "board/regs/pio.h"
 #include "sim/core/device.h"
 #include "sim/core/device_context.h"
 
@@ -23,17 +24,6 @@ class PinListener {
 
 class Pio final : public Device {
   public:
-    // Data-sheet register offsets.
-    static constexpr uint32_t PIO_PER = 0x00, PIO_PDR = 0x04, PIO_PSR = 0x08;
-    static constexpr uint32_t PIO_OER = 0x10, PIO_ODR = 0x14, PIO_OSR = 0x18;
-    static constexpr uint32_t PIO_IFER = 0x20, PIO_IFDR = 0x24, PIO_IFSR = 0x28;
-    static constexpr uint32_t PIO_SODR = 0x30, PIO_CODR = 0x34, PIO_ODSR = 0x38, PIO_PDSR = 0x3C;
-    static constexpr uint32_t PIO_IER = 0x40, PIO_IDR = 0x44, PIO_IMR = 0x48, PIO_ISR = 0x4C;
-    static constexpr uint32_t PIO_MDER = 0x50, PIO_MDDR = 0x54, PIO_MDSR = 0x58;
-    static constexpr uint32_t PIO_PUDR = 0x60, PIO_PUER = 0x64, PIO_PUSR = 0x68;
-    static constexpr uint32_t PIO_ASR = 0x70, PIO_BSR = 0x74, PIO_ABSR = 0x78;
-    static constexpr uint32_t PIO_OWER = 0xA0, PIO_OWDR = 0xA4, PIO_OWSR = 0xA8;
-
     Pio(DeviceContext& context, const char* name);
 
     const char* name() const override { return name_; }
@@ -67,9 +57,9 @@ class Pio final : public Device {
 
     DeviceContext& context_;
     const char* name_;
-    // Reset values: every pin under PIO control as an input with its pull-up on, peripheral A.
-    uint32_t psr_ = 0xFFFFFFFF, osr_ = 0, ifsr_ = 0, odsr_ = 0, imr_ = 0, isr_ = 0;
-    uint32_t mdsr_ = 0, pusr_ = 0, absr_ = 0, owsr_ = 0;
+    // From the register table's reset values.
+    uint32_t psr_, osr_, ifsr_, odsr_, imr_, isr_;
+    uint32_t mdsr_, pusr_, absr_, owsr_;
     uint32_t driven_mask_ = 0, driven_levels_ = 0;
     uint32_t levels_ = 0;
     uint32_t push_pull_ = 0; // pins the PIO drives high and low: their level is their latch

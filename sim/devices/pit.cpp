@@ -11,17 +11,14 @@
 namespace sim {
 
 namespace {
-constexpr Register register_table[] = {
-    {Pit::MR, "PIT_MR", Access::read_write, PIT_MR_PIV_MASK},
-    {Pit::SR, "PIT_SR", Access::read_only},
-    {Pit::PIVR, "PIT_PIVR", Access::read_only},
-    {Pit::PIIR, "PIT_PIIR", Access::read_only},
-};
+constexpr uint32_t register_base = PIT_BASE;
+constexpr Register register_table[] = {PIT_REGISTERS(SIM_REGISTER)};
 constexpr Cycles counter_steps = PIT_PIVR_CPIV_MASK + 1;
 constexpr uint32_t picnt_max = PIT_PIVR_PICNT_MASK >> PIT_PIVR_PICNT_SHIFT;
 } // namespace
 
-Pit::Pit(DeviceContext& context) : Device(register_table), context_(context) {}
+Pit::Pit(DeviceContext& context)
+    : Device(register_table), context_(context), mr_(reset_value(PIT_MR - register_base)) {}
 
 Pit::~Pit() {
     context_.scheduler().cancel(wrap_event_);
@@ -74,7 +71,8 @@ void Pit::schedule_wrap() {
     sched.cancel(wrap_event_);
     wrap_at_piv_ = cpiv() <= piv();
     const Cycles steps = wrap_at_piv_ ? Cycles{piv()} + 1 : counter_steps;
-    wrap_event_ = sched.at(period_start_ + steps * PIT_PRESCALER, [this] { wrap(); });
+    wrap_event_ = sched.at(period_start_ + steps * PIT_PRESCALER, {name(), "counter wrap"},
+                           [this] { wrap(); });
 }
 
 void Pit::wrap() {

@@ -3,7 +3,7 @@
 // PICNT and in the status bit PITS.
 #pragma once
 
-#include "board/pit_registers.h"
+#include "board/AT91SAM7X256.h"
 #include "sim/core/device.h"
 #include "sim/core/device_context.h"
 #include "sim/core/scheduler.h"
@@ -35,7 +35,7 @@ class Pit final : public Device {
     void wrap();
 
     DeviceContext& context_;
-    uint32_t mr_ = PIT_MR_PIV_MASK; // reset: PIV all ones, PITEN and PITIEN 0
+    uint32_t mr_;
     bool counting_ = false;
     Cycles period_start_ = 0; // the cycle at which CPIV was last 0
     bool wrap_at_piv_ = true; // the coming wrap is the one after PIV (not the 20-bit one)

@@ -13,31 +13,11 @@
 namespace sim {
 
 namespace {
-constexpr Register register_table[] = {
-    {Pmc::PMC_SCER, "PMC_SCER", Access::write_only},
-    {Pmc::PMC_SCDR, "PMC_SCDR", Access::write_only},
-    {Pmc::PMC_SCSR, "PMC_SCSR", Access::read_only, 0x00000001},
-    {Pmc::PMC_PCER, "PMC_PCER", Access::write_only},
-    {Pmc::PMC_PCDR, "PMC_PCDR", Access::write_only},
-    {Pmc::PMC_PCSR, "PMC_PCSR", Access::read_only},
-    {Pmc::CKGR_MOR, "CKGR_MOR", Access::read_write},
-    {Pmc::CKGR_MCFR, "CKGR_MCFR", Access::read_only},
-    {Pmc::CKGR_PLLR, "CKGR_PLLR", Access::read_write, 0x00003F00},
-    {Pmc::PMC_MCKR, "PMC_MCKR", Access::read_write},
-    {Pmc::PMC_IER, "PMC_IER", Access::write_only},
-    {Pmc::PMC_IDR, "PMC_IDR", Access::write_only},
-    {Pmc::PMC_SR, "PMC_SR", Access::read_only, 0x00000008},
-    {Pmc::PMC_IMR, "PMC_IMR", Access::read_only},
-};
+constexpr uint32_t register_base = PMC_BASE;
+constexpr Register register_table[] = {PMC_REGISTERS(SIM_REGISTER)};
 
 constexpr uint32_t scsr_bits = 0x00000F81; // PCK, UDP, PCK0-3
-constexpr uint32_t mor_moscen = 1u << 0;
-constexpr unsigned mor_oscount_shift = 8;
-constexpr unsigned pllr_pllcount_shift = 8;
-constexpr unsigned pllr_mul_shift = 16;
-constexpr uint32_t mckr_css_mask = 0x3, mckr_pres_shift = 2, mckr_pres_mask = 0x7u << 2;
-constexpr uint32_t mcfr_mainrdy = 1u << 16;
-constexpr uint32_t sr_bits = Pmc::SR_MOSCS | Pmc::SR_LOCK | Pmc::SR_MCKRDY;
+constexpr uint32_t sr_bits = PMC_SR_MOSCS | PMC_SR_LOCK | PMC_SR_MCKRDY;
 // MCKRDY comes back this many slow-clock cycles after an MCKR write: the switch resynchronises
 // on the slowest clock involved.
 constexpr uint64_t mck_switch_slow_cycles = 2;
@@ -54,17 +34,24 @@ const char* source_name(uint32_t css) {
 }
 } // namespace
 
-Pmc::Pmc(DeviceContext& context) : Device(register_table), context_(context) {}
+Pmc::Pmc(DeviceContext& context)
+    : Device(register_table), context_(context), scsr_(reset_value(PMC_SCSR - register_base)),
+      pcsr_(reset_value(PMC_PCSR - register_base)), mor_(reset_value(CKGR_MOR - register_base)),
+      pllr_(reset_value(CKGR_PLLR - register_base)), mckr_(reset_value(PMC_MCKR - register_base)),
+      imr_(reset_value(PMC_IMR - register_base)),
+      moscs_(reset_value(PMC_SR - register_base) & PMC_SR_MOSCS),
+      lock_(reset_value(PMC_SR - register_base) & PMC_SR_LOCK),
+      mckrdy_(reset_value(PMC_SR - register_base) & PMC_SR_MCKRDY) {}
 
 uint64_t Pmc::pll_hz() const {
-    uint32_t div = pllr_ & 0xFF;
-    uint32_t mul = (pllr_ >> pllr_mul_shift) & 0x7FF;
+    uint32_t div = (pllr_ & CKGR_PLLR_DIV_MASK) >> CKGR_PLLR_DIV_SHIFT;
+    uint32_t mul = (pllr_ & CKGR_PLLR_MUL_MASK) >> CKGR_PLLR_MUL_SHIFT;
     if (div == 0 || mul == 0) return 0;
     return main_clock_hz() / div * (mul + 1);
 }
 
 Pmc::Source Pmc::source_of(uint32_t mckr) {
-    switch (mckr & mckr_css_mask) {
+    switch (mckr & PMC_MCKR_CSS_MASK) {
     case 0:
         return Source::slow;
     case 1:
@@ -99,7 +86,7 @@ bool Pmc::source_running(Source source) const {
 }
 
 uint32_t Pmc::read(uint32_t offset) {
-    switch (offset) {
+    switch (register_base + offset) {
     case PMC_SCSR:
         return scsr_;
     case PMC_PCSR:
@@ -108,13 +95,14 @@ uint32_t Pmc::read(uint32_t offset) {
         return mor_;
     // MAINF: main clock cycles in 16 slow-clock cycles, once the oscillator is stable.
     case CKGR_MCFR:
-        return moscs_ ? mcfr_mainrdy | crystal_hz * 16 / slow_clock_hz : 0;
+        return moscs_ ? CKGR_MCFR_MAINRDY | crystal_hz * 16 / slow_clock_hz : 0;
     case CKGR_PLLR:
         return pllr_;
     case PMC_MCKR:
         return mckr_;
     case PMC_SR:
-        return (moscs_ ? SR_MOSCS : 0) | (lock_ ? SR_LOCK : 0) | (mckrdy_ ? SR_MCKRDY : 0);
+        return (moscs_ ? PMC_SR_MOSCS : 0) | (lock_ ? PMC_SR_LOCK : 0) |
+               (mckrdy_ ? PMC_SR_MCKRDY : 0);
     case PMC_IMR:
         return imr_;
     default:
@@ -124,7 +112,7 @@ uint32_t Pmc::read(uint32_t offset) {
 
 void Pmc::write(uint32_t offset, uint32_t value) {
     Scheduler& sched = context_.scheduler();
-    switch (offset) {
+    switch (register_base + offset) {
     case PMC_SCER:
         scsr_ |= value & scsr_bits;
         break;
@@ -139,19 +127,20 @@ void Pmc::write(uint32_t offset, uint32_t value) {
         set_peripheral_clocks(pcsr_ & ~value);
         break;
     case CKGR_MOR: {
-        bool was_on = mor_ & mor_moscen;
+        bool was_on = mor_ & CKGR_MOR_MOSCEN;
         mor_ = value;
-        if (!(value & mor_moscen)) {
+        if (!(value & CKGR_MOR_MOSCEN)) {
             sched.cancel(mosc_event_);
             moscs_ = false;
         } else if (!was_on) {
-            uint32_t oscount = (value >> mor_oscount_shift) & 0xFF;
-            mosc_event_ = sched.at(
-                context_.clock().slow_clock_cycles(uint64_t{oscount} * 8) + sched.now(), [this] {
-                    moscs_ = true;
-                    context_.log(name(), EventWhat::oscillator_stable);
-                    retry_switch();
-                });
+            uint32_t oscount = (value & CKGR_MOR_OSCOUNT_MASK) >> CKGR_MOR_OSCOUNT_SHIFT;
+            mosc_event_ =
+                sched.at(context_.clock().slow_clock_cycles(uint64_t{oscount} * 8) + sched.now(),
+                         {name(), "main oscillator start-up"}, [this] {
+                             moscs_ = true;
+                             context_.log(name(), EventWhat::oscillator_stable);
+                             retry_switch();
+                         });
         }
         break;
     }
@@ -160,20 +149,21 @@ void Pmc::write(uint32_t offset, uint32_t value) {
         lock_ = false;
         sched.cancel(pll_event_);
         // DIV or MUL 0 switches the PLL off.
-        if ((value & 0xFF) == 0 || ((value >> pllr_mul_shift) & 0x7FF) == 0) break;
+        if ((value & CKGR_PLLR_DIV_MASK) == 0 || (value & CKGR_PLLR_MUL_MASK) == 0) break;
         if (!moscs_) context_.log(name(), EventWhat::pll_without_oscillator);
-        uint32_t pllcount = (value >> pllr_pllcount_shift) & 0x3F;
-        pll_event_ = sched.at(sched.now() + context_.clock().slow_clock_cycles(pllcount), [this] {
-            lock_ = true;
-            context_.log(name(), EventWhat::pll_locked, pll_hz());
-            retry_switch();
-        });
+        uint32_t pllcount = (value & CKGR_PLLR_PLLCOUNT_MASK) >> CKGR_PLLR_PLLCOUNT_SHIFT;
+        pll_event_ = sched.at(sched.now() + context_.clock().slow_clock_cycles(pllcount),
+                              {name(), "PLL lock"}, [this] {
+                                  lock_ = true;
+                                  context_.log(name(), EventWhat::pll_locked, pll_hz());
+                                  retry_switch();
+                              });
         break;
     }
     case PMC_MCKR:
-        if ((value & mckr_css_mask) == 2)
+        if ((value & PMC_MCKR_CSS_MASK) == 2)
             throw SimError("PMC_MCKR: clock source selection 2 is reserved");
-        mckr_ = value & (mckr_css_mask | mckr_pres_mask);
+        mckr_ = value & (PMC_MCKR_CSS_MASK | PMC_MCKR_PRES_MASK);
         mckrdy_ = false;
         schedule_switch();
         break;
@@ -199,13 +189,14 @@ void Pmc::schedule_switch() {
     Scheduler& sched = context_.scheduler();
     sched.cancel(mck_event_);
     if (!source_running(source_of(mckr_))) {
-        context_.log(name(), EventWhat::master_clock_waits, 0, source_name(mckr_ & mckr_css_mask));
+        context_.log(name(), EventWhat::master_clock_waits, 0,
+                     source_name(mckr_ & PMC_MCKR_CSS_MASK));
         switch_waiting_ = true;
         return;
     }
     switch_waiting_ = false;
     mck_event_ = sched.at(sched.now() + context_.clock().slow_clock_cycles(mck_switch_slow_cycles),
-                          [this] { finish_switch(); });
+                          {name(), "master clock switch"}, [this] { finish_switch(); });
 }
 
 void Pmc::retry_switch() {
@@ -214,12 +205,14 @@ void Pmc::retry_switch() {
 
 void Pmc::finish_switch() {
     mckrdy_ = true;
-    uint64_t hz = source_hz(source_of(mckr_)) >> ((mckr_ & mckr_pres_mask) >> mckr_pres_shift);
+    uint64_t hz =
+        source_hz(source_of(mckr_)) >> ((mckr_ & PMC_MCKR_PRES_MASK) >> PMC_MCKR_PRES_SHIFT);
     if (hz == mck_hz_) return;
     mck_hz_ = hz;
     for (const auto& subscriber : master_clock_subscribers_)
         subscriber(hz);
-    context_.log(name(), EventWhat::master_clock_changed, hz, source_name(mckr_ & mckr_css_mask));
+    context_.log(name(), EventWhat::master_clock_changed, hz,
+                 source_name(mckr_ & PMC_MCKR_CSS_MASK));
 }
 
 } // namespace sim

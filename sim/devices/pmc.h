@@ -3,6 +3,7 @@
 // with the start-up counts of the oscillator and the PLL timed in slow-clock cycles.
 #pragma once
 
+#include "board/regs/pmc.h"
 #include "sim/core/device.h"
 #include "sim/core/device_context.h"
 #include "sim/core/scheduler.h"
@@ -15,14 +16,6 @@ namespace sim {
 
 class Pmc final : public Device {
   public:
-    static constexpr uint32_t PMC_SCER = 0x00, PMC_SCDR = 0x04, PMC_SCSR = 0x08;
-    static constexpr uint32_t PMC_PCER = 0x10, PMC_PCDR = 0x14, PMC_PCSR = 0x18;
-    static constexpr uint32_t CKGR_MOR = 0x20, CKGR_MCFR = 0x24, CKGR_PLLR = 0x2C;
-    static constexpr uint32_t PMC_MCKR = 0x30;
-    static constexpr uint32_t PMC_IER = 0x60, PMC_IDR = 0x64, PMC_SR = 0x68, PMC_IMR = 0x6C;
-
-    static constexpr uint32_t SR_MOSCS = 1u << 0, SR_LOCK = 1u << 2, SR_MCKRDY = 1u << 3;
-
     static constexpr uint64_t slow_clock_hz = MasterClock::slow_clock_hz;
     static constexpr uint64_t crystal_hz = 18432000; // the board's main oscillator
 
@@ -59,10 +52,9 @@ class Pmc final : public Device {
     void retry_switch();
 
     DeviceContext& context_;
-    // Reset values: processor clock on, oscillator and PLL off (PLLCOUNT 0x3F), master clock
-    // from the slow clock undivided and ready.
-    uint32_t scsr_ = 0x1, pcsr_ = 0, mor_ = 0, pllr_ = 0x3F00, mckr_ = 0, imr_ = 0;
-    bool moscs_ = false, lock_ = false, mckrdy_ = true;
+    // From the register table's reset values.
+    uint32_t scsr_, pcsr_, mor_, pllr_, mckr_, imr_;
+    bool moscs_, lock_, mckrdy_;
     bool switch_waiting_ = false; // MCKR selects a source that does not run yet
     uint64_t mck_hz_ = slow_clock_hz;
     Scheduler::EventId mosc_event_ = 0, pll_event_ = 0, mck_event_ = 0;

@@ -8,22 +8,19 @@
 namespace sim {
 
 namespace {
-constexpr Register register_table[] = {
-    {Rstc::RSTC_CR, "RSTC_CR", Access::write_only},
-    {Rstc::RSTC_SR, "RSTC_SR", Access::read_only, 0x00010000},
-    {Rstc::RSTC_MR, "RSTC_MR", Access::read_write},
-};
-constexpr uint32_t cr_resets = (1u << 0) | (1u << 2) | (1u << 3); // PROCRST, PERRST, EXTRST
-constexpr uint32_t mr_bits = 0x00000F11;                          // URSTEN, URSTIEN, ERSTL
-constexpr uint32_t sr_nrstl = 1u << 16; // NRST pin high; RSTTYP 0: power-up reset
+constexpr uint32_t register_base = RSTC_BASE;
+constexpr Register register_table[] = {RSTC_REGISTERS(SIM_REGISTER)};
+constexpr uint32_t cr_resets = RSTC_CR_PROCRST | RSTC_CR_PERRST | RSTC_CR_EXTRST;
+constexpr uint32_t mr_bits = RSTC_MR_URSTEN | RSTC_MR_URSTIEN | RSTC_MR_ERSTL_MASK;
 } // namespace
 
-Rstc::Rstc(DeviceContext& context) : Device(register_table), context_(context) {}
+Rstc::Rstc(DeviceContext& context)
+    : Device(register_table), context_(context), mr_(reset_value(RSTC_MR - register_base)) {}
 
 uint32_t Rstc::read(uint32_t offset) {
-    switch (offset) {
-    case RSTC_SR:
-        return sr_nrstl;
+    switch (register_base + offset) {
+    case RSTC_SR: // NRST pin high; RSTTYP 0: power-up reset
+        return RSTC_SR_NRSTL;
     case RSTC_MR:
         return mr_;
     default:
@@ -32,14 +29,14 @@ uint32_t Rstc::read(uint32_t offset) {
 }
 
 void Rstc::write(uint32_t offset, uint32_t value) {
-    switch (offset) {
+    switch (register_base + offset) {
     case RSTC_CR:
     case RSTC_MR:
-        if ((value & key_mask) != key) {
+        if ((value & RSTC_KEY_MASK) != RSTC_KEY) {
             context_.log(name(), EventWhat::written_without_key, 0, register_name(offset));
             return;
         }
-        if (offset == RSTC_MR)
+        if (register_base + offset == RSTC_MR)
             mr_ = value & mr_bits;
         else if (value & cr_resets)
             context_.halt("reset requested through RSTC_CR");

@@ -3,6 +3,7 @@
 // the virtual board.
 #pragma once
 
+#include "board/regs/rstc.h"
 #include "sim/core/device.h"
 #include "sim/core/device_context.h"
 
@@ -12,9 +13,6 @@ namespace sim {
 
 class Rstc final : public Device {
   public:
-    static constexpr uint32_t RSTC_CR = 0x00, RSTC_SR = 0x04, RSTC_MR = 0x08;
-    static constexpr uint32_t key = 0xA5u << 24, key_mask = 0xFFu << 24;
-
     explicit Rstc(DeviceContext& context);
 
     const char* name() const override { return "RSTC"; }
@@ -25,7 +23,7 @@ class Rstc final : public Device {
     uint32_t read(uint32_t offset) override;
     void write(uint32_t offset, uint32_t value) override;
     DeviceContext& context_;
-    uint32_t mr_ = 0; // reset value; stored without the key
+    uint32_t mr_; // stored without the key; from the register table's reset value
 };
 
 } // namespace sim

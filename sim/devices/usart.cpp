@@ -17,24 +17,9 @@
 namespace sim {
 
 namespace {
-constexpr std::array<Register, 14> usart_registers{{
-    {Usart::US_CR, "US_CR", Access::write_only},
-    {Usart::US_MR, "US_MR", Access::read_write},
-    {Usart::US_IER, "US_IER", Access::write_only},
-    {Usart::US_IDR, "US_IDR", Access::write_only},
-    {Usart::US_IMR, "US_IMR", Access::read_only},
-    // Both DMA channels' counters are 0 after reset: RXBUFF and TXBUFE.
-    {Usart::US_CSR, "US_CSR", Access::read_only, US_CSR_RXBUFF | US_CSR_TXBUFE},
-    {Usart::US_RHR, "US_RHR", Access::read_only},
-    {Usart::US_THR, "US_THR", Access::write_only},
-    {Usart::US_BRGR, "US_BRGR", Access::read_write},
-    {Usart::US_RTOR, "US_RTOR", Access::read_write},
-    {Usart::US_TTGR, "US_TTGR", Access::read_write},
-    {Usart::US_FIDI, "US_FIDI", Access::read_write, 0x00000174},
-    {Usart::US_NER, "US_NER", Access::read_only},
-    {Usart::US_IF, "US_IF", Access::read_write},
-}};
-constexpr auto register_table = Pdc::with_channels(usart_registers);
+constexpr uint32_t register_base = 0; // one of two USARTs: the names are offsets
+// The USART's registers, then its DMA channels' at + 0x100.
+constexpr Register register_table[] = {US_REGISTERS(SIM_REGISTER) PDC_REGISTERS(SIM_REGISTER)};
 constexpr uint32_t brgr_cd_mask = 0xFFFF;
 constexpr uint32_t oversampling = 16;
 constexpr uint32_t cycles_per_char_per_cd = oversampling * trace::uart_frame_bits;
@@ -43,7 +28,11 @@ constexpr unsigned stop_bit = trace::uart_frame_bits - 1;
 
 Usart::Usart(DeviceContext& context, const char* name, Pio& port, uint32_t rxd, uint32_t txd)
     : Device(register_table), context_(context), name_(name), port_(port), rxd_(rxd), txd_(txd),
-      pdc_(context, name) {
+      mr_(reset_value(US_MR)), imr_(reset_value(US_IMR)), brgr_(reset_value(US_BRGR)),
+      rtor_(reset_value(US_RTOR)), ttgr_(reset_value(US_TTGR)), fidi_(reset_value(US_FIDI)),
+      if_(reset_value(US_IF)), rxrdy_(reset_value(US_CSR) & US_CSR_RXRDY),
+      ovre_(reset_value(US_CSR) & US_CSR_OVRE), frame_(reset_value(US_CSR) & US_CSR_FRAME),
+      rhr_(static_cast<uint8_t>(reset_value(US_RHR))), pdc_(context, name) {
     port_.add_listener(*this, rxd_);
 }
 
@@ -109,8 +98,8 @@ void Usart::rx_start_frame() {
     rx_frame_start_ = rx_edges_.front().time;
     rx_bit_ = bit_cycles();
     Scheduler& sched = context_.scheduler();
-    rx_event_ =
-        sched.at(rx_frame_start_ + stop_bit * rx_bit_ + rx_bit_ / 2, [this] { rx_frame_done(); });
+    rx_event_ = sched.at(rx_frame_start_ + stop_bit * rx_bit_ + rx_bit_ / 2,
+                         {name(), "receive frame"}, [this] { rx_frame_done(); });
 }
 
 void Usart::rx_abandon_frame() {
@@ -213,9 +202,9 @@ uint32_t Usart::read(uint32_t offset) {
         return imr_;
     case US_CSR:
         if (!rxrdy_ && rx_source_ != nullptr && rx_listening()) rx_source_->rx_polled();
-        return (rxrdy_ ? CSR_RXRDY : 0) | (tx_enabled_ && !thr_full_ ? CSR_TXRDY : 0) |
-               (ovre_ ? CSR_OVRE : 0) | (frame_ ? CSR_FRAME : 0) |
-               (tx_enabled_ && !thr_full_ && !shifting_ ? CSR_TXEMPTY : 0) | pdc_.status();
+        return (rxrdy_ ? US_CSR_RXRDY : 0) | (tx_enabled_ && !thr_full_ ? US_CSR_TXRDY : 0) |
+               (ovre_ ? US_CSR_OVRE : 0) | (frame_ ? US_CSR_FRAME : 0) |
+               (tx_enabled_ && !thr_full_ && !shifting_ ? US_CSR_TXEMPTY : 0) | pdc_.status();
     case US_RHR:
         return deliver();
     case US_BRGR:
@@ -287,26 +276,26 @@ void Usart::write(uint32_t offset, uint32_t value) {
 
 // US_CR: resets first, then enables, a disable winning over an enable written with it.
 void Usart::control(uint32_t value) {
-    if (value & CR_RSTRX) {
+    if (value & US_CR_RSTRX) {
         rx_enabled_ = false;
         rxrdy_ = false; // the character waiting in US_RHR is dropped
         rx_abandon_frame();
     }
-    if (value & CR_RSTTX) {
+    if (value & US_CR_RSTTX) {
         tx_enabled_ = false;
         thr_full_ = shifting_ = false;
         context_.scheduler().cancel(shift_event_);
         stop_tx_line();
     }
-    if (value & CR_RSTSTA) ovre_ = frame_ = false;
+    if (value & US_CR_RSTSTA) ovre_ = frame_ = false;
     const bool was_listening = rx_listening();
-    if ((value & CR_RXEN) && !(value & CR_RXDIS)) rx_enabled_ = true;
-    if (value & CR_RXDIS) rx_enabled_ = false;
-    if ((value & CR_TXEN) && !(value & CR_TXDIS)) {
+    if ((value & US_CR_RXEN) && !(value & US_CR_RXDIS)) rx_enabled_ = true;
+    if (value & US_CR_RXDIS) rx_enabled_ = false;
+    if ((value & US_CR_TXEN) && !(value & US_CR_TXDIS)) {
         tx_enabled_ = true;
         if (thr_full_ && !shifting_) start_shift();
     }
-    if (value & CR_TXDIS) tx_enabled_ = false;
+    if (value & US_CR_TXDIS) tx_enabled_ = false;
     pdc_transmit();
     rx_listening_changed(was_listening);
     if (rx_enabled_ && !was_listening && brgr_ != logged_brgr_) {
@@ -332,11 +321,12 @@ void Usart::start_shift() {
 void Usart::start_timer() {
     Scheduler& sched = context_.scheduler();
     if (!shifting_ || !baud_clock() || sched.pending(shift_event_)) return;
-    shift_event_ = sched.after(char_cycles(), [this] { shift_done(); });
+    shift_event_ = sched.after(char_cycles(), {name(), "transmit shift"}, [this] { shift_done(); });
     const auto edges = trace::uart_character_edges(shift_, context_.now(), bit_cycles(), 1);
     tx_edges_.assign(edges.begin(), edges.end());
     context_.scheduler().cancel(tx_edge_event_);
-    tx_edge_event_ = sched.at(tx_edges_.front().time, [this] { next_tx_edge(); });
+    tx_edge_event_ =
+        sched.at(tx_edges_.front().time, {name(), "TXD edge"}, [this] { next_tx_edge(); });
 }
 
 void Usart::next_tx_edge() {
@@ -344,8 +334,8 @@ void Usart::next_tx_edge() {
     tx_edges_.pop_front();
     if (owns_pins(txd_)) port_.drive(txd_, edge.level ? txd_ : 0);
     if (!tx_edges_.empty())
-        tx_edge_event_ =
-            context_.scheduler().at(tx_edges_.front().time, [this] { next_tx_edge(); });
+        tx_edge_event_ = context_.scheduler().at(tx_edges_.front().time, {name(), "TXD edge"},
+                                                 [this] { next_tx_edge(); });
 }
 
 // A transmitter reset in the middle of a character leaves TXD idle (high).

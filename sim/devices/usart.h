@@ -4,6 +4,7 @@
 // the PDC channels that move characters between them and memory.
 #pragma once
 
+#include "board/regs/usart.h"
 #include "sim/core/device.h"
 #include "sim/core/device_context.h"
 #include "sim/core/scheduler.h"
@@ -40,17 +41,6 @@ class RxReader {
 
 class Usart final : public Device, private PinListener {
   public:
-    static constexpr uint32_t US_CR = 0x00, US_MR = 0x04, US_IER = 0x08, US_IDR = 0x0C;
-    static constexpr uint32_t US_IMR = 0x10, US_CSR = 0x14, US_RHR = 0x18, US_THR = 0x1C;
-    static constexpr uint32_t US_BRGR = 0x20, US_RTOR = 0x24, US_TTGR = 0x28;
-    static constexpr uint32_t US_FIDI = 0x40, US_NER = 0x44, US_IF = 0x4C;
-
-    static constexpr uint32_t CR_RSTRX = 1u << 2, CR_RSTTX = 1u << 3, CR_RXEN = 1u << 4,
-                              CR_RXDIS = 1u << 5, CR_TXEN = 1u << 6, CR_TXDIS = 1u << 7,
-                              CR_RSTSTA = 1u << 8;
-    static constexpr uint32_t CSR_RXRDY = 1u << 0, CSR_TXRDY = 1u << 1, CSR_OVRE = 1u << 5,
-                              CSR_FRAME = 1u << 6, CSR_PARE = 1u << 7, CSR_TXEMPTY = 1u << 9;
-
     // port: the PIO whose pins rxd and txd carry the USART's peripheral-A function; the USART
     // has them while that PIO has let them go to peripheral A. It listens to rxd from now on
     // and drives txd while it has the pin.
@@ -112,11 +102,11 @@ class Usart final : public Device, private PinListener {
     uint32_t rxd_, txd_;
     bool clock_ = false;
 
-    // Reset values: all 0 except US_FIDI (0x174).
-    uint32_t mr_ = 0, imr_ = 0, brgr_ = 0, rtor_ = 0, ttgr_ = 0, fidi_ = 0x174, if_ = 0;
+    // From the register table's reset values; receiver and transmitter start disabled.
+    uint32_t mr_, imr_, brgr_, rtor_, ttgr_, fidi_, if_;
     bool rx_enabled_ = false, tx_enabled_ = false;
-    bool rxrdy_ = false, ovre_ = false, frame_ = false;
-    uint8_t rhr_ = 0;
+    bool rxrdy_, ovre_, frame_;
+    uint8_t rhr_;
     uint64_t received_ = 0, overruns_ = 0, framing_errors_ = 0;
 
     // Receiver: RXD's last level change, and while a frame is under way its start, the

@@ -12,25 +12,23 @@
 namespace sim {
 
 namespace {
-constexpr Register register_table[] = {
-    {Watchdog::WDT_CR, "WDT_CR", Access::write_only},
-    {Watchdog::WDT_MR, "WDT_MR", Access::read_write, 0x3FFF2FFF},
-    {Watchdog::WDT_SR, "WDT_SR", Access::read_only},
-};
-constexpr uint32_t cr_key = 0xA5u << 24, key_mask = 0xFFu << 24, cr_wdrstt = 1u << 0;
+constexpr uint32_t register_base = WDT_BASE;
+constexpr Register register_table[] = {WDT_REGISTERS(SIM_REGISTER)};
 // The counter ticks at slow clock / 128.
 constexpr double tick_seconds = 128.0 / Pmc::slow_clock_hz;
 } // namespace
 
-Watchdog::Watchdog(DeviceContext& context) : Device(register_table), context_(context) {
+Watchdog::Watchdog(DeviceContext& context)
+    : Device(register_table), context_(context), mr_(reset_value(WDTC_WDMR - register_base)),
+      sr_(reset_value(WDTC_WDSR - register_base)) {
     schedule();
 }
 
 uint32_t Watchdog::read(uint32_t offset) {
-    switch (offset) {
-    case WDT_MR:
+    switch (register_base + offset) {
+    case WDTC_WDMR:
         return mr_;
-    case WDT_SR: {
+    case WDTC_WDSR: {
         // Reading the status clears it.
         uint32_t sr = sr_;
         sr_ = 0;
@@ -42,32 +40,32 @@ uint32_t Watchdog::read(uint32_t offset) {
 }
 
 void Watchdog::write(uint32_t offset, uint32_t value) {
-    switch (offset) {
-    case WDT_CR: {
-        if ((value & key_mask) != cr_key) {
-            context_.log(name(), EventWhat::written_without_key, 0, "WDT_CR");
+    switch (register_base + offset) {
+    case WDTC_WDCR: {
+        if ((value & WDTC_WDCR_KEY_MASK) != WDTC_WDCR_KEY) {
+            context_.log(name(), EventWhat::written_without_key, 0, register_name(offset));
             return;
         }
-        if (!(value & cr_wdrstt) || !enabled()) return;
+        if (!(value & WDTC_WDCR_WDRSTT) || !enabled()) return;
         // A restart is allowed only once the counter has come down to WDD.
         double elapsed = context_.clock().seconds() - restarted_at_;
-        double counter = (mr_ & MR_WDV_MASK) - std::floor(elapsed / tick_seconds);
-        if (counter > ((mr_ >> MR_WDD_SHIFT) & 0xFFF)) {
-            sr_ |= SR_WDERR;
-            if (mr_ & MR_WDRSTEN) fault("restart before the counter reached WDD");
+        double counter = (mr_ & WDTC_WDMR_WDV_MASK) - std::floor(elapsed / tick_seconds);
+        if (counter > ((mr_ & WDTC_WDMR_WDD_MASK) >> WDTC_WDMR_WDD_SHIFT)) {
+            sr_ |= WDTC_WDSR_WDERR;
+            if (mr_ & WDTC_WDMR_WDRSTEN) fault("restart before the counter reached WDD");
         }
         restart();
         return;
     }
-    case WDT_MR:
+    case WDTC_WDMR:
         if (mr_written_) {
-            context_.log(name(), EventWhat::written_twice, 0, "WDT_MR");
+            context_.log(name(), EventWhat::written_twice, 0, register_name(offset));
             return;
         }
         mr_written_ = true;
         mr_ = value;
         if (enabled())
-            context_.log(name(), EventWhat::watchdog_on, mr_ & MR_WDV_MASK);
+            context_.log(name(), EventWhat::watchdog_on, mr_ & WDTC_WDMR_WDV_MASK);
         else
             context_.log(name(), EventWhat::watchdog_off);
         restart();
@@ -91,14 +89,15 @@ void Watchdog::schedule() {
     sched.cancel(event_);
     event_ = 0;
     if (!enabled()) return;
-    double left = (mr_ & MR_WDV_MASK) * tick_seconds - (context_.clock().seconds() - restarted_at_);
-    event_ =
-        sched.at(context_.clock().cycles_after_seconds(std::max(0.0, left)), [this] { expire(); });
+    double left =
+        (mr_ & WDTC_WDMR_WDV_MASK) * tick_seconds - (context_.clock().seconds() - restarted_at_);
+    event_ = sched.at(context_.clock().cycles_after_seconds(std::max(0.0, left)),
+                      {name(), "expiry"}, [this] { expire(); });
 }
 
 void Watchdog::expire() {
-    sr_ |= SR_WDUNF;
-    if (mr_ & MR_WDRSTEN) {
+    sr_ |= WDTC_WDSR_WDUNF;
+    if (mr_ & WDTC_WDMR_WDRSTEN) {
         fault("counter underflow");
         return;
     }

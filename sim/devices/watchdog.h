@@ -3,6 +3,7 @@
 // board, which the virtual board reports as a halt.
 #pragma once
 
+#include "board/regs/wdt.h"
 #include "sim/core/device.h"
 #include "sim/core/device_context.h"
 #include "sim/core/scheduler.h"
@@ -13,16 +14,11 @@ namespace sim {
 
 class Watchdog final : public Device {
   public:
-    static constexpr uint32_t WDT_CR = 0x00, WDT_MR = 0x04, WDT_SR = 0x08;
-    static constexpr uint32_t MR_WDV_MASK = 0xFFF, MR_WDRSTEN = 1u << 13, MR_WDDIS = 1u << 15;
-    static constexpr uint32_t MR_WDD_SHIFT = 16;
-    static constexpr uint32_t SR_WDUNF = 1u << 0, SR_WDERR = 1u << 1;
-
     explicit Watchdog(DeviceContext& context);
 
     const char* name() const override { return "WDT"; }
 
-    bool enabled() const { return (mr_ & MR_WDDIS) == 0; }
+    bool enabled() const { return (mr_ & WDTC_WDMR_WDDIS) == 0; }
     // The master clock changed: the counter runs from the slow clock, so its expiry moves.
     void clock_changed();
 
@@ -35,8 +31,7 @@ class Watchdog final : public Device {
     void fault(const char* why);
 
     DeviceContext& context_;
-    uint32_t mr_ = 0x3FFF2FFF; // reset value: WDV and WDD 0xFFF, WDRSTEN, halted in debug/idle
-    uint32_t sr_ = 0;
+    uint32_t mr_, sr_; // from the register table's reset values
     bool mr_written_ = false;
     double restarted_at_ = 0; // emulated seconds when the counter was last loaded with WDV
     Scheduler::EventId event_ = 0;

@@ -56,11 +56,6 @@ struct StopReason {
     }
 };
 
-// Over Unicorn 2.0.1 (measured): a stop from a memory hook leaves PC at the block's start with
-// the block's earlier instructions already done, so a watchpoint hit is only noted there and the
-// run stops in the next block hook. A run with `until` inside a block, or with count 1, ignores
-// both for code translated before: remove that code from the translation cache first
-// (uc_ctl_remove_cache), and count 1 is then exact, one instruction with its port accesses.
 class DebugTarget {
   public:
     // Register numbers as the server uses them: r0-r15, then CPSR.
@@ -93,6 +88,9 @@ class DebugTarget {
     // Master-clock cycles since reset and the emulated time they make.
     virtual uint64_t cycles() const = 0;
     virtual double seconds() const = 0;
+    // The device event due next, for people: "PMC PLL lock at cycle 1234"; empty when none
+    // is pending.
+    virtual std::string next_event() const = 0;
 };
 
 } // namespace sim::gdb

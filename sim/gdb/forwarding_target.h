@@ -28,6 +28,7 @@ class ForwardingTarget : public DebugTarget {
     void reset_halt() override { inner_.reset_halt(); }
     uint64_t cycles() const override { return inner_.cycles(); }
     double seconds() const override { return inner_.seconds(); }
+    std::string next_event() const override { return inner_.next_event(); }
 
   private:
     DebugTarget& inner_;

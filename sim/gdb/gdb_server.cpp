@@ -325,8 +325,11 @@ std::string Session::monitor(std::string_view hex_command) {
         std::snprintf(line, sizeof line, "%llu cycles, %.6f s emulated\n",
                       static_cast<unsigned long long>(target_.cycles()), target_.seconds());
         text = line;
+    } else if (command == "event") {
+        const std::string next = target_.next_event();
+        text = next.empty() ? "no event pending\n" : "next event: " + next + "\n";
     } else {
-        text = "monitor commands: reset halt, cycles\n";
+        text = "monitor commands: reset halt, cycles, event\n";
     }
     send("O" + to_hex(text));
     return "OK";

@@ -10,6 +10,11 @@ GdbTarget::GdbTarget(Machine& machine, double seconds)
     machine_.cpu().attach_debugger(*this);
 }
 
+std::string GdbTarget::next_event() const {
+    const auto next = machine_.board().scheduler().next();
+    return next ? to_text(next->name) + " at cycle " + std::to_string(next->when) : "";
+}
+
 uint32_t GdbTarget::read_register(int number) {
     return machine_.reg(static_cast<Reg>(number));
 }

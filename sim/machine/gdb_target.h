@@ -26,6 +26,7 @@ class GdbTarget final : public gdb::DebugTarget, private CpuDebugger {
     void reset_halt() override;
     uint64_t cycles() const override { return machine_.cycles(); }
     double seconds() const override { return machine_.seconds(); }
+    std::string next_event() const override;
 
     // Run on with no debugger attending (after a detach, or before one connects) until the
     // run's end or until `stop_requested` says so (End::interrupted).

@@ -12,8 +12,8 @@ namespace sim {
 
 LcdController::LcdController(DeviceContext& context, Pio& control, ControlPins pins, Pio& data)
     : context_(context), pins_(pins), data_(data), gram_(static_cast<size_t>(width) * height, 0) {
-    regs_[reg_window_x_end] = width - 1;
-    regs_[reg_window_y_end] = height - 1;
+    regs_[TFTLCD_REG_WINDOW_LAST_COLUMN] = width - 1;
+    regs_[TFTLCD_REG_WINDOW_LAST_ROW] = height - 1;
     control.add_listener(*this, pins_.all());
     data.add_listener(data_lines_, data_pins);
 }
@@ -84,7 +84,7 @@ void LcdController::pins_changed(uint32_t changed, uint32_t levels) {
         // a write cycle (WR low, RD high) latches the data lines.
         if (driving_) set_drive(false);
         if (read_in_cycle_) {
-            if (index_ == reg_gram) {
+            if (index_ == TFTLCD_REG_GRAM_DATA) {
                 if (dummy_pending_)
                     dummy_pending_ = false;
                 else
@@ -103,8 +103,8 @@ void LcdController::pins_changed(uint32_t changed, uint32_t levels) {
 
 void LcdController::reset() {
     regs_.fill(0);
-    regs_[reg_window_x_end] = width - 1;
-    regs_[reg_window_y_end] = height - 1;
+    regs_[TFTLCD_REG_WINDOW_LAST_COLUMN] = width - 1;
+    regs_[TFTLCD_REG_WINDOW_LAST_ROW] = height - 1;
     index_ = 0;
     cx_ = cy_ = 0;
     dummy_pending_ = false;
@@ -117,7 +117,7 @@ void LcdController::reset() {
 void LcdController::write_cycle(bool rs, uint16_t word) {
     if (!rs) {
         index_ = static_cast<uint8_t>(word);
-        if (index_ == reg_gram) dummy_pending_ = true;
+        if (index_ == TFTLCD_REG_GRAM_DATA) dummy_pending_ = true;
         return;
     }
     write_data(word);
@@ -125,29 +125,29 @@ void LcdController::write_cycle(bool rs, uint16_t word) {
 
 void LcdController::write_data(uint16_t word) {
     switch (index_) {
-    case reg_gram:
+    case TFTLCD_REG_GRAM_DATA:
         if (cx_ < width && cy_ < height) gram_[index(cx_, cy_)] = word;
         ++data_writes_;
         advance_counter();
         return;
-    case reg_counter_x:
+    case TFTLCD_REG_COUNTER_COLUMN:
         cx_ = word & 0xFF;
         break;
-    case reg_counter_y:
+    case TFTLCD_REG_COUNTER_ROW:
         cy_ = word & 0x1FF;
         break;
     default:
         break;
     }
     regs_[index_] = word;
-    if (index_ == reg_display_control && display_on() != was_on_) {
+    if (index_ == TFTLCD_REG_DISPLAY_CONTROL && display_on() != was_on_) {
         was_on_ = display_on();
         context_.log(name, was_on_ ? EventWhat::lcd_display_on : EventWhat::lcd_display_off);
     }
 }
 
 uint16_t LcdController::read_word() {
-    if (index_ != reg_gram) return regs_[index_];
+    if (index_ != TFTLCD_REG_GRAM_DATA) return regs_[index_];
     // The first read after selecting GRAM only loads the controller's read latch.
     if (dummy_pending_) return 0x0000;
     return cx_ < width && cy_ < height ? gram_[index(cx_, cy_)] : 0x0000;
@@ -161,9 +161,11 @@ void LcdController::advance_counter() {
     auto edge = [this](uint8_t reg, int limit, uint16_t mask) {
         return std::min<int>(regs_[reg] & mask, limit - 1);
     };
-    int x0 = edge(reg_window_x_start, width, 0xFF), x1 = edge(reg_window_x_end, width, 0xFF);
-    int y0 = edge(reg_window_y_start, height, 0x1FF), y1 = edge(reg_window_y_end, height, 0x1FF);
-    uint16_t mode = regs_[reg_entry_mode];
+    int x0 = edge(TFTLCD_REG_WINDOW_FIRST_COLUMN, width, 0xFF),
+        x1 = edge(TFTLCD_REG_WINDOW_LAST_COLUMN, width, 0xFF);
+    int y0 = edge(TFTLCD_REG_WINDOW_FIRST_ROW, height, 0x1FF),
+        y1 = edge(TFTLCD_REG_WINDOW_LAST_ROW, height, 0x1FF);
+    uint16_t mode = regs_[TFTLCD_REG_ENTRY_MODE];
     bool x_up = mode & 0x10, y_up = mode & 0x20, vertical = mode & 0x08;
     // One step of v inside [lo, hi]; true when it wrapped.
     auto step = [](int& v, bool up, int lo, int hi) {

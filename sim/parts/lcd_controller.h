@@ -1,12 +1,14 @@
-// Model of the TFT module's controller as seen from its pins: a 16-bit parallel bus on one
-// port's pins 0-15 with RST, RS, CS, WR and RD on another port (the board says which pins),
-// register-indexed, with a 240 x 320 RGB565 GRAM behind
-// a window and an address counter. It acts on pin edges only, so the firmware's bus cycles
+// Model of the TFT module's controller as seen from its pins: an 80-system 16-bit parallel bus
+// on one port's pins 0-15 with RST, RS, CS, WR and RD on another port (the board says which
+// pins), register-indexed (the registers the driver and the model share are in
+// lcd/lcd_register_indices.h), with a 240 x 320 RGB565 GRAM behind a window and an address
+// counter. It acts on pin edges only, so the firmware's bus cycles
 // (and their mistakes) land here as they would on the glass. With its bus-timing checks on, a
 // write cycle faster than the controller takes is an error of the run. Not modelled: the
 // panel's power and timing registers (stored only), gamma, scrolling, partial display.
 #pragma once
 
+#include "lcd/lcd_register_indices.h"
 #include "sim/core/device_context.h"
 #include "sim/devices/pio.h"
 
@@ -17,8 +19,8 @@
 
 namespace sim {
 
-// The write cycle's limits on this bus (TFT controllers with an 80-system 16-bit
-// interface, ILI932x class), in ns. The write strobe is the time CS and WR are both low
+// The write cycle's limits on this bus (a TFT controller's 80-system 16-bit interface), in
+// ns. The write strobe is the time CS and WR are both low
 // (with RD high): whichever of the two the driver pulses.
 struct LcdWriteTiming {
     double cycle = 100;      // strobe start to strobe start
@@ -38,12 +40,6 @@ class LcdController final : public PinListener {
         constexpr uint32_t all() const { return rst | rs | cs | wr | rd; }
     };
     static constexpr uint32_t data_pins = 0xFFFF; // D0-15 on the data port's bits 15:0
-
-    // Registers with a meaning in the model.
-    static constexpr uint8_t reg_entry_mode = 0x03, reg_display_control = 0x07,
-                             reg_counter_x = 0x20, reg_counter_y = 0x21, reg_gram = 0x22,
-                             reg_window_x_start = 0x50, reg_window_x_end = 0x51,
-                             reg_window_y_start = 0x52, reg_window_y_end = 0x53;
 
     // Listens to the control port's pins and the data port's; drives the data port during
     // reads.
@@ -68,7 +64,7 @@ class LcdController final : public PinListener {
 
   private:
     static size_t index(int x, int y) { return static_cast<size_t>(y) * width + x; }
-    bool display_on() const { return (regs_[reg_display_control] & 0x3) == 0x3; }
+    bool display_on() const { return (regs_[TFTLCD_REG_DISPLAY_CONTROL] & 0x3) == 0x3; }
     void reset();
     void write_cycle(bool rs, uint16_t word);
     void write_data(uint16_t word);

@@ -129,7 +129,8 @@ void NmeaFeed::rx_polled() {
 // The next character goes on the line now; char_done runs when its stop bit ends.
 void NmeaFeed::send_char() {
     received_at_send_ = usart_.received();
-    event_ = context_.scheduler().at(line_.send(bytes_[pos_]), [this] { char_done(); });
+    event_ = context_.scheduler().at(line_.send(bytes_[pos_]), {"NMEA feed", "character sent"},
+                                     [this] { char_done(); });
 }
 
 void NmeaFeed::start_epoch() {
@@ -166,7 +167,8 @@ void NmeaFeed::char_done() {
     double gap = gap_after(epoch_);
     epoch_ = (epoch_ + 1) % epochs_.size();
     double wait = std::max(0.0, epoch_start_ + gap - context_.clock().seconds());
-    event_ = sched.at(context_.clock().cycles_after_seconds(wait), [this] { start_epoch(); });
+    event_ = sched.at(context_.clock().cycles_after_seconds(wait), {"NMEA feed", "next epoch"},
+                      [this] { start_epoch(); });
 }
 
 } // namespace sim

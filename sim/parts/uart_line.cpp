@@ -47,7 +47,8 @@ Cycles UartLine::send(uint8_t character) {
     // A stop bit flipped low ends the frame low; the line is idle (high) again after it.
     if (!edges_.empty() && !edges_.back().level) edges_.push_back({free_at_, true});
     if (idle && !edges_.empty())
-        event_ = context_.scheduler().at(edges_.front().time, [this] { next_edge(); });
+        event_ = context_.scheduler().at(edges_.front().time, {"UART line", "level change"},
+                                         [this] { next_edge(); });
     return free_at_;
 }
 
@@ -56,7 +57,8 @@ void UartLine::next_edge() {
     edges_.pop_front();
     port_.drive(pin_, edge.level ? pin_ : 0);
     if (!edges_.empty())
-        event_ = context_.scheduler().at(edges_.front().time, [this] { next_edge(); });
+        event_ = context_.scheduler().at(edges_.front().time, {"UART line", "level change"},
+                                         [this] { next_edge(); });
 }
 
 } // namespace sim

@@ -1,5 +1,6 @@
 // The board's address map: every peripheral at its data-sheet address and errors for the
 // addresses in between.
+#include "board/AT91SAM7X256.h"
 #include "sim/board/board.h"
 #include "tests/sim/support/error_text.h"
 
@@ -42,6 +43,16 @@ TEST(Board, AccessesOutsideEveryPeripheralAreErrors) {
     EXPECT_EQ(error_text([&] { board.bus().write32(0xFFFC0128, 0); }),
               "write of unmodelled register USART0 offset 0x128 (0xFFFC0128)")
         << "past the DMA channels' registers";
+}
+
+// The memory map is found by the models' names, so a wiring change cannot pick the wrong one.
+TEST(MemoryMap, FindsEachRegionByItsModelsName) {
+    sim::Board board;
+    for (const sim::Board::Region& region : board.memory_map())
+        EXPECT_EQ(&board.region(region.model->name()), &region) << region.model->name();
+    EXPECT_EQ(board.region("USART1").base, USART1_BASE);
+    EXPECT_EQ(sim::test::error_text([&] { board.region("PIOC"); }),
+              "no peripheral named PIOC on the board");
 }
 
 } // namespace

@@ -44,26 +44,26 @@ TEST(Faults, EndTheRunWithOneLineNamingThePcAndItsSymbol) {
     for (size_t n = 0; n < std::size(faults); ++n) {
         const FaultCase& f = faults[n];
         SCOPED_TRACE(f.what);
-        sim::Machine emu(program("faults_" + std::to_string(n)));
-        const sim::RunResult r = emu.run_for(1);
+        sim::Machine machine(program("faults_" + std::to_string(n)));
+        const sim::RunResult r = machine.run_for(1);
         ASSERT_EQ(r.end, sim::RunResult::End::fault) << r.reason;
         ASSERT_TRUE(r.fault);
         EXPECT_EQ(r.fault->kind, f.kind) << r.reason;
-        EXPECT_EQ(r.reason, emu.describe(*r.fault));
+        EXPECT_EQ(r.reason, machine.describe(*r.fault));
         EXPECT_THAT(r.reason, HasSubstr(f.reason));
-        EXPECT_THAT(r.reason, HasSubstr(emu.describe(emu.symbol(f.at))));
+        EXPECT_THAT(r.reason, HasSubstr(machine.describe(machine.symbol(f.at))));
         EXPECT_THAT(r.reason, Not(HasSubstr("\n")));
-        EXPECT_EQ(emu.run_for(1).end, sim::RunResult::End::fault) << "a fault stays";
+        EXPECT_EQ(machine.run_for(1).end, sim::RunResult::End::fault) << "a fault stays";
     }
 }
 
 // Stack_Mem is an .equ in these programs: a number that the stack check looks up by name, but
 // that must never stand for the place a report names.
 TEST(Faults, AbsoluteSymbolsAreFoundByNameButNameNoAddress) {
-    sim::Machine emu(program("faults_5"));
-    ASSERT_EQ(emu.symbol("Stack_Mem"), 0x00200100u);
-    EXPECT_THAT(emu.describe(0x00200100u), Not(HasSubstr("Stack_Mem")));
-    const sim::RunResult r = emu.run_for(1);
+    sim::Machine machine(program("faults_5"));
+    ASSERT_EQ(machine.symbol("Stack_Mem"), 0x00200100u);
+    EXPECT_THAT(machine.describe(0x00200100u), Not(HasSubstr("Stack_Mem")));
+    const sim::RunResult r = machine.run_for(1);
     EXPECT_THAT(r.reason, HasSubstr("below Stack_Mem")) << "the stack check still works";
 }
 
@@ -82,7 +82,7 @@ TEST(Faults, ElfFilesThatAreNoArmImageAreRefusedWithTheReason) {
     };
     for (const Case& c : cases) {
         try {
-            sim::Machine emu(c.path);
+            sim::Machine machine(c.path);
             ADD_FAILURE() << c.path << " was accepted";
         } catch (const sim::SimError& e) {
             EXPECT_THAT(e.what(), HasSubstr(c.path + ": " + c.reason));

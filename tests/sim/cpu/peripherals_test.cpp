@@ -15,12 +15,12 @@ constexpr uint32_t ram = 0x00200000;
 constexpr uint32_t pmc_sr_moscs = 1u << 0;
 
 TEST(Peripherals, StoresAndLoadsReachTheDeviceModels) {
-    sim::Machine emu(program("peripherals_0"));
-    ASSERT_EQ(emu.run_to("stable", 1).end, sim::RunResult::End::reached);
-    EXPECT_EQ(emu.board().pioa().read32(sim::Pio::PIO_ODSR), 0xF00Cu);
-    EXPECT_EQ(emu.read32(ram), 0xF00Cu) << "ODSR as the CPU read it";
-    EXPECT_TRUE(emu.read32(ram + 4) & pmc_sr_moscs);
-    EXPECT_EQ(emu.peripheral_writes(), 6u) << "WDT_MR, CKGR_MOR and four PIOA stores";
+    sim::Machine machine(program("peripherals_0"));
+    ASSERT_EQ(machine.run_to("stable", 1).end, sim::RunResult::End::reached);
+    EXPECT_EQ(machine.board().pioa().read32(PIO_ODSR), 0xF00Cu);
+    EXPECT_EQ(machine.read32(ram), 0xF00Cu) << "ODSR as the CPU read it";
+    EXPECT_TRUE(machine.read32(ram + 4) & pmc_sr_moscs);
+    EXPECT_EQ(machine.peripheral_writes(), 6u) << "WDTC_WDMR, CKGR_MOR and four PIOA stores";
 }
 
 TEST(Peripherals, SkippedPollEndsAsIfStepped) {
@@ -29,10 +29,11 @@ TEST(Peripherals, SkippedPollEndsAsIfStepped) {
         uint32_t odsr, sr;
     };
     auto run = [](bool skip) {
-        sim::Machine emu(program("peripherals_0"));
-        emu.set_poll_skip(skip);
-        EXPECT_EQ(emu.run_to("stable", 1).end, sim::RunResult::End::reached);
-        return Outcome{emu.cycles(), emu.blocks(), emu.read32(ram), emu.read32(ram + 4)};
+        sim::Machine machine(program("peripherals_0"));
+        machine.set_poll_skip(skip);
+        EXPECT_EQ(machine.run_to("stable", 1).end, sim::RunResult::End::reached);
+        return Outcome{machine.cycles(), machine.blocks(), machine.read32(ram),
+                       machine.read32(ram + 4)};
     };
     const Outcome skipped = run(true), polled = run(false);
     EXPECT_EQ(skipped.odsr, polled.odsr);
@@ -48,11 +49,11 @@ TEST(Peripherals, SkippedPollEndsAsIfStepped) {
 }
 
 TEST(Peripherals, EndlessPollEndsNamingTheRegister) {
-    sim::Machine emu(program("peripherals_0"));
-    const sim::RunResult r = emu.run_for(10);
+    sim::Machine machine(program("peripherals_0"));
+    const sim::RunResult r = machine.run_for(10);
     EXPECT_EQ(r.end, sim::RunResult::End::waits_for_ever) << r.reason;
     EXPECT_THAT(r.reason, HasSubstr("USART0 US_CSR (0xFFFC0014)"));
-    EXPECT_LT(emu.seconds(), 0.01) << "ends at once, not at the time limit";
+    EXPECT_LT(machine.seconds(), 0.01) << "ends at once, not at the time limit";
 }
 
 TEST(Peripherals, AccessesTheBusRefusesEndTheRunAtTheirBlock) {
@@ -68,14 +69,14 @@ TEST(Peripherals, AccessesTheBusRefusesEndTheRunAtTheirBlock) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
-        sim::Machine emu(program(c.program));
-        const sim::RunResult r = emu.run_for(1);
+        sim::Machine machine(program(c.program));
+        const sim::RunResult r = machine.run_for(1);
         ASSERT_EQ(r.end, sim::RunResult::End::fault);
         ASSERT_TRUE(r.fault);
         EXPECT_EQ(r.fault->kind, c.kind) << r.reason;
-        EXPECT_EQ(r.fault->pc, emu.symbol("fault_here")) << r.reason;
+        EXPECT_EQ(r.fault->pc, machine.symbol("fault_here")) << r.reason;
         EXPECT_THAT(r.reason, HasSubstr(c.reason));
-        EXPECT_THAT(r.reason, HasSubstr("at PC " + emu.describe(emu.symbol("fault_here"))));
+        EXPECT_THAT(r.reason, HasSubstr("at PC " + machine.describe(machine.symbol("fault_here"))));
     }
 }
 

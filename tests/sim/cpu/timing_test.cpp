@@ -53,17 +53,17 @@ constexpr Mix mixes[] = {
 };
 
 TEST(CycleCosts, MatchArm7tdmiWithAndWithoutWaitState) {
-    sim::Machine emu(program("timing"));
+    sim::Machine machine(program("timing"));
     for (bool wait_state : {false, true}) {
         for (const Mix& mix : mixes) {
             SCOPED_TRACE(std::string(mix.routine) + (wait_state ? " with FWS 1" : ""));
-            ASSERT_EQ(emu.run_to(mix.routine, 1).end, sim::RunResult::End::reached);
-            const uint64_t start = emu.cycles();
-            ASSERT_EQ(emu.run_to(std::string(mix.routine) + "_end", 1).end,
+            ASSERT_EQ(machine.run_to(mix.routine, 1).end, sim::RunResult::End::reached);
+            const uint64_t start = machine.cycles();
+            ASSERT_EQ(machine.run_to(std::string(mix.routine) + "_end", 1).end,
                       sim::RunResult::End::reached);
-            EXPECT_EQ(emu.cycles() - start, wait_state ? mix.cycles_one_wait : mix.cycles);
+            EXPECT_EQ(machine.cycles() - start, wait_state ? mix.cycles_one_wait : mix.cycles);
         }
-        EXPECT_EQ(emu.board().flash_wait_states(), wait_state ? 1u : 0u);
+        EXPECT_EQ(machine.board().flash_wait_states(), wait_state ? 1u : 0u);
     }
 }
 
@@ -71,12 +71,12 @@ TEST(CycleCosts, MatchArm7tdmiWithAndWithoutWaitState) {
 // first store's bus cycles, the second store's own cycle and the three moves between them,
 // and with FWS 1 the wait states of the four fetches in between.
 TEST(CycleCosts, PlaceEachPortStoreAtItsOwnCycleInsideItsBlock) {
-    sim::Machine emu(program("timing"));
-    EdgeTimes edges(emu.board());
+    sim::Machine machine(program("timing"));
+    EdgeTimes edges(machine.board());
     for (uint64_t apart : {7u, 11u}) {
-        ASSERT_EQ(emu.run_to("peripheral", 1).end, sim::RunResult::End::reached);
+        ASSERT_EQ(machine.run_to("peripheral", 1).end, sim::RunResult::End::reached);
         edges.cycles.clear();
-        ASSERT_EQ(emu.run_to("peripheral_end", 1).end, sim::RunResult::End::reached);
+        ASSERT_EQ(machine.run_to("peripheral_end", 1).end, sim::RunResult::End::reached);
         ASSERT_EQ(edges.cycles.size(), 2u);
         EXPECT_EQ(edges.cycles[1] - edges.cycles[0], apart);
     }
@@ -87,18 +87,18 @@ TEST(CycleCosts, PlaceEachPortStoreAtItsOwnCycleInsideItsBlock) {
 TEST(CycleCosts, AClockTooFastForTheFlashIsAWarning) {
     for (int fws : {1, 0}) {
         SCOPED_TRACE("FWS " + std::to_string(fws));
-        sim::Machine emu(program("clock_up_" + std::to_string(1 - fws)));
+        sim::Machine machine(program("clock_up_" + std::to_string(1 - fws)));
         std::vector<std::string> log;
-        emu.board().set_log([&](const sim::Event& e) { log.push_back(sim::to_text(e)); });
-        ASSERT_EQ(emu.run_to("running", 1).end, sim::RunResult::End::reached);
-        EXPECT_EQ(emu.run_for(0.01).end, sim::RunResult::End::time_limit);
-        EXPECT_EQ(emu.board().mck_hz(), 47923200u);
+        machine.board().set_log([&](const sim::Event& e) { log.push_back(sim::to_text(e)); });
+        ASSERT_EQ(machine.run_to("running", 1).end, sim::RunResult::End::reached);
+        EXPECT_EQ(machine.run_for(0.01).end, sim::RunResult::End::time_limit);
+        EXPECT_EQ(machine.board().mck_hz(), 47923200u);
         const std::string warning = "CPU: warning: master clock 47923200 Hz is too fast for the "
                                     "flash: FWS 0 allows at most 30000000 Hz";
         EXPECT_EQ(std::count(log.begin(), log.end(), warning), fws == 0 ? 1 : 0);
-        ASSERT_EQ(emu.warnings().size(), fws == 0 ? 1u : 0u);
+        ASSERT_EQ(machine.warnings().size(), fws == 0 ? 1u : 0u);
         if (fws == 0) {
-            EXPECT_THAT(emu.warnings()[0], testing::HasSubstr("FWS 0 allows"));
+            EXPECT_THAT(machine.warnings()[0], testing::HasSubstr("FWS 0 allows"));
         }
     }
 }
@@ -107,19 +107,19 @@ TEST(CycleCosts, AClockTooFastForTheFlashIsAWarning) {
 // apart: too short a strobe for the LCD. The run ends at the store that ends the strobe,
 // naming the limit.
 TEST(CycleCosts, PortStoresTooFastForTheLcdEndTheRun) {
-    sim::Machine emu(program("clock_up_2"));
-    const sim::RunResult r = emu.run_for(0.01);
+    sim::Machine machine(program("clock_up_2"));
+    const sim::RunResult r = machine.run_for(0.01);
     ASSERT_TRUE(r.faulted()) << r.reason;
-    EXPECT_EQ(emu.board().mck_hz(), 95846400u);
-    EXPECT_EQ(r.fault->pc, emu.symbol("too_soon"));
+    EXPECT_EQ(machine.board().mck_hz(), 95846400u);
+    EXPECT_EQ(r.fault->pc, machine.symbol("too_soon"));
     EXPECT_THAT(r.reason, testing::HasSubstr("write strobe low 41.7 ns"));
 }
 
 TEST(CycleCosts, AreTheSameOnEveryRun) {
     auto run = [] {
-        sim::Machine emu(program("timing"));
-        emu.run_to("done", 1);
-        return emu.cycles();
+        sim::Machine machine(program("timing"));
+        machine.run_to("done", 1);
+        return machine.cycles();
     };
     const uint64_t first = run();
     EXPECT_GT(first, 0u);

@@ -22,13 +22,13 @@ void start_clocks(sim::DeviceContext& context, Pmc& pmc) {
         while (auto due = context.scheduler().next_due())
             context.scheduler().advance_to(*due);
     };
-    pmc.write32(Pmc::CKGR_MOR, 0x601);
+    pmc.write32(CKGR_MOR - PMC_BASE, 0x601);
     settle();
-    pmc.write32(Pmc::CKGR_PLLR, 0x191C05);
+    pmc.write32(CKGR_PLLR - PMC_BASE, 0x191C05);
     settle();
-    pmc.write32(Pmc::PMC_MCKR, 0x04);
+    pmc.write32(PMC_MCKR - PMC_BASE, 0x04);
     settle();
-    pmc.write32(Pmc::PMC_MCKR, 0x07);
+    pmc.write32(PMC_MCKR - PMC_BASE, 0x07);
     settle();
 }
 
@@ -48,10 +48,10 @@ TEST(PmcSubscribers, HearGatesOnlyWhenTheyChange) {
     Pmc pmc(context);
     std::vector<uint32_t> heard;
     pmc.on_peripheral_clocks([&](uint32_t pcsr) { heard.push_back(pcsr); });
-    pmc.write32(Pmc::PMC_PCER, 1u << 6);
-    pmc.write32(Pmc::PMC_PCER, 1u << 6);
-    pmc.write32(Pmc::PMC_PCER, 1u << 2);
-    pmc.write32(Pmc::PMC_PCDR, 1u << 6);
+    pmc.write32(PMC_PCER - PMC_BASE, 1u << 6);
+    pmc.write32(PMC_PCER - PMC_BASE, 1u << 6);
+    pmc.write32(PMC_PCER - PMC_BASE, 1u << 2);
+    pmc.write32(PMC_PCDR - PMC_BASE, 1u << 6);
     EXPECT_EQ(heard, (std::vector<uint32_t>{0x40, 0x44, 0x04}));
 }
 
@@ -60,12 +60,12 @@ class UsartOnItsPort : public testing::Test {
     static constexpr uint32_t rxd = 1u << 3, txd = 1u << 4; // any pins the test wires
     UsartOnItsPort() {
         usart.set_clock(true);
-        usart.write32(Usart::US_BRGR, 26);
-        usart.write32(Usart::US_CR, Usart::CR_RXEN | Usart::CR_TXEN);
+        usart.write32(US_BRGR, 26);
+        usart.write32(US_CR, US_CR_RXEN | US_CR_TXEN);
     }
     void give_pins_to(uint32_t pins, bool peripheral_b) {
-        port.write32(sim::Pio::PIO_PDR, pins);
-        port.write32(peripheral_b ? sim::Pio::PIO_BSR : sim::Pio::PIO_ASR, pins);
+        port.write32(PIO_PDR, pins);
+        port.write32(peripheral_b ? PIO_BSR : PIO_ASR, pins);
     }
 
     sim::DeviceContext context;
@@ -79,16 +79,16 @@ TEST_F(UsartOnItsPort, ListensOnlyWhileGivenRxd) {
     EXPECT_FALSE(usart.rx_listening()) << "peripheral B has the pin";
     give_pins_to(rxd, false);
     EXPECT_TRUE(usart.rx_listening());
-    port.write32(sim::Pio::PIO_PER, rxd);
+    port.write32(PIO_PER, rxd);
     EXPECT_FALSE(usart.rx_listening()) << "the PIO took the pin back";
 }
 
 TEST_F(UsartOnItsPort, SendsOnTxdOnlyWhenItsPortGaveThePinAway) {
     give_pins_to(rxd, false);
-    usart.write32(Usart::US_THR, 'a');
+    usart.write32(US_THR, 'a');
     context.scheduler().advance_to(context.now() + 2 * usart.char_cycles());
     give_pins_to(txd, false);
-    usart.write32(Usart::US_THR, 'b');
+    usart.write32(US_THR, 'b');
     context.scheduler().advance_to(context.now() + 2 * usart.char_cycles());
     EXPECT_EQ(usart.transmitted(), "b");
 }
@@ -97,9 +97,9 @@ TEST_F(UsartOnItsPort, ReportsToTheContextsLogAsAValue) {
     std::vector<sim::Event> log;
     context.set_log([&](const sim::Event& e) { log.push_back(e); });
     give_pins_to(rxd, false);
-    usart.write32(Usart::US_CR, Usart::CR_RXDIS);
-    usart.write32(Usart::US_BRGR, 0);
-    usart.write32(Usart::US_CR, Usart::CR_RXEN);
+    usart.write32(US_CR, US_CR_RXDIS);
+    usart.write32(US_BRGR, 0);
+    usart.write32(US_CR, US_CR_RXEN);
     EXPECT_EQ(log, (std::vector<sim::Event>{{"USARTX", sim::EventWhat::receiver_enabled_no_baud}}));
 }
 

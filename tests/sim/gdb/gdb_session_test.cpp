@@ -96,12 +96,14 @@ monitor reset halt
 maintenance flush register-cache
 print/x $pc
 monitor cycles
+monitor event
 kill
 )");
     EXPECT_EQ(served.end(), SessionEnd::killed) << out;
     EXPECT_TRUE(has(out, "reset, halted at pc 0x00100000")) << out;
     EXPECT_TRUE(has(out, "\\$1 = 0x100000\n")) << out;
     EXPECT_TRUE(has(out, "\n0 cycles, 0.000000 s emulated")) << out;
+    EXPECT_TRUE(has(out, "\nno event pending\n")) << out;
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The machine's GDB target on the CPU's test programs: gdb-multiarch with a small program
 // that faults (the fault as a stop with its reason, peripherals refused, registers and code
 // written through the debugger, `monitor reset halt` running the patched program again), and
-// the cycles of a stop against the same run without the debugger.
+// the cycles of a stop against the same run without the debugger, and the device event due
+// next by its name.
 #include "gdb_client.h"
 #include "served_target.h"
 
@@ -71,6 +72,24 @@ TEST(GdbOnTheMachine, AStopAfterAFallThroughIsAtTheRunsCycle) {
 
     ASSERT_EQ(plain.run_for(seconds - plain.board().seconds()).end, RunResult::End::time_limit);
     EXPECT_EQ(machine.cycles(), plain.cycles());
+}
+
+// clock_up_1: at reset the watchdog runs (its expiry is due); the fourth instruction turns it
+// off and the seventh stores CKGR_MOR, which starts the main oscillator: the PMC's event tells
+// when it is stable.
+TEST(GdbOnTheMachine, MonitorEventNamesTheDeviceEventDueNext) {
+    Machine machine(PROGRAM_DIR "/clock_up_1.elf");
+    GdbTarget target(machine, 0.01);
+    ServedTarget served(target);
+    const std::string out = run_gdb(served.port(), R"(monitor event
+stepi 7
+monitor event
+detach
+)",
+                                    "", PROGRAM_DIR "/clock_up_1.elf");
+    EXPECT_EQ(served.end(), SessionEnd::detached) << out;
+    EXPECT_TRUE(has(out, "next event: WDT expiry at cycle 524160\n")) << out;
+    EXPECT_TRUE(has(out, "next event: PMC main oscillator start-up at cycle 68\n")) << out;
 }
 
 } // namespace

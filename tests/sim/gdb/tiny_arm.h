@@ -31,6 +31,7 @@ class TinyArm : public DebugTarget {
     void reset_halt() override;
     uint64_t cycles() const override { return cycles_; }
     double seconds() const override { return cycles_ / clock_hz; }
+    std::string next_event() const override { return {}; } // no devices
 
   private:
     uint8_t* bytes_at(uint32_t address, uint32_t length);

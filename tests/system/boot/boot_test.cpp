@@ -73,7 +73,7 @@ TEST_F(Boot, CopiesDataAndClearsZeroInitialisedData) {
 
 // The start-up's assembler constants are numbers: none of them names the place it equals.
 TEST_F(Boot, NamesNoAddressByAnAssemblerConstant) {
-    for (const char* constant : {"FIQ_Stack_Size", "PMC_SR_LOCK"}) {
+    for (const char* constant : {"FIQ_Stack_Size", "Mode_SVC"}) {
         const uint32_t value = emu().symbol(constant);
         EXPECT_EQ(emu().describe(value).find(constant), std::string::npos) << emu().describe(value);
     }

@@ -32,7 +32,7 @@ overflow:
 .elseif CASE == 7
         .word   0xEE100F10              @ mrc p15, 0, r0, c0, c0, 0: the ID register of CP15
 .elseif CASE == 8
-        ldr     r0, =0xFFFFFD44         @ WDT_MR: WDV 1, WDD 0xFFF, WDRSTEN
+        ldr     r0, =0xFFFFFD44         @ WDTC_WDMR: WDV 1, WDD 0xFFF, WDRSTEN
         ldr     r1, =0x0FFF2001
         str     r1, [r0]
 spin:   b       spin

@@ -7,7 +7,7 @@
 _start: ldr     pc, =main
 
 main:   ldr     r4, =0x00200000         @ RAM: results
-        ldr     r0, =0xFFFFFD44         @ WDT_MR: watchdog off, as the firmware does
+        ldr     r0, =0xFFFFFD44         @ WDTC_WDMR: watchdog off, as the firmware does
         ldr     r1, =0x00008000
         str     r1, [r0]
         ldr     r0, =0xFFFFF400         @ PIOA

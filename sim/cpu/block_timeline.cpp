@@ -1,10 +1,12 @@
-// The cycle model's run-time part: what only the running block can tell. Each peripheral access
+// The running block's time line: what only the running block can tell. Each peripheral access
 // is placed at its own instruction's cycle (so the devices see the bus as the chip drives it)
 // and charged its bus cycles; each flash data read pays the wait states; failed conditions
 // and small multipliers take back what the block was charged for the slow case, wherever
 // the flags and registers seen at the block's entry, at an access or at its end are the ones
 // the instruction saw.
-#include "sim/cpu/cpu_impl.h"
+#include "sim/cpu/block_timeline.h"
+
+#include <algorithm>
 
 namespace sim {
 
@@ -32,17 +34,17 @@ constexpr uint16_t reg_bit(uint32_t r) {
 
 // A block with conditional instructions or multiplies: what its entry's flags and registers
 // tell.
-void Cpu::Impl::enter_adjustable_block() {
-    decided = 0;
-    saved.assign(prev->cost.insns.size(), 0);
+void BlockTimeline::enter_adjustable() {
+    decided_ = 0;
+    saved_.assign(block_->cost.insns.size(), 0);
     decide_forward(0, 0);
 }
 
 // The flags and registers now are those at instruction `from`, but for the registers in
 // `written`: cost the instructions from there on until one sets the flags or needs a
 // register no longer known.
-void Cpu::Impl::decide_forward(size_t from, uint16_t written) {
-    const std::vector<InsnTiming>& insns = prev->cost.insns;
+void BlockTimeline::decide_forward(size_t from, uint16_t written) {
+    const std::vector<InsnTiming>& insns = block_->cost.insns;
     uint32_t cpsr = current(cpsr_index);
     Cycles taken = 0; // back from the charge, kept local while the loop runs
     size_t j = from;
@@ -54,15 +56,15 @@ void Cpu::Impl::decide_forward(size_t from, uint16_t written) {
             continue;
         }
         if (!condition_passes(t.cond, cpsr)) {
-            saved[j] = t.fail_saving;
+            saved_[j] = t.fail_saving;
             taken += t.fail_saving;
             continue;
         }
         if (t.multiply) {
             if (written & reg_bit(t.rs)) break;
-            saved[j] =
+            saved_[j] =
                 static_cast<uint8_t>(4 - multiplier_cycles(current(t.rs), t.multiply_unsigned));
-            taken += saved[j];
+            taken += saved_[j];
         }
         if (t.sets_flags) {
             // A compare of registers still known: its flags are worked out here.
@@ -78,52 +80,52 @@ void Cpu::Impl::decide_forward(size_t from, uint16_t written) {
         written |= t.writes;
     }
     cycles -= taken;
-    decided = std::max(decided, j);
+    decided_ = std::max(decided_, j);
 }
 
 // The flags and registers now are those at instruction `to` (the registers in `written`
-// excepted), after `decided`: cost the instructions before it that are still open, back to the
+// excepted), after `decided_`: cost the instructions before it that are still open, back to the
 // nearest that sets the flags; what lies before that stays charged as executed.
-void Cpu::Impl::decide_backward(size_t to, uint16_t written) {
-    const std::vector<InsnTiming>& insns = prev->cost.insns;
+void BlockTimeline::decide_backward(size_t to, uint16_t written) {
+    const std::vector<InsnTiming>& insns = block_->cost.insns;
     const uint32_t cpsr = current(cpsr_index);
-    for (size_t j = to; j-- > decided;) {
+    for (size_t j = to; j-- > decided_;) {
         const InsnTiming& t = insns[j];
         const bool passes = condition_passes(t.cond, cpsr);
         if (!passes) {
-            saved[j] = t.fail_saving;
+            saved_[j] = t.fail_saving;
         } else {
             if (t.multiply && !((written | t.writes) & reg_bit(t.rs)))
-                saved[j] =
+                saved_[j] =
                     static_cast<uint8_t>(4 - multiplier_cycles(current(t.rs), t.multiply_unsigned));
             if (t.sets_flags) {
-                cycles -= saved[j];
+                cycles -= saved_[j];
                 break;
             }
             written |= t.writes;
         }
-        cycles -= saved[j];
+        cycles -= saved_[j];
     }
-    decided = to;
+    decided_ = to;
 }
 
 // The instruction of the block that makes this peripheral access: the next one from the last
 // access's on that reads or writes as this access does, whose address (as far as it can be
 // worked out from the registers now) is this one and whose condition passes.
-std::optional<size_t> Cpu::Impl::find_access(uint32_t address, bool write) {
-    const std::vector<InsnTiming>& insns = prev->cost.insns;
+std::optional<size_t> BlockTimeline::find_access(uint32_t address, bool write) {
+    const std::vector<InsnTiming>& insns = block_->cost.insns;
     const size_t n = insns.size();
-    if (cursor_accesses > 0 && cursor < n && cursor_accesses < accesses(insns[cursor]))
-        return cursor;
+    if (cursor_accesses_ > 0 && cursor_ < n && cursor_accesses_ < accesses(insns[cursor_]))
+        return cursor_;
     // A step from one instruction that accesses memory as this access does to the next.
     const auto candidate_from = [&](size_t j) -> size_t {
         return j >= n ? n : write ? insns[j].next_write : insns[j].next_read;
     };
-    for (size_t j = candidate_from(cursor_accesses > 0 ? cursor + 1 : cursor); j < n;
+    for (size_t j = candidate_from(cursor_accesses_ > 0 ? cursor_ + 1 : cursor_); j < n;
          j = candidate_from(j + 1)) {
         const InsnTiming& t = insns[j];
         const uint32_t base =
-            t.rn == 15 ? last_block + 4 * static_cast<uint32_t>(j) + 8 : current(t.rn);
+            t.rn == 15 ? address_ + 4 * static_cast<uint32_t>(j) + 8 : current(t.rn);
         if (t.access == Kind::load_multiple || t.access == Kind::store_multiple) {
             if (address + 4u * t.words < base || address > base + 4u * t.words) continue;
         } else if (t.offset_known && base + static_cast<uint32_t>(t.offset) != address) {
@@ -137,62 +139,51 @@ std::optional<size_t> Cpu::Impl::find_access(uint32_t address, bool write) {
 
 // When this access happens: its instruction's first cycle after the fetch, plus one for each
 // word of a block transfer before it; the bus cycles follow.
-Cycles Cpu::Impl::access_time(uint32_t address, bool write) {
-    held_now = held_in_block; // the engine has run on since the last look
+Cycles BlockTimeline::access_time(uint32_t address, bool write) {
+    held_now_ = held_in_block_; // the engine has run on since the last look
     const auto found = find_access(address, write);
     Cycles when = cycles;
     if (found) {
         const size_t i = *found;
-        const InsnTiming& t = prev->cost.insns[i];
-        if (i != cursor || cursor_accesses == 0) {
-            if (prev->cost.adjustable) {
-                if (decided < i) decide_backward(i, t.writes);
-                for (size_t j = cursor; j < i; ++j)
-                    saved_before_cursor += saved[j];
-                if (decided <= i) decide_forward(i + 1, t.writes);
-                decided = std::max(decided, i + 1);
+        const InsnTiming& t = block_->cost.insns[i];
+        if (i != cursor_ || cursor_accesses_ == 0) {
+            if (block_->cost.adjustable) {
+                if (decided_ < i) decide_backward(i, t.writes);
+                for (size_t j = cursor_; j < i; ++j)
+                    saved_before_cursor_ += saved_[j];
+                if (decided_ <= i) decide_forward(i + 1, t.writes);
+                decided_ = std::max(decided_, i + 1);
             }
-            cursor = i;
-            cursor_accesses = 0;
+            cursor_ = i;
+            cursor_accesses_ = 0;
         }
-        when = block_start + t.cycles_before + block_wait * (t.fetches_before + 1) + 1 +
-               cursor_accesses + block_extra - saved_before_cursor;
-        ++cursor_accesses;
-        access_pc = last_block + 4 * static_cast<uint32_t>(i);
+        when = start_ + t.cycles_before + wait_ * (t.fetches_before + 1) + 1 + cursor_accesses_ +
+               extra_ - saved_before_cursor_;
+        ++cursor_accesses_;
+        access_pc_ = address_ + 4 * static_cast<uint32_t>(i);
     } else {
-        access_pc = last_block;
+        access_pc_ = address_;
     }
     cycles += peripheral_bus_cycles;
-    block_extra += peripheral_bus_cycles;
+    extra_ += peripheral_bus_cycles;
     return std::min(when, cycles);
 }
 
 // Where the running block's time line stands at its instruction `i`: that instruction's
 // start, as far as the flags and registers have told what the instructions before it cost.
-Cycles Cpu::Impl::instruction_start(size_t i) const {
-    Cycles taken_back = saved_before_cursor;
-    if (prev->cost.adjustable)
-        for (size_t j = cursor; j < i; ++j)
-            taken_back += saved[j];
-    const InsnTiming& t = prev->cost.insns[i];
-    return block_start + t.cycles_before + block_wait * t.fetches_before + block_extra - taken_back;
+Cycles BlockTimeline::instruction_start(size_t i) const {
+    Cycles taken_back = saved_before_cursor_;
+    if (block_->cost.adjustable)
+        for (size_t j = cursor_; j < i; ++j)
+            taken_back += saved_[j];
+    const InsnTiming& t = block_->cost.insns[i];
+    return start_ + t.cycles_before + wait_ * t.fetches_before + extra_ - taken_back;
 }
 
-// Data reads of the flash, either view: each pays the wait states.
-void Cpu::Impl::add_flash_read_hook() {
-    auto on_read = +[](uc_engine*, uc_mem_type, uint64_t, int, int64_t, void* user) {
-        auto* impl = static_cast<Impl*>(user);
-        const unsigned wait = impl->board.flash_wait_states();
-        impl->cycles += wait;
-        impl->block_extra += wait;
-    };
-    uc_hook h;
-    check(uc_hook_add(uc.get(), &h, UC_HOOK_MEM_READ, reinterpret_cast<void*>(on_read), this,
-                      mm::flash_base, mm::flash_base + mm::flash_size - 1),
-          "flash read hook");
-    check(uc_hook_add(uc.get(), &h, UC_HOOK_MEM_READ, reinterpret_cast<void*>(on_read), this,
-                      mm::flash_alias_base, mm::flash_alias_base + mm::flash_size - 1),
-          "flash alias read hook");
+Cycles BlockTimeline::at_instruction(uint32_t pc) const {
+    if (block_ == nullptr) return cycles;
+    const size_t i = (pc - address_) / 4;
+    return i < block_->cost.insns.size() ? instruction_start(i) : cycles;
 }
 
 } // namespace sim

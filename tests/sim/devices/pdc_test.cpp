@@ -1,7 +1,7 @@
 // The USARTs' PDC channels against hand-worked cases: a ring of two buffers that the reader
 // re-arms, the next buffer taking over when the current one is done, characters left in US_RHR
 // while both counters are 0, the transmit channel, and the bus cycles each transfer takes.
-#include "board/pdc_registers.h"
+#include "board/AT91SAM7X256.h"
 #include "sim/core/system_memory.h"
 #include "sim/host/host_board.h"
 #include "sim/parts/uart_line.h"

@@ -39,9 +39,10 @@ TEST_F(SystemController, WatchdogModeRegisterTakesOneWriteOnly) {
     board.bus().write32(WDTC_WDMR, one_second_watchdog);
     EXPECT_EQ(board.bus().read32(WDTC_WDMR), WDTC_WDMR_WDDIS);
     EXPECT_FALSE(board.scheduler().next_due()) << "no watchdog event once it is off";
-    EXPECT_EQ(log, (std::vector<std::string>{
-                       "WDT: watchdog off",
-                       "WDT: WDT_MR written again after reset; ignored (it accepts one write)"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{
+                  "WDT: watchdog off",
+                  "WDT: WDTC_WDMR written again after reset; ignored (it accepts one write)"}));
 }
 
 TEST_F(SystemController, WatchdogRestartNeedsTheKey) {
@@ -53,7 +54,7 @@ TEST_F(SystemController, WatchdogRestartNeedsTheKey) {
     EXPECT_FALSE(board.halt_reason());
     run_to(20000 + 32768);
     EXPECT_TRUE(board.halt_reason());
-    EXPECT_EQ(log[1], "WDT: WDT_CR written without its key; ignored");
+    EXPECT_EQ(log[1], "WDT: WDTC_WDCR written without its key; ignored");
 }
 
 TEST_F(SystemController, EarlyWatchdogRestartResets) {

@@ -1,7 +1,7 @@
 // The periodic interval timer against hand-worked cases: CPIV one step per 16 master-clock
 // cycles from the enable on, PICNT and PITS at each wrap after PIV, the image read without
 // effect, the value read clearing, a cleared PITEN stopping at the period's end.
-#include "board/pit_registers.h"
+#include "board/AT91SAM7X256.h"
 #include "sim/host/host_board.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,103 @@
+// The cycle model's hooks. The block hook: each block the engine enters is charged to the count
+// (block_timeline.h) from its cost (block_costs.h), the block before it settled (its corrections,
+// the stack, the instruction set) and shown to the poll detector, which may jump time to the next
+// event. The flash read hook: each data read of the flash pays its wait states.
+#include "sim/cpu/cpu_impl.h"
+
+namespace sim {
+
+void Cpu::Impl::add_block_hook() {
+    engine.add_hook(
+        UC_HOOK_BLOCK,
+        reinterpret_cast<void*>(+[](uc_engine*, uint64_t address, uint32_t size, void* user) {
+            static_cast<Impl*>(user)->on_block(static_cast<uint32_t>(address), size);
+        }),
+        this, 1, 0, "block hook");
+}
+
+// Data reads of the flash, either view: each pays the wait states.
+void Cpu::Impl::add_flash_read_hook() {
+    auto on_read = +[](uc_engine*, uc_mem_type, uint64_t, int, int64_t, void* user) {
+        auto* impl = static_cast<Impl*>(user);
+        impl->time.add_extra(impl->board.flash_wait_states());
+    };
+    engine.add_hook(UC_HOOK_MEM_READ, reinterpret_cast<void*>(on_read), this, mm::flash_base,
+                    mm::flash_base + mm::flash_size - 1, "flash read hook");
+    engine.add_hook(UC_HOOK_MEM_READ, reinterpret_cast<void*>(on_read), this, mm::flash_alias_base,
+                    mm::flash_alias_base + mm::flash_size - 1, "flash alias read hook");
+}
+
+void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
+    time.registers_changed();
+    if (debug && debug->checks && debug_block(address, size)) return;
+    if (!stop.stopped() && !time.settled()) settle(address);
+    if (!stop.stopped() && stop.reaches(address)) stop.stop({Stop::Why::reached, address});
+    if (stop.stopped() || time.cycles >= deadline()) {
+        uc_emu_stop(engine.handle());
+        return;
+    }
+    const bool in_flash = mm::in_flash(address);
+    if (!in_flash && !mm::in_ram(address)) return refuse_block(address, nullptr);
+    stop.resume_from.reset(); // the block runs now
+    const CachedBlock& block = costs.at(address, size, engine);
+    if (block.cost.invalid_what != nullptr) return refuse_block(address, &block.cost);
+    time.enter(address, block, in_flash ? board.flash_wait_states() : 0);
+    ++blocks;
+    poll.begin_block();
+}
+
+// The debugger stops the run before the block at `address`: the block before it is settled
+// first, as before a run's own stops, so that the board's time at the stop is the same.
+void Cpu::Impl::stop_before_block(uint32_t address) {
+    if (!time.settled()) settle(address);
+    stop.stop(Stop::Why::debugger);
+}
+
+// The block before `address` has run: undo what a branch that fell through did not cost,
+// check the stack and the instruction set, and look for a poll.
+inline void Cpu::Impl::settle(uint32_t address) {
+    time.settle(address);
+    const BlockCost& cost = time.block()->cost;
+    // Only MSR changes the mode here: exceptions end the run rather than enter their modes.
+    if (cost.has_msr)
+        user_mode = (reg(UC_ARM_REG_CPSR) & cpsr_mode_mask) == static_cast<uint32_t>(Mode::user);
+    if (cost.writes_sp && stack_limit && user_mode) {
+        const uint32_t sp = reg(UC_ARM_REG_SP);
+        if (sp < *stack_limit) return stack_overflow(sp);
+    }
+    if (cost.ends_in_bx && (reg(UC_ARM_REG_CPSR) & cpsr_thumb)) return thumb_entered(address);
+    if (!poll.block_read()) { // most blocks: no peripheral read, no poll
+        poll.forget();
+        return;
+    }
+    settle_reads(address);
+}
+
+// A block that read peripherals: a poll, once seen often enough, skips time to the next
+// event, or ends the run when none will come.
+void Cpu::Impl::settle_reads(uint32_t address) {
+    const auto registers = [this] {
+        // The engine takes the register list as non-const; it does not write it.
+        static constexpr std::array<int, 16> ids = {
+            UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2,  UC_ARM_REG_R3,
+            UC_ARM_REG_R4,  UC_ARM_REG_R5, UC_ARM_REG_R6,  UC_ARM_REG_R7,
+            UC_ARM_REG_R8,  UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
+            UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR,  UC_ARM_REG_CPSR};
+        PollDetector::Registers state{};
+        std::array<void*, ids.size()> pointers;
+        for (size_t i = 0; i < state.size(); ++i)
+            pointers[i] = &state[i];
+        uc_reg_read_batch(engine.handle(), const_cast<int*>(ids.data()), pointers.data(),
+                          static_cast<int>(ids.size()));
+        return state;
+    };
+    if (!poll.is_poll(time.address(), address, time.block()->cost.has_store, registers)) return;
+    if (auto next = board.scheduler().next_due()) {
+        if (poll.skip) time.cycles = std::max(time.cycles, std::min(*next, limit_cycles));
+        poll.forget();
+    } else {
+        stop.stop({Stop::Why::waits_for_ever, address, poll.polled()});
+    }
+}
+
+} // namespace sim
