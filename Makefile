@@ -32,8 +32,8 @@ GPS_STALE_SECONDS ?= 0
 RECEIVE_IMAGES := arm-dma arm-stale arm-dma-stale
 SECOND_OPTIONS := -DGPS_TALKERS=$(SECOND_TALKERS) -DLOCAL_TIME=$(SECOND_LOCAL_TIME)
 
-.PHONY: all deps firmware second-image receive-images reference-image host test run flash bench \
-	fuzz clean
+.PHONY: all deps firmware second-image receive-images reference-image host test test-clock run \
+	flash bench fuzz clean
 
 all: firmware host
 
@@ -72,8 +72,13 @@ test bench: override LOCAL_TIME := +03:30
 test bench: override GPS_RECEIVE := poll
 test bench: override GPS_STALE_SECONDS := 0
 
-test: host second-image receive-images reference-image
-	@ctest --preset host
+# The suite's own cost: the time stamp before the build, ctest timed and summed per label into
+# build/test-times.txt, which make bench prints.
+test-clock:
+	@mkdir -p build && date +%s.%N >build/test-start
+
+test: test-clock host second-image receive-images reference-image
+	@scripts/timed-ctest build/test-start build/test-times.txt ctest --preset host
 
 run: host
 	$(SIM) $(ELF) --nmea $(SAMPLE) --text --png build/screen.png

@@ -69,9 +69,9 @@ SECTIONS
        that .tdata follows .data without a gap in flash and in RAM alike. */
     .data : ALIGN(8) {
         __data_start = .;
+        *(.data .data.* .gnu.linkonce.d.*)
         /* Code in .ramfunc runs from RAM, where a fetch pays no flash wait state. */
         *(.ramfunc .ramfunc.*)
-        *(.data .data.* .gnu.linkonce.d.*)
         . = ALIGN(8);
     } >ram AT>flash :ram_init
     __data_load = LOADADDR(.data);
@@ -96,7 +96,21 @@ SECTIONS
         . = ADDR(.tbss) + SIZEOF(.tbss);
     } >ram AT>ram :ram
 
+    /* The first 1 KB page of RAM holds the RAM code and, besides it, only data that nothing
+       writes while a glyph is drawn: the initialised data (the clock, the console's stream,
+       the sentence positions), the TLS block, and the globals of a pass's decoding steps,
+       written between the lines of the page. The virtual board's CPU engine checks every store
+       to a page that holds code it has translated, so the data written all the time (text
+       buffers, cursor, delay counters, the stack) lies on the pages behind. */
     .bss (NOLOAD) : ALIGN(4) {
+        *(.bss.GPGGA .bss.GPRMC .bss.str_temp2 .bss.str_temp3 .bss.str_temp4)
+        *(.bss.Latitude_Deg .bss.Latitude_Mnt .bss.Longitude_Deg .bss.Longitude_Mnt)
+        *(.bss.Height_Sea .bss.Geo_Height .bss.Speed_Kmh .bss.Speed_Knot .bss.True_Course)
+        *(.bss.Magnetic_Course .bss.UTC_hh .bss.UTC_mm .bss.UTC_ss)
+        *(.bss.ptemp1 .bss.ptemp2 .bss.pdest .bss.i .bss.page_row_length)
+        *(.bss.BARD_RATE0 .bss.BARD_RATE1 .bss.mode)
+        . = ALIGN(1024);
+        ASSERT(. <= ORIGIN(ram) + 1024, "the first RAM page's code and data outgrow 1 KB");
         *(.bss .bss.* .gnu.linkonce.b.*)
         *(COMMON)
         . = ALIGN(4);

@@ -28,7 +28,8 @@ consteval unsigned char row(const char (&art)[9]) {
 // characters is column 0 of the right one; only glyphs that must join their neighbours
 // (* + - / \ _ T X Y and the degree ring) reach into it.
 // clang-format off
-extern "C" constinit const unsigned char font8x16[97][16] = {
+// Each glyph on a 16-byte boundary: the streamed cell finds a glyph's end from its address.
+extern "C" constinit const unsigned char font8x16 alignas(16)[97][16] = {
     // 0x20 space
     {
         row("........"),

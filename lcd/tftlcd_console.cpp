@@ -1,5 +1,6 @@
 // Text console: a cell cursor over 8 x 16 pixel cells; each character's glyph goes into the
-// cell at the cursor, streamed when it is opaque and on the screen, else pixel by pixel.
+// cell at the cursor, streamed when it is opaque and on the screen (a string's run of visible
+// cells through one window), else pixel by pixel.
 #include "lcd/tftlcd_functions.h"
 #include "lcd/tftlcd_glyph.h"
 
@@ -32,14 +33,9 @@ void tftlcd_gotoxy(int x, int y) {
     y_text = y;
 }
 
-void tftlcd_putchar(char character, int forground_color, int background_color,
-                    int transparent_mode) {
-    const unsigned char* const glyph = lcd_glyph_of(character);
-    if (stream_glyphs && transparent_mode == 0 && lcd_cell_streams(x_text, y_text))
-        lcd_draw_glyph_streamed(glyph, x_text, y_text, forground_color, background_color);
-    else
-        lcd_draw_glyph_by_pixels(glyph, TFTLCD_CELL_WIDTH * x_text, TFTLCD_CELL_HEIGHT * y_text,
-                                 forground_color, background_color, transparent_mode);
+// One character's step: past the last cell of a row into the next row, past the last row to
+// the first.
+static void advance_cursor() {
     x_text = x_text + 1;
     if (x_text > last_column) {
         x_text = 0;
@@ -48,10 +44,31 @@ void tftlcd_putchar(char character, int forground_color, int background_color,
     }
 }
 
+void tftlcd_putchar(char character, int forground_color, int background_color,
+                    int transparent_mode) {
+    if (!stream_glyphs || transparent_mode != 0 ||
+        lcd_draw_text_streamed(&character, 1, x_text, y_text, forground_color, background_color) ==
+            0)
+        lcd_draw_glyph_by_pixels(lcd_glyph_of(character), TFTLCD_CELL_WIDTH * x_text,
+                                 TFTLCD_CELL_HEIGHT * y_text, forground_color, background_color,
+                                 transparent_mode);
+    advance_cursor();
+}
+
+// Opaque text streams a run of cells at a time through one window; the cursor steps over the
+// run as each character's own advance would.
 void tftlcd_putsf(const char* string, int forground_color, int background_color,
                   int transparent_mode) {
-    for (; *string != 0; string++)
-        tftlcd_putchar(*string, forground_color, background_color, transparent_mode);
+    while (*string != 0) {
+        int run = 0;
+        if (stream_glyphs && transparent_mode == 0)
+            run = lcd_draw_text_streamed(string, last_column + 1, x_text, y_text, forground_color,
+                                         background_color);
+        if (run == 0)
+            tftlcd_putchar(*string++, forground_color, background_color, transparent_mode);
+        for (; run > 0; run--, string++)
+            advance_cursor();
+    }
 }
 
 void tftlcd_puts(char* string, int forground_color, int background_color, int transparent_mode) {

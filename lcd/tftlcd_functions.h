@@ -14,6 +14,9 @@
 #define TFTLCD_WR 29
 #define TFTLCD_RD 30
 
+// The pin map above is all the streamed glyph rows' assembly reads of this header.
+#ifndef __ASSEMBLER__
+
 // Register bus. Words are 0 to 0xFFFF. Every access starts with an index write. A data write
 // only raises data lines, so it must follow an index write (lines all low) or a data write of
 // the same word; a stream of different words sends each with tftlcd_write_command(0x22, w).
@@ -50,3 +53,5 @@ void tftlcd_putchar(char character, int forground_color, int background_color,
 void tftlcd_putsf(const char* string, int forground_color, int background_color,
                   int transparent_mode);
 void tftlcd_puts(char* string, int forground_color, int background_color, int transparent_mode);
+
+#endif // __ASSEMBLER__

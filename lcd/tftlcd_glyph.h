@@ -1,5 +1,5 @@
-// Driver-internal: the glyph of a character code and the two ways the console draws a glyph
-// into its 8 x 16 cell, pixel by pixel (any cell, opaque or transparent) or streamed through
+// Driver-internal: the glyph of a character code and the two ways the console draws glyphs
+// into their 8 x 16 cells, pixel by pixel (any cell, opaque or transparent) or streamed through
 // one GRAM window (opaque, cells whose rows lie on the screen).
 #pragma once
 
@@ -14,9 +14,10 @@ const unsigned char* lcd_glyph_of(char character);
 void lcd_draw_glyph_by_pixels(const unsigned char* glyph, int left, int top, int forground_color,
                               int background_color, int transparent_mode);
 
-// Whether the opaque glyph of cell (column, row) can be streamed: its rows are all on the
-// screen and its columns either all on it or all clamped onto the last pixel column.
-bool lcd_cell_streams(int column, int row);
-// The opaque glyph of such a cell, with exactly the frame the pixel path leaves.
-void lcd_draw_glyph_streamed(const unsigned char* glyph, int column, int row, int forground_color,
-                             int background_color);
+// The opaque glyphs of up to `max_cells` (at least 1) characters of `text` (to its end at most)
+// from cell (column, row) rightwards, streamed through one window, with exactly the frame the pixel
+// path leaves: the cells wholly on the screen, or a single cell past its right edge, whose glyph
+// columns all land on the last pixel column. Returns how many characters it drew: none where
+// the cell's rows are not all on the screen or its column is negative.
+int lcd_draw_text_streamed(const char* text, int max_cells, int column, int row,
+                           int forground_color, int background_color);

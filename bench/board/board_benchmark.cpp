@@ -23,7 +23,7 @@ constexpr const char* write_pixel = "tftlcd_write_pixel(int, int, int)";
 constexpr const char* first_line = "show_rmc_sentence()";
 constexpr const char* last_line = "show_magnetic_course()";
 constexpr uint64_t port_store_passes = 200000, stores_per_pass = 16;
-constexpr uint64_t cycles_per_port_store = 2; // STR: 2N
+constexpr uint64_t cycles_per_port_store = 3; // STR: 2N, and 1 more on the peripheral bus
 
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -68,9 +68,9 @@ void receiver_speed(const std::string& elf, const std::string& sample, uint64_t 
     const double pages = static_cast<double>(machine.peripheral_writes() - writes) /
                          static_cast<double>(page_stores);
     const char* what = "emulated s per wall s, 1 Hz receiver";
-    row(what, ">= 5x",
+    row(what, ">= 150x",
         format("%.1fx (%.2f pages per emulated s)", measured_s / wall, pages / measured_s),
-        bench::verdict(measured_s / wall >= 5, what));
+        bench::verdict(measured_s / wall >= 150, what));
     if (r.faulted()) std::printf("  (run ended: %s)\n", r.reason.c_str());
 }
 
@@ -108,10 +108,10 @@ uint64_t page_figures(const std::string& elf, const std::string& sample, double 
     const uint64_t page_stores = machine.peripheral_writes() - writes;
     const double floor = static_cast<double>(page_stores) * write_cost;
     const char* what = "host time of one full page";
-    row(what, "<= 1.5x floor",
+    row(what, "<= 1.2x floor",
         format("%.1f ms, floor %.1f ms", 1e3 * wall, 1e3 * floor) +
             format(" (%.2fx, ", wall / floor) + std::to_string(page_stores) + " port stores)",
-        bench::verdict(wall / floor <= 1.5, what));
+        bench::verdict(wall / floor <= 1.2, what));
     row("firmware cycles of one full page", "reported",
         format("%.3g cycles, floor %.3g", static_cast<double>(machine.cycles() - cycles),
                static_cast<double>(page_stores * cycles_per_port_store)) +

@@ -1,8 +1,9 @@
 // Figures of the page redraw on the virtual board, for the default image (glyphs streamed
 // through one window per cell) beside the reference image (every glyph pixel by pixel): the
-// cycles of a redraw and of a streamed pixel, the redraw against its port-store floor, the
-// fixes shown and the bytes lost when the receivers' samples arrive at their own pace, and
-// how fast the virtual board runs each image. Each figure is printed beside its goal.
+// cycles of a redraw, of its drawing against the drawing's port-store floor and of a streamed
+// pixel against its own, the fixes shown and the bytes lost when the receivers' samples arrive
+// at their own pace, and how fast the virtual board runs each image. Each figure is printed
+// beside its goal.
 #include "bench/support/pass_runs.h"
 #include "bench/support/verdict.h"
 #include "sim/machine/machine.h"
@@ -25,12 +26,20 @@ constexpr const char* classify_entry = "classify_batch()";
 using bench::expect;
 using bench::pass_end_entry;
 using bench::run_limit_s;
+// Each line of the page is drawn by one call; what the pass does outside them is decoding and
+// formatting.
+constexpr const char* draw_line = "draw_page_line(int, char const*, int, int)";
+constexpr int lines_per_page = 13;
 // The glyph loops: the streamed cell's pixels, and the reference's pixel-by-pixel glyph.
-constexpr const char* stream_loop =
-    "(anonymous namespace)::stream_cell(unsigned char const*, unsigned long, unsigned long)";
+constexpr const char* stream_loop = "lcd_stream_glyph_rows";
 constexpr const char* pixel_glyph =
     "lcd_draw_glyph_by_pixels(unsigned char const*, int, int, int, int, int)";
-constexpr int cell_pixels = 128;
+// A store to a port register: STR's own 2 cycles and 1 more, as an access to the peripheral bus
+// lasts 2 cycles where one to RAM lasts 1 (the cycle model, sim/cpu/arm_timing.cpp). A streamed
+// pixel is at least two of them, CS down and up; a colour change one more, the new word on the
+// data lines.
+constexpr double port_store_cycles = 3;
+constexpr double pixel_floor = 2 * port_store_cycles;
 
 std::string data_dir;
 
@@ -50,62 +59,65 @@ void row(const char* what, double reference, double streamed, const char* unit, 
     std::printf("%-44s %12.2f %12.2f %-7s %-10s %s\n", what, reference, streamed, unit, goal,
                 bench::verdict(met, what));
 }
-// Counts the stores to PIOA and PIOB that change a pin level: the least a driver must do.
-class PortStores final : public sim::PinListener {
-  public:
-    explicit PortStores(sim::Board& board) {
-        board.pioa().add_listener(*this, 0xFFFFFFFF);
-        board.piob().add_listener(*this, 0xFFFFFFFF);
-    }
-    void pins_changed(uint32_t, uint32_t) override { ++count; }
-    uint64_t count = 0;
-};
-
 struct Redraw {
     double cycles_per_pass = 0;
-    double store_floor = 0; // 2 cycles per pin-changing port store, per pass
+    double drawing_per_pass = 0; // inside the calls that draw the lines
+    double drawing_floor = 0;    // glyph pixels x 2 port stores, colour changes x 1, per pass
     double loop_cycles_per_pixel = 0;
 };
 
-// Cycles of one call of `function` from its entry until it returns, averaged over `calls`.
-double cycles_per_call(sim::Machine& machine, const char* function, int calls) {
-    uint64_t total = 0;
+// Cycles per GRAM pixel of `function`, from its entry until it returns, over its first `calls`
+// calls.
+double cycles_per_pixel(sim::Machine& machine, const char* function, int calls) {
+    uint64_t cycles = 0, pixels = 0;
     for (int k = 0; k < calls; k++) {
         expect(machine.run_to(function, run_limit_s), sim::RunResult::End::reached);
-        const uint64_t c0 = machine.cycles();
+        const uint64_t c0 = machine.cycles(), p0 = machine.gram_writes();
         expect(machine.run_to_address(machine.reg(sim::Reg::lr), run_limit_s),
                sim::RunResult::End::reached);
-        total += machine.cycles() - c0;
+        cycles += machine.cycles() - c0;
+        pixels += machine.gram_writes() - p0;
     }
-    return double(total) / calls;
+    return double(cycles) / double(pixels);
 }
 
-// Every pass of the 1 Hz sample at poll pace: cycles and pin-changing stores per pass; then,
-// on a fresh board, the glyph loop's cycles per pixel.
+// Every pass of the 1 Hz sample at poll pace: cycles per pass, those of its drawing and the
+// drawing's floor from the GRAM writes it makes; then, on a fresh board, the glyph loop's cycles
+// per pixel.
 Redraw redraw(const Image& image, const char* glyph_loop) {
     Redraw result;
     sim::Machine machine(image.elf);
-    PortStores stores(machine.board());
     machine.connect_nmea(sample("sample-1hz.nmea"), sim::Pace::poll);
-    uint64_t passes = 0, cycles = 0, pin_stores = 0;
+    uint64_t passes = 0, cycles = 0, drawing = 0, pixels = 0, changes = 0;
     for (;;) {
         const sim::RunResult r = machine.run_to(classify_entry, run_limit_s);
         if (r.end == sim::RunResult::End::waits_for_ever) break;
         expect(r, sim::RunResult::End::reached);
-        const uint64_t c0 = machine.cycles(), s0 = stores.count;
+        const uint64_t c0 = machine.cycles();
+        for (int line = 0; line < lines_per_page; ++line) {
+            expect(machine.run_to(draw_line, run_limit_s), sim::RunResult::End::reached);
+            const uint64_t d0 = machine.cycles(), p0 = machine.gram_writes(),
+                           w0 = machine.gram_word_changes();
+            expect(machine.run_to_address(machine.reg(sim::Reg::lr), run_limit_s),
+                   sim::RunResult::End::reached);
+            drawing += machine.cycles() - d0;
+            pixels += machine.gram_writes() - p0;
+            changes += machine.gram_word_changes() - w0;
+        }
         expect(machine.run_to(pass_end_entry, run_limit_s), sim::RunResult::End::reached);
         cycles += machine.cycles() - c0;
-        pin_stores += stores.count - s0;
         ++passes;
     }
     if (passes == 0) throw std::runtime_error(std::string(image.name) + ": no pass drawn");
-    result.cycles_per_pass = double(cycles) / double(passes);
-    result.store_floor = 2.0 * double(pin_stores) / double(passes);
+    const double n = double(passes);
+    result.cycles_per_pass = double(cycles) / n;
+    result.drawing_per_pass = double(drawing) / n;
+    result.drawing_floor = (pixel_floor * double(pixels) + port_store_cycles * double(changes)) / n;
 
     sim::Machine glyphs(image.elf);
     glyphs.connect_nmea(sample("sample-1hz.nmea"), sim::Pace::poll);
     expect(glyphs.run_to(classify_entry, run_limit_s), sim::RunResult::End::reached);
-    result.loop_cycles_per_pixel = cycles_per_call(glyphs, glyph_loop, 200) / cell_pixels;
+    result.loop_cycles_per_pixel = cycles_per_pixel(glyphs, glyph_loop, 200);
     return result;
 }
 
@@ -121,13 +133,25 @@ void figures(const Image& reference, const Image& streamed) {
     const Redraw old_page = redraw(reference, pixel_glyph);
     const Redraw new_page = redraw(streamed, stream_loop);
     row("page redraw (sample-1hz, poll pace)", old_page.cycles_per_pass, new_page.cycles_per_pass,
-        "cycles", new_page.cycles_per_pass <= 1.2e6, "<= 1.2 M");
-    row("glyph loop per pixel", old_page.loop_cycles_per_pixel, new_page.loop_cycles_per_pixel,
-        "cycles", new_page.loop_cycles_per_pixel <= 16, "<= 16");
-    const double old_ratio = old_page.cycles_per_pass / old_page.store_floor;
-    const double new_ratio = new_page.cycles_per_pass / new_page.store_floor;
-    row("page redraw over its port-store floor", old_ratio, new_ratio, "x", new_ratio <= 1.5,
-        "<= 1.5");
+        "cycles", new_page.cycles_per_pass <= 0.75e6, "<= 0.75 M");
+    std::printf("%-44s %12.0f %12.0f %-7s (reported)\n", "  of it decoding and formatting",
+                old_page.cycles_per_pass - old_page.drawing_per_pass,
+                new_page.cycles_per_pass - new_page.drawing_per_pass, "cycles");
+    std::printf("%-44s %12.0f %12.0f %-7s (reported)\n", "  of it drawing the lines",
+                old_page.drawing_per_pass, new_page.drawing_per_pass, "cycles");
+    char floor_name[64], pixel_name[64], pixel_goal[16];
+    std::snprintf(floor_name, sizeof floor_name, "  its floor: pixels x %.0f + changes x %.0f",
+                  pixel_floor, port_store_cycles);
+    std::printf("%-44s %12.0f %12.0f %-7s (reported)\n", floor_name, old_page.drawing_floor,
+                new_page.drawing_floor, "cycles");
+    const double old_ratio = old_page.drawing_per_pass / old_page.drawing_floor;
+    const double new_ratio = new_page.drawing_per_pass / new_page.drawing_floor;
+    row("  drawing over its store floor", old_ratio, new_ratio, "x", new_ratio <= 1.15, "<= 1.15");
+    // The pixel's goal leaves one cycle a pixel over its two strobes for the colour changes.
+    std::snprintf(pixel_name, sizeof pixel_name, "streamed glyph pixel (floor %.0f)", pixel_floor);
+    std::snprintf(pixel_goal, sizeof pixel_goal, "<= %.0f", pixel_floor + 1);
+    row(pixel_name, old_page.loop_cycles_per_pixel, new_page.loop_cycles_per_pixel, "cycles",
+        new_page.loop_cycles_per_pixel <= pixel_floor + 1, pixel_goal);
 
     struct Sample {
         const char* file;

@@ -31,11 +31,11 @@ double run_once(const std::string& elf, const std::vector<uint8_t>& nmea,
     sim::Machine machine(elf);
     machine.connect_nmea(nmea, sim::Pace::receiver, true);
     std::ofstream out;
-    std::optional<sim::PinTrace> trace;
+    std::unique_ptr<sim::PinTrace> trace;
     if (vcd) {
         out.open(*vcd);
-        trace.emplace(machine.board(), out, sim::trace::TimeWindow{}, sim::trace::BusStyle::vector,
-                      sim::TracedPins::serial);
+        trace = machine.trace_pins(out, sim::trace::TimeWindow{}, sim::trace::BusStyle::vector,
+                                   sim::TracedPins::serial);
     }
     const auto start = std::chrono::steady_clock::now();
     const sim::RunResult r = machine.run_for(emulated_seconds);

@@ -6,16 +6,11 @@
 namespace sim {
 
 EventLog::EventLog(const std::string& path, Machine& machine)
-    : machine_(machine), file_(path, "the log") {
-    machine_.board().set_log(writer());
-}
-
-std::function<void(const Event&)> EventLog::writer() {
-    return [this](const Event& e) { write(e.time, to_text(e)); };
-}
+    : machine_(machine), file_(path, "the log"),
+      subscription_(machine.subscribe_log([this](const Event& e) { write(e.time, to_text(e)); })) {}
 
 EventLog::~EventLog() {
-    machine_.board().set_log(nullptr);
+    machine_.unsubscribe_log(subscription_);
 }
 
 void EventLog::write(double seconds, const std::string& text) {
@@ -26,8 +21,9 @@ void EventLog::write(double seconds, const std::string& text) {
 
 void EventLog::finish(const RunResult& result) {
     write(machine_.seconds(), "end: " + result.reason);
-    file_.write("USART0 transmitted: " + machine_.board().usart0().transmitted() + "\n");
-    file_.write("USART1 transmitted: " + machine_.board().usart1().transmitted() + "\n");
+    for (const char* port : {"USART0", "USART1"})
+        file_.write(std::string(port) + " transmitted: " + machine_.serial(port).transmitted() +
+                    "\n");
     file_.close();
 }
 

@@ -13,14 +13,12 @@ namespace sim {
 
 class EventLog {
   public:
-    // Opens the file (throws SimError naming it) and takes the machine's event log.
+    // Opens the file (throws SimError naming it) and subscribes to the machine's event log.
     EventLog(const std::string& path, Machine& machine);
     EventLog(const EventLog&) = delete;
     EventLog& operator=(const EventLog&) = delete;
     ~EventLog();
 
-    // What the log does with one event (the board's log is set to it).
-    std::function<void(const Event&)> writer();
     // The end of the run and the serial output; then closes the file, throwing SimError naming
     // it when any write failed.
     void finish(const RunResult& result);
@@ -30,6 +28,7 @@ class EventLog {
 
     Machine& machine_;
     OutputFile file_;
+    Machine::Token subscription_;
 };
 
 } // namespace sim

@@ -1,14 +1,10 @@
 // The slice loop of a live or paced run and what happens at each slice boundary.
 #include "sim/cli/live_run.h"
 
-#include "board/AT91SAM7X256.h"
-
 #include "sim/live/live_links.h"
-#include "sim/screen/png_writer.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <stdexcept>
 #include <unistd.h>
@@ -35,16 +31,6 @@ std::unique_ptr<SerialLink> open_usart1_line(const std::string& spec) {
     return open_live_link(spec);
 }
 
-TextGrid text_grid(const std::vector<std::vector<Cell>>& cells) {
-    TextGrid grid;
-    for (const auto& row : cells) {
-        std::vector<TextCell>& out = grid.emplace_back();
-        for (const Cell& c : row)
-            out.push_back({c.code, c.foreground, c.background});
-    }
-    return grid;
-}
-
 RunResult stopped(std::string reason) {
     RunResult r{RunResult::End::time_limit};
     r.reason = std::move(reason);
@@ -65,50 +51,39 @@ LiveRun::LiveRun(Machine& machine, const LiveOptions& options,
               options.speed || options.png_every || options.serve;
     if (!needed_) return;
     stop_.emplace();
-    if (live_nmea) open_line(machine.board().usart0(), open_live_link(*nmea), false);
-    if (options.pty) open_line(machine.board().usart0(), open_pty(), true);
+    if (live_nmea) open_line(machine.serial("USART0"), open_live_link(*nmea), false);
+    if (options.pty) open_line(machine.serial("USART0"), open_pty(), true);
     if (options.usart1)
-        open_line(machine.board().usart1(), open_usart1_line(*options.usart1),
+        open_line(machine.serial("USART1"), open_usart1_line(*options.usart1),
                   *options.usart1 == "pty");
     // A live line, the window or the page means people watching: real time unless --speed
     // says otherwise.
     speed_ = options.speed;
     if (!speed_ && (!lines_.empty() || options.window || options.serve)) speed_ = 1.0;
-    if (options.png_every) std::filesystem::create_directories(options.png_every->second);
-    if (options.window) {
-        window_.emplace(options.scale, [this](std::span<uint16_t> frame) {
-            const LcdController& lcd = machine_.board().lcd();
-            for (int y = 0; y < ScreenWindow::height; ++y)
-                for (int x = 0; x < ScreenWindow::width; ++x)
-                    frame[y * ScreenWindow::width + x] = lcd.shown(x, y);
-        });
-    }
-    if (options.terminal)
-        terminal_.emplace(STDERR_FILENO, [this] { return text_grid(machine_.screen_cells()); });
+    if (options.png_every)
+        views_.push_back(
+            std::make_unique<PngEveryView>(options.png_every->first, options.png_every->second));
+    if (options.window) views_.push_back(std::make_unique<WindowView>(options.scale, machine));
+    if (options.terminal) views_.push_back(std::make_unique<TerminalView>(STDERR_FILENO, machine));
     if (options.serve) serve();
 }
 
-LiveRun::~LiveRun() = default;
-
-// The live line on the USART's own RXD pin (PA0 for USART0, PA5 for USART1).
-std::unique_ptr<LiveUart> LiveRun::make_live_uart(Usart& usart) {
-    Board& board = machine_.board();
-    const uint32_t rxd = &usart == &board.usart0() ? PA_RXD0 : PA_RXD1;
-    return std::make_unique<LiveUart>(board.context(), usart, board.pioa(), rxd);
+LiveRun::~LiveRun() {
+    if (page_log_) machine_.unsubscribe_log(*page_log_);
 }
 
-void LiveRun::open_line(Usart& usart, std::unique_ptr<SerialLink> link, bool announce) {
+void LiveRun::open_line(const SerialPort& port, std::unique_ptr<SerialLink> link, bool announce) {
     // A pty's path is made up as it opens: the program on its other end needs to be told.
     if (announce) {
-        std::fprintf(stderr, "%s: %s on %s\n", program, usart.name(), link->name().c_str());
+        std::fprintf(stderr, "%s: %s on %s\n", program, port.name(), link->name().c_str());
         std::fflush(stderr);
     }
-    lines_.push_back({std::move(link), make_live_uart(usart), &usart});
+    lines_.push_back({std::move(link), port.live_line(), port});
 }
 
 const LiveRun::Line* LiveRun::usart0_line() const {
     for (const Line& line : lines_)
-        if (line.usart == &machine_.board().usart0()) return &line;
+        if (line.port == machine_.serial("USART0")) return &line;
     return nullptr;
 }
 
@@ -149,14 +124,8 @@ bool LiveRun::input_over() {
     return machine_.seconds() >= *input_ended_at_ + run_on_after_input_s;
 }
 
-void LiveRun::show() {
-    const double now = machine_.seconds();
-    if (window_) {
-        window_->service(now);
-        if (window_->closed()) stop_->request();
-    }
-    if (terminal_) terminal_->update(now);
-    if (web_) publish_page();
+bool LiveRun::view_closed() const {
+    return std::any_of(views_.begin(), views_.end(), [](const auto& v) { return v->closed(); });
 }
 
 void LiveRun::reset_pacer() {
@@ -165,31 +134,24 @@ void LiveRun::reset_pacer() {
     pace_wall_start_ = wall_clock_.now();
 }
 
-void LiveRun::take_png(double until) {
-    if (!options_.png_every) return;
-    const auto& [period, dir] = *options_.png_every;
-    while ((png_count_ + 1) * period <= until + 1e-9) {
-        ++png_count_;
-        char name[32];
-        std::snprintf(name, sizeof name, "screen-%05u.png", png_count_);
-        write_png((std::filesystem::path(dir) / name).string(), machine_.board().lcd());
-    }
-}
-
 RunResult LiveRun::run(double seconds) {
     reset_pacer();
     double worst_lag = 0;
     const double end = machine_.seconds() + seconds;
-    // With a line or a view the run goes on while the firmware idles: a mark at every slice
-    // end is an event its polls can wait for.
-    const bool keep_time = !lines_.empty() || window_ || terminal_ || web_;
+    // With a line or a watched view the run goes on while the firmware idles: a mark at every
+    // slice end is an event its polls can wait for.
+    const bool keep_time =
+        !lines_.empty() ||
+        std::any_of(views_.begin(), views_.end(), [](const auto& v) { return v->watched(); });
     RunResult result = stopped("time limit");
     for (;;) {
         if (web_) take_page_commands();
         service_lines();
-        show();
+        for (const auto& view : views_)
+            view->on_frame(machine_);
+        if (view_closed()) stop_->request();
         if (stop_->requested()) {
-            result = stopped(window_ && window_->closed() ? "window closed" : "stopped");
+            result = stopped(view_closed() ? "window closed" : "stopped");
             break;
         }
         if (input_over()) {
@@ -200,15 +162,13 @@ RunResult LiveRun::run(double seconds) {
         const double now = machine_.seconds();
         if (now >= end) break;
         double slice_end = std::min(end, now + slice_seconds());
-        if (options_.png_every)
-            slice_end = std::min(slice_end, (png_count_ + 1) * options_.png_every->first);
-        Scheduler& scheduler = machine_.board().scheduler();
+        for (const auto& view : views_)
+            slice_end = std::min(slice_end, view->next_due());
         const double slice = slice_end - now;
-        if (keep_time)
-            scheduler.at(machine_.board().clock().cycles_after_seconds(slice),
-                         {"live run", "wall-clock slice end"}, [] {});
+        if (keep_time) machine_.keep_time_for(slice);
         RunResult r = machine_.run_for(slice);
-        take_png(machine_.seconds());
+        for (const auto& view : views_)
+            view->on_progress(machine_);
         if (r.end != RunResult::End::time_limit) {
             result = std::move(r);
             break;
@@ -216,7 +176,8 @@ RunResult LiveRun::run(double seconds) {
         pacer_->reached(machine_.seconds() - pace_start_);
         worst_lag = std::max(worst_lag, pacer_->worst_lag());
     }
-    if (web_) publish_page(true);
+    for (const auto& view : views_)
+        view->on_end(machine_);
     if (quiet_) return result;
     if (speed_) {
         std::fprintf(stderr, "%s: paced at %.2fx real time, worst lag %.1f ms\n", program, *speed_,
@@ -224,7 +185,7 @@ RunResult LiveRun::run(double seconds) {
     }
     for (const Line& line : lines_) {
         std::fprintf(stderr, "%s: %s from %s: %llu characters, %llu of them lost\n", program,
-                     line.usart->name(), line.link->name().c_str(),
+                     line.port.name(), line.link->name().c_str(),
                      static_cast<unsigned long long>(line.uart->delivered()),
                      static_cast<unsigned long long>(line.uart->lost()));
     }

@@ -1,10 +1,11 @@
 // A run held to the wall clock and fed or watched while it goes: short emulated slices, and at
 // each boundary the live lines serviced (bytes in to RXD, TXD out, the line rate followed),
-// the views redrawn, PNGs taken, the pace kept, and Ctrl-C or a closed window taken as the
+// the views (sim/cli/views.h) shown, the pace kept, and Ctrl-C or a closed view taken as the
 // end of the run.
 #pragma once
 
 #include "sim/cli/live_options.h"
+#include "sim/cli/views.h"
 #include "sim/cli/web_front.h"
 #include "sim/live/pacer.h"
 #include "sim/live/serial_link.h"
@@ -12,8 +13,6 @@
 #include "sim/live/wall_clock.h"
 #include "sim/machine/machine.h"
 #include "sim/parts/live_uart.h"
-#include "sim/terminal/terminal_screen.h"
-#include "sim/window/screen_window.h"
 
 #include <functional>
 #include <memory>
@@ -43,26 +42,23 @@ class LiveRun {
     double time_limit(double seconds) const;
     // Runs for `seconds` of emulated time (infinity: until stopped or the input has ended).
     RunResult run(double seconds);
-    // The board's event log for sink and, with --serve, for the page as well.
-    std::function<void(const Event&)> with_page_log(std::function<void(const Event&)> sink);
 
   private:
-    std::unique_ptr<LiveUart> make_live_uart(Usart& usart);
     struct Line {
         std::unique_ptr<SerialLink> link;
         std::unique_ptr<LiveUart> uart;
-        const Usart* usart;
+        SerialPort port;
         unsigned baud = 0;
     };
-    void open_line(Usart& usart, std::unique_ptr<SerialLink> link, bool announce);
+    void open_line(const SerialPort& port, std::unique_ptr<SerialLink> link, bool announce);
     const Line* usart0_line() const;
     void service_lines();
     bool input_over();
-    void show();
-    void take_png(double until);
+    bool view_closed() const;
     double slice_seconds() const;
     void reset_pacer();
     // The browser page (live_run_page.cpp): its server, its requests, what it shows.
+    class PageView;
     void serve();
     void take_page_commands();
     void apply(const web::Command& command);
@@ -75,8 +71,7 @@ class LiveRun {
     bool needed_;
     std::optional<StopRequest> stop_;
     std::vector<Line> lines_;
-    std::optional<ScreenWindow> window_;
-    std::optional<TerminalScreen> terminal_;
+    std::vector<std::unique_ptr<View>> views_;
     SteadyWallClock wall_clock_;
     std::optional<double> speed_;
     std::optional<Pacer> pacer_;
@@ -85,8 +80,8 @@ class LiveRun {
     std::unique_ptr<WebFront> web_;
     std::unique_ptr<LiveUart> page_uart_; // USART0's input from the page, without a line
     Pace page_pace_;
+    std::optional<Machine::Token> page_log_;
     bool paused_ = false;
-    unsigned png_count_ = 0;
     std::optional<double> input_ended_at_;
 };
 

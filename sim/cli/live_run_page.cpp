@@ -53,27 +53,33 @@ std::string stamp(double seconds) {
 
 } // namespace
 
+// The page among the run's views: a frame when one is due, the last at once at the end.
+class LiveRun::PageView final : public View {
+  public:
+    explicit PageView(LiveRun& run) : run_(run) {}
+    void on_frame(const Machine&) override { run_.publish_page(); }
+    void on_end(const Machine&) override { run_.publish_page(true); }
+
+  private:
+    LiveRun& run_;
+};
+
 void LiveRun::serve() {
     std::vector<std::string> paces;
     for (const PaceName& p : pace_names)
         paces.emplace_back(p.name);
     web_ = std::make_unique<WebFront>(options_.serve_host, *options_.serve,
                                       options_.serve_host_given(), sample_names(), paces);
-    machine_.board().set_log(with_page_log({}));
-}
-
-std::function<void(const Event&)> LiveRun::with_page_log(std::function<void(const Event&)> sink) {
-    if (!web_) return sink;
-    return [this, sink = std::move(sink)](const Event& e) {
-        if (sink) sink(e);
-        web_->log(stamp(e.time) + to_text(e));
-    };
+    page_log_ =
+        machine_.subscribe_log([this](const Event& e) { web_->log(stamp(e.time) + to_text(e)); });
+    views_.push_back(std::make_unique<PageView>(*this));
 }
 
 LiveUart& LiveRun::usart0_input() {
+    const SerialPort usart0 = machine_.serial("USART0");
     for (Line& line : lines_)
-        if (line.usart == &machine_.board().usart0()) return *line.uart;
-    if (!page_uart_) page_uart_ = make_live_uart(machine_.board().usart0());
+        if (line.port == usart0) return *line.uart;
+    if (!page_uart_) page_uart_ = usart0.live_line();
     return *page_uart_;
 }
 

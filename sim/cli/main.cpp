@@ -76,10 +76,7 @@ int run(const Options& o) {
 
     sim::LiveRun live_run(machine, o.live, o.nmea, o.pace, o.quiet);
     std::optional<sim::EventLog> log;
-    if (o.log) {
-        log.emplace(*o.log, machine);
-        machine.board().set_log(live_run.with_page_log(log->writer()));
-    }
+    if (o.log) log.emplace(*o.log, machine);
     if (o.nmea && !live_run.feeds_usart0())
         machine.connect_nmea(read_input(*o.nmea), o.pace, o.repeat, o.serial.faults);
     std::optional<sim::cli::TraceFile> trace = sim::cli::open_trace(machine, o.serial);
@@ -97,7 +94,7 @@ int run(const Options& o) {
 
     if (log) log->finish(result);
     if (o.text) print_screen_text(machine);
-    if (o.png) sim::write_png(*o.png, machine.board().lcd());
+    if (o.png) sim::write_png(*o.png, machine.frame());
     for (const std::string& w : machine.warnings())
         std::cerr << program << ": warning: " << w << "\n";
     if (result.faulted()) return fail(result.reason);

@@ -47,7 +47,7 @@ TraceFile::TraceFile(Machine& machine, const SerialOptions& o) : out_(*o.vcd) {
     if (!out_) throw SimError(*o.vcd + ": cannot write the trace");
     trace::TimeWindow window{nanoseconds(o.vcd_from)};
     if (o.vcd_to) window.to = nanoseconds(*o.vcd_to);
-    trace_.emplace(machine.board(), out_, window, o.vcd_bus, o.vcd_pins);
+    trace_ = machine.trace_pins(out_, window, o.vcd_bus, o.vcd_pins);
 }
 
 std::optional<TraceFile> open_trace(Machine& machine, const SerialOptions& options) {

@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -34,7 +35,7 @@ class TraceFile {
 
   private:
     std::ofstream out_;
-    std::optional<PinTrace> trace_;
+    std::unique_ptr<PinTrace> trace_;
 };
 
 // A trace file when --vcd was given.

@@ -44,9 +44,7 @@ void WebFront::publish(const Machine& machine, web::RunStatus status, bool force
     const Clock::time_point now = Clock::now();
     if (!force && now - last_frame_ < frame_every) return;
     last_frame_ = now;
-    for (int y = 0; y < web::kScreenHeight; ++y)
-        for (int x = 0; x < web::kScreenWidth; ++x)
-            frame_[y * web::kScreenWidth + x] = machine.pixel(x, y);
+    machine.frame(frame_);
     if (frame_ != published_) {
         session_.publish_frame(web::Rgb565Frame(frame_.data(), web::kScreenPixels));
         published_ = frame_;

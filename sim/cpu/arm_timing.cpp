@@ -34,10 +34,13 @@
 // - Every data read of the flash pays its wait states (AT91SAM7X data sheet, Embedded Flash
 //   Controller: FWS is the number of wait states of a read access, for any master); RAM has
 //   none. The CPU adds these per read as it happens.
-// - A peripheral access (the APB, behind the AT91SAM7X's peripheral bridge) takes two
-//   master-clock cycles of the bus on top of the instruction's own cycles (data sheet, PIO
-//   output timing: a port store changes the pin two cycles after the store's own cycle);
-//   the CPU adds them per access, including each word of a block transfer.
+// - A peripheral access (the APB, behind the AT91SAM7X's peripheral bridge) lasts two
+//   master-clock cycles where an access to RAM lasts one: one more cycle than the
+//   instruction's own (data sheet, Parallel Input/Output Controller, "Output Line Timings":
+//   the figure shows each write of PIO_SODR, PIO_CODR or PIO_ODSR as an "APB Access" of
+//   2 cycles of MCK, at whose end PIO_ODSR takes the new level; the memory controller's and
+//   the peripheral bridge's chapters give no further cycles). The CPU adds it per access,
+//   including each word of a block transfer.
 #include "sim/cpu/arm_timing.h"
 
 #include <bit>

@@ -17,8 +17,9 @@ namespace sim {
 
 class BlockTimeline {
   public:
-    // Master-clock cycles of the peripheral bus for one access, on top of the instruction's own.
-    static constexpr uint32_t peripheral_bus_cycles = 2;
+    // Master-clock cycles of the peripheral bus for one access, on top of the instruction's own:
+    // an APB access lasts two cycles, one more than an access to RAM (sim/cpu/arm_timing.cpp).
+    static constexpr uint32_t peripheral_bus_cycles = 1;
 
     // `registers`: the engine whose registers the running block's corrections read.
     explicit BlockTimeline(uc_engine* registers) : uc_(registers) {}

@@ -6,13 +6,12 @@
 namespace sim {
 
 GdbTarget::GdbTarget(Machine& machine, double seconds)
-    : machine_(machine), end_seconds_(machine.board().seconds() + seconds) {
+    : machine_(machine), end_seconds_(machine.board_seconds() + seconds) {
     machine_.cpu().attach_debugger(*this);
 }
 
 std::string GdbTarget::next_event() const {
-    const auto next = machine_.board().scheduler().next();
-    return next ? to_text(next->name) + " at cycle " + std::to_string(next->when) : "";
+    return machine_.next_event();
 }
 
 uint32_t GdbTarget::read_register(int number) {

@@ -46,7 +46,7 @@ class GdbTarget final : public gdb::DebugTarget, private CpuDebugger {
     gdb::StopReason stop_reason(const RunResult& r);
     // Measured on the board's time, as the run measures it: stopped inside a block, the board
     // stands at the block's last access until the block is over.
-    double left() const { return end_seconds_ - machine_.board().seconds(); }
+    double left() const { return end_seconds_ - machine_.board_seconds(); }
 
     Machine& machine_;
     double end_seconds_;

@@ -7,6 +7,42 @@
 
 namespace sim {
 
+// A watcher on one port's pins, off the port again when it goes.
+class Machine::PinWatch final : public PinListener {
+  public:
+    PinWatch(Board& board, Pio& pio, uint32_t mask, std::function<void(uint32_t, uint64_t)> watcher)
+        : board_(board), pio_(pio), watcher_(std::move(watcher)) {
+        pio_.add_listener(*this, mask);
+    }
+    ~PinWatch() { pio_.remove_listener(*this); }
+    PinWatch(const PinWatch&) = delete;
+    PinWatch& operator=(const PinWatch&) = delete;
+    void pins_changed(uint32_t, uint32_t levels) override {
+        watcher_(levels, board_.scheduler().now());
+    }
+
+  private:
+    Board& board_;
+    Pio& pio_;
+    std::function<void(uint32_t, uint64_t)> watcher_;
+};
+
+const char* SerialPort::name() const {
+    return usart_->name();
+}
+
+const std::string& SerialPort::transmitted() const {
+    return usart_->transmitted();
+}
+
+uint64_t SerialPort::framing_errors() const {
+    return usart_->framing_errors();
+}
+
+std::unique_ptr<LiveUart> SerialPort::live_line() const {
+    return std::make_unique<LiveUart>(board_->context(), *usart_, board_->pioa(), rxd_);
+}
+
 Machine::Machine(const std::string& elf_path) : Machine(ElfImage::load(elf_path)) {}
 
 Machine::Machine(const ElfImage& image) : elf_(image), cpu_(board_, elf_) {
@@ -14,10 +50,66 @@ Machine::Machine(const ElfImage& image) : elf_(image), cpu_(board_, elf_) {
     board_.lcd().check_bus_timing(true);
 }
 
+Machine::~Machine() = default;
+
 void Machine::connect_nmea(std::vector<uint8_t> bytes, Pace pace, bool repeat, LineFaults faults) {
     feed_.reset();
     feed_ = std::make_unique<NmeaFeed>(board_.context(), board_.usart0(), board_.pioa(), PA_RXD0,
                                        std::move(bytes), pace, repeat, faults);
+}
+
+std::string Machine::next_event() const {
+    const auto next = board_.scheduler().next();
+    return next ? to_text(next->name) + " at cycle " + std::to_string(next->when) : "";
+}
+
+void Machine::keep_time_for(double seconds) {
+    board_.scheduler().at(board_.clock().cycles_after_seconds(seconds),
+                          {"live run", "wall-clock slice end"}, [] {});
+}
+
+// Each USART receives on its own pin of PIOA (PA0 for USART0, PA5 for USART1).
+SerialPort Machine::serial(std::string_view name) {
+    if (name == "USART0") return {board_, board_.usart0(), PA_RXD0};
+    if (name == "USART1") return {board_, board_.usart1(), PA_RXD1};
+    throw SimError("the board has no serial port " + std::string(name));
+}
+
+Machine::Token Machine::subscribe_log(std::function<void(const Event&)> subscriber) {
+    // Without subscribers the board drops its events unmade; with some, it hands each here.
+    if (log_subscribers_.empty()) board_.set_log([this](const Event& e) { publish(e); });
+    log_subscribers_.emplace_back(next_token_, std::move(subscriber));
+    return next_token_++;
+}
+
+void Machine::unsubscribe_log(Token token) {
+    std::erase_if(log_subscribers_, [token](const auto& s) { return s.first == token; });
+    if (log_subscribers_.empty()) board_.set_log(nullptr);
+}
+
+void Machine::publish(const Event& e) const {
+    for (const auto& [token, subscriber] : log_subscribers_)
+        subscriber(e);
+}
+
+uint32_t Machine::pin_levels(PinPort port) {
+    return pio(port).levels();
+}
+
+Machine::Token Machine::watch_pins(PinPort port, uint32_t mask,
+                                   std::function<void(uint32_t levels, uint64_t cycle)> watcher) {
+    pin_watches_.emplace(next_token_,
+                         std::make_unique<PinWatch>(board_, pio(port), mask, std::move(watcher)));
+    return next_token_++;
+}
+
+void Machine::unwatch_pins(Token token) {
+    pin_watches_.erase(token);
+}
+
+std::unique_ptr<PinTrace> Machine::trace_pins(std::ostream& out, trace::TimeWindow window,
+                                              trace::BusStyle buses, TracedPins pins) {
+    return std::make_unique<PinTrace>(board_, out, window, buses, pins);
 }
 
 RunResult Machine::run_to(std::string_view name, double max_seconds) {
@@ -88,6 +180,21 @@ std::vector<std::vector<Cell>> Machine::screen_cells() const {
 
 uint16_t Machine::pixel(int x, int y) const {
     return board_.lcd().shown(x, y);
+}
+
+void Machine::frame(std::span<uint16_t> out) const {
+    if (out.size() != static_cast<size_t>(screen::pixels))
+        throw SimError("a frame of the screen is " + std::to_string(screen::pixels) + " pixels");
+    const LcdController& lcd = board_.lcd();
+    for (int y = 0; y < frame_height; ++y)
+        for (int x = 0; x < frame_width; ++x)
+            out[static_cast<size_t>(y) * frame_width + x] = lcd.shown(x, y);
+}
+
+std::vector<uint16_t> Machine::frame() const {
+    std::vector<uint16_t> pixels(screen::pixels);
+    frame(pixels);
+    return pixels;
 }
 
 } // namespace sim

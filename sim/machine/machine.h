@@ -1,6 +1,8 @@
 // The virtual board running a firmware ELF, as its front ends (CLI, benchmarks, system tests)
-// use it: the image, the board with its parts, the CPU, the GPS receiver on USART0's RX line
-// and the screen reader.
+// use it: the one seam between them and the board. It offers the run and the keeping of time,
+// the frame on the glass and its text, the event log to any number of subscribers, the serial
+// ports by name, the pins to watch and trace, and the CPU's state; the board, its scheduler and
+// its devices stay behind it.
 //
 // A system test in a few lines:
 //
@@ -17,20 +19,50 @@
 #include "sim/board/board.h"
 #include "sim/cpu/cpu.h"
 #include "sim/cpu/elf_image.h"
+#include "sim/parts/live_uart.h"
 #include "sim/parts/nmea_feed.h"
 #include "sim/parts/received_lines.h"
+#include "sim/pin_trace/pin_trace.h"
 #include "sim/screen/font.h"
+#include "sim/screen/geometry.h"
 #include "sim/screen/screen_text.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace sim {
+
+// One of the board's serial ports as a front end sees it: its name, what the firmware sent,
+// and a live line on its receive pin. A handle: valid as long as its machine.
+class SerialPort {
+  public:
+    const char* name() const;
+    // Everything the firmware has written to the transmitter since reset.
+    const std::string& transmitted() const;
+    uint64_t framing_errors() const;
+    // A live line on the port's own RXD pin (sim/parts/live_uart.h).
+    std::unique_ptr<LiveUart> live_line() const;
+    bool operator==(const SerialPort& o) const { return usart_ == o.usart_; }
+
+  private:
+    friend class Machine;
+    SerialPort(Board& board, Usart& usart, uint32_t rxd)
+        : board_(&board), usart_(&usart), rxd_(rxd) {}
+    Board* board_;
+    Usart* usart_;
+    uint32_t rxd_;
+};
+
+// The two ports of the board's parallel I/O controllers.
+enum class PinPort { a, b };
 
 class Machine {
   public:
@@ -38,13 +70,16 @@ class Machine {
     // the reset vector. Throws SimError on an unreadable or unfit ELF.
     explicit Machine(const std::string& elf_path);
     explicit Machine(const ElfImage& image);
+    ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
-    Board& board() { return board_; }
     Cpu& cpu() { return cpu_; }
     const Cpu& cpu() const { return cpu_; }
     const ElfImage& elf() const { return elf_; }
+
+    // A subscription (to the event log, to pin changes), to end with the matching call.
+    using Token = uint64_t;
 
     // The GPS receiver on USART0's RX line (replaces any earlier one), on a line with the
     // given faults.
@@ -65,6 +100,9 @@ class Machine {
         cpu_.set_progress(std::move(report), every_seconds);
     }
     void set_poll_skip(bool on) { cpu_.set_poll_skip(on); }
+    // Marks the board's time `seconds` from now, so that a firmware waiting on its peripherals
+    // waits up to the mark instead of for ever (a live run's slice, while input may come).
+    void keep_time_for(double seconds);
     // Under a debugger (sim/machine/gdb_target.h), explained as the runs above.
     RunResult debug_run(double seconds, const std::function<bool()>& stop_requested) {
         return explained(cpu_.debug_run(seconds, stop_requested));
@@ -72,6 +110,15 @@ class Machine {
     RunResult step() { return explained(cpu_.step()); }
 
     uint64_t cycles() const { return cpu_.cycles(); }
+    // The board's next event in words, "PMC main oscillator start-up at cycle 68" (empty when
+    // none is pending), for a stalled run or the debugger.
+    std::string next_event() const;
+    // The board's own time (behind the CPU's within a slice, caught up at its end).
+    double board_seconds() const { return board_.seconds(); }
+    // Master clock now: 32768 Hz after reset, 47923200 Hz after the firmware's start-up.
+    uint64_t master_clock_hz() const { return board_.mck_hz(); }
+    unsigned flash_wait_states() const { return board_.flash_wait_states(); }
+    bool watchdog_enabled() { return board_.watchdog().enabled(); }
     double seconds() const { return cpu_.seconds(); }
     uint64_t blocks() const { return cpu_.blocks(); }
     uint64_t peripheral_writes() const { return cpu_.peripheral_writes(); }
@@ -101,6 +148,31 @@ class Machine {
     std::vector<std::string> screen_text() const;
     std::vector<std::vector<Cell>> screen_cells() const;
     uint16_t pixel(int x, int y) const;
+    // The LCD controller's GRAM writes so far, and those whose word differs from the GRAM word
+    // written before them: what a drawing's floor is counted in (bench/README.md).
+    uint64_t gram_writes() const { return board_.lcd().data_writes(); }
+    uint64_t gram_word_changes() const { return board_.lcd().word_changes(); }
+    // The frame on the glass: frame_width x frame_height RGB565 pixels, row after row, into
+    // `out` (exactly that many; otherwise SimError).
+    static constexpr int frame_width = screen::width, frame_height = screen::height;
+    void frame(std::span<uint16_t> out) const;
+    std::vector<uint16_t> frame() const;
+
+    // The board's events, to every subscriber in the order they subscribed.
+    Token subscribe_log(std::function<void(const Event&)> subscriber);
+    void unsubscribe_log(Token token);
+
+    // The serial ports by name, "USART0" and "USART1" (SimError for any other).
+    SerialPort serial(std::string_view name);
+    // The levels of a port's pins, and their changes: `watcher` is told the pins' levels and
+    // the board's cycle at each change of a pin in `mask`.
+    uint32_t pin_levels(PinPort port);
+    Token watch_pins(PinPort port, uint32_t mask,
+                     std::function<void(uint32_t levels, uint64_t cycle)> watcher);
+    void unwatch_pins(Token token);
+    // A value change dump of the board's pins into `out` from now (sim/pin_trace/pin_trace.h).
+    std::unique_ptr<PinTrace> trace_pins(std::ostream& out, trace::TimeWindow window,
+                                         trace::BusStyle buses, TracedPins pins);
 
     // A fault in one line, its places named by the ELF's symbols and the board's registers.
     std::string describe(const Fault& fault) const;
@@ -108,6 +180,10 @@ class Machine {
   private:
     // The result with its reason in words.
     RunResult explained(RunResult r) const;
+    Pio& pio(PinPort port) { return port == PinPort::a ? board_.pioa() : board_.piob(); }
+    void publish(const Event& e) const;
+
+    class PinWatch;
 
     ElfImage elf_;
     Board board_;
@@ -115,6 +191,9 @@ class Machine {
     std::unique_ptr<NmeaFeed> feed_;
     ReceivedLines usart0_lines_{board_.context(), board_.usart0()};
     mutable std::optional<Font> font_;
+    Token next_token_ = 1;
+    std::vector<std::pair<Token, std::function<void(const Event&)>>> log_subscribers_;
+    std::map<Token, std::unique_ptr<PinWatch>> pin_watches_;
 };
 
 } // namespace sim

@@ -128,6 +128,8 @@ void LcdController::write_data(uint16_t word) {
     case TFTLCD_REG_GRAM_DATA:
         if (cx_ < width && cy_ < height) gram_[index(cx_, cy_)] = word;
         ++data_writes_;
+        word_changes_ += word != last_gram_word_;
+        last_gram_word_ = word;
         advance_counter();
         return;
     case TFTLCD_REG_COUNTER_COLUMN:

@@ -11,6 +11,7 @@
 #include "lcd/lcd_register_indices.h"
 #include "sim/core/device_context.h"
 #include "sim/devices/pio.h"
+#include "sim/screen/geometry.h"
 
 #include <array>
 #include <cstdint>
@@ -32,7 +33,7 @@ inline constexpr LcdWriteTiming lcd_write_timing{};
 
 class LcdController final : public PinListener {
   public:
-    static constexpr int width = 240, height = 320;
+    static constexpr int width = screen::width, height = screen::height;
     static constexpr const char* name = "LCD";
     // Where the control lines are on the control port, one bit each.
     struct ControlPins {
@@ -54,6 +55,9 @@ class LcdController final : public PinListener {
     uint16_t shown(int x, int y) const { return display_on() ? gram(x, y) : 0x0000; }
     uint16_t reg(uint8_t index) const { return regs_[index]; }
     uint64_t data_writes() const { return data_writes_; }
+    // GRAM writes whose word differs from the GRAM word written before: the times a driver
+    // that streams pixels must change the data lines, at least.
+    uint64_t word_changes() const { return word_changes_; }
 
     // The register the last index write selected, and the address counter.
     uint8_t selected() const { return index_; }
@@ -93,6 +97,8 @@ class LcdController final : public PinListener {
     bool read_in_cycle_ = false; // this CS-low period read GRAM
     bool was_on_ = false;        // display state last reported
     uint64_t data_writes_ = 0;
+    uint64_t word_changes_ = 0;
+    uint16_t last_gram_word_ = 0;
 
     // Bus timing: edge times in ns.
     DataLines data_lines_{*this};

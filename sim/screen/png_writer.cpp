@@ -4,6 +4,8 @@
 #include "sim/screen/png_writer.h"
 
 #include "sim/core/device.h"
+#include "sim/screen/geometry.h"
+#include "sim/screen/rgb565.h"
 
 #include <fcntl.h>
 #include <png.h>
@@ -22,18 +24,12 @@ namespace sim {
 
 namespace {
 
-std::vector<uint8_t> rgb888(const LcdController& lcd) {
-    constexpr int w = LcdController::width, h = LcdController::height;
+std::vector<uint8_t> rgb888(std::span<const uint16_t> frame) {
     std::vector<uint8_t> rgb;
-    rgb.reserve(static_cast<size_t>(w) * h * 3);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const uint16_t p = lcd.shown(x, y);
-            const unsigned r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
-            rgb.push_back(static_cast<uint8_t>(r << 3 | r >> 2));
-            rgb.push_back(static_cast<uint8_t>(g << 2 | g >> 4));
-            rgb.push_back(static_cast<uint8_t>(b << 3 | b >> 2));
-        }
+    rgb.reserve(frame.size() * 3);
+    for (const uint16_t p : frame) {
+        const screen::Rgb888 w = screen::rgb888(p);
+        rgb.insert(rgb.end(), {w.r, w.g, w.b});
     }
     return rgb;
 }
@@ -94,11 +90,13 @@ class TemporaryFile {
 
 } // namespace
 
-void write_png(const std::string& path, const LcdController& lcd) {
+void write_png(const std::string& path, std::span<const uint16_t> frame) {
     auto fail = [&](const std::string& why) {
         return SimError(path + ": cannot write the PNG (" + why + ")");
     };
     auto fail_errno = [&] { return fail(std::strerror(errno)); };
+    if (frame.size() != static_cast<size_t>(screen::pixels))
+        throw fail("not a frame of the screen");
 
     // A device, a directory or a pipe at the path is left alone: renaming over it would
     // replace it (as root, /dev/full would become a PNG).
@@ -117,14 +115,13 @@ void write_png(const std::string& path, const LcdController& lcd) {
     if (!out) throw fail_errno();
     if (exists && ::fchmod(out->fd(), existing.st_mode & 07777) != 0) throw fail_errno();
 
-    const std::vector<uint8_t> rgb = rgb888(lcd);
+    const std::vector<uint8_t> rgb = rgb888(frame);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = LcdController::width;
-    image.height = LcdController::height;
+    image.width = screen::width;
+    image.height = screen::height;
     image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_stdio(&image, out->file(), 0, rgb.data(), LcdController::width * 3,
-                                  nullptr)) {
+    if (!png_image_write_to_stdio(&image, out->file(), 0, rgb.data(), screen::width * 3, nullptr)) {
         std::string why = image.message;
         png_image_free(&image);
         throw fail(why);

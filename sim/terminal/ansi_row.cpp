@@ -1,26 +1,19 @@
 // Rows of cells as ANSI text: RGB565 widened by bit replication, as in the PNG screenshots.
 #include "sim/terminal/text_cells.h"
 
+#include "sim/screen/rgb565.h"
+
 #include <cstdio>
 
 namespace sim {
 
 namespace {
 
-struct Rgb {
-    unsigned r, g, b;
-};
-
-constexpr Rgb widen(uint16_t c) {
-    const unsigned r = c >> 11, g = (c >> 5) & 0x3F, b = c & 0x1F;
-    return {r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2};
-}
-
 std::string colours(uint16_t foreground, uint16_t background) {
-    const Rgb f = widen(foreground), b = widen(background);
+    const screen::Rgb888 f = screen::rgb888(foreground), b = screen::rgb888(background);
     char sgr[48];
-    std::snprintf(sgr, sizeof sgr, "\033[38;2;%u;%u;%u;48;2;%u;%u;%um", f.r, f.g, f.b, b.r, b.g,
-                  b.b);
+    std::snprintf(sgr, sizeof sgr, "\033[38;2;%u;%u;%u;48;2;%u;%u;%um", unsigned{f.r},
+                  unsigned{f.g}, unsigned{f.b}, unsigned{b.r}, unsigned{b.g}, unsigned{b.b});
     return sgr;
 }
 

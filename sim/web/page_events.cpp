@@ -89,8 +89,10 @@ std::string json_string(std::string_view text) {
 
 std::string hello_event(const std::string& token, const std::vector<std::string>& samples,
                         const std::vector<std::string>& paces) {
-    return event("hello", "{\"token\":" + json_string(token) + ",\"samples\":" +
-                              json_list(samples) + ",\"paces\":" + json_list(paces) + "}");
+    return event("hello",
+                 "{\"token\":" + json_string(token) + ",\"width\":" + std::to_string(kScreenWidth) +
+                     ",\"height\":" + std::to_string(kScreenHeight) +
+                     ",\"samples\":" + json_list(samples) + ",\"paces\":" + json_list(paces) + "}");
 }
 
 std::string control_event(bool you_drive, bool someone_drives) {

@@ -14,6 +14,8 @@ namespace sim::web {
 // was handed over and when it was sent, so a page can measure the path to its canvas.
 std::int64_t micros_since(WebSession::Clock::time_point epoch, WebSession::Clock::time_point t);
 
+// The first event of a stream: the page's driver token, the screen's size (the canvas takes
+// it) and the choices of sample and pace.
 std::string hello_event(const std::string& token, const std::vector<std::string>& samples,
                         const std::vector<std::string>& paces);
 std::string control_event(bool you_drive, bool someone_drives);

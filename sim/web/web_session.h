@@ -2,6 +2,8 @@
 // (one thread, the only one that touches the machine) and the web server's threads.
 #pragma once
 
+#include "sim/screen/geometry.h"
+
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -15,9 +17,9 @@
 
 namespace sim::web {
 
-inline constexpr int kScreenWidth = 240;
-inline constexpr int kScreenHeight = 320;
-inline constexpr int kScreenPixels = kScreenWidth * kScreenHeight;
+inline constexpr int kScreenWidth = screen::width;
+inline constexpr int kScreenHeight = screen::height;
+inline constexpr int kScreenPixels = screen::pixels;
 inline constexpr int kTextRows = 20;
 
 using Rgb565Frame = std::span<const std::uint16_t, kScreenPixels>;

@@ -2,7 +2,7 @@
 // with nearest-pixel sampling, so every panel pixel is a sharp scale x scale square.
 #include "sim/window/screen_window.h"
 
-#include "sim/window/rgb565.h"
+#include "sim/screen/rgb565.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -101,7 +101,7 @@ void ScreenWindow::handle_events() {
 
 void ScreenWindow::present() {
     for (size_t i = 0; i < frame_.size(); ++i)
-        pixels_[i] = xrgb8888_from_rgb565(frame_[i]);
+        pixels_[i] = screen::xrgb8888(frame_[i]);
     SDL_UpdateTexture(texture_.get(), nullptr, pixels_.data(), width * sizeof(uint32_t));
     SDL_RenderClear(renderer_.get());
     SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);

@@ -3,6 +3,8 @@
 // time, the emulated time and speed in its title. Closing the window is reported, not acted on.
 #pragma once
 
+#include "sim/screen/geometry.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -19,7 +21,7 @@ namespace sim {
 
 class ScreenWindow {
   public:
-    static constexpr int width = 240, height = 320;
+    static constexpr int width = screen::width, height = screen::height;
     static constexpr int max_scale = 8;
     // Fills width * height RGB565 pixels, row after row, with what the glass shows now.
     using FrameProvider = std::function<void(std::span<uint16_t>)>;

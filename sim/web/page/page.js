@@ -1,12 +1,12 @@
 // The page's live side: draws frames from the server's event stream onto the canvas and sends
-// the driver's requests. Frames arrive as runs of changed rows, RGB565 little-endian, base64.
+// the driver's requests. Frames arrive as runs of changed rows, RGB565 little-endian, base64;
+// the screen's size comes with the stream's first event.
 'use strict';
 (() => {
-  const W = 240, H = 320;
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
   const ctx = canvas.getContext('2d');
-  const image = ctx.createImageData(W, H);
+  let W = 0, H = 0, image = null;
   const controls = ['pause', 'resume', 'pace', 'speed-choice', 'sample', 'play-sample', 'nmea',
                     'send-nmea'].map($);
   // What tests and measurements read: the frame version on the canvas and, per drawn frame,
@@ -22,8 +22,16 @@
     view.clockOffsetMs = nowUs / 1000 - (before + performance.now()) / 2;
   }
 
-  for (let i = 3; i < image.data.length; i += 4) image.data[i] = 255;
-  ctx.putImageData(image, 0, 0);
+  // A black screen of the size the server gives, opaque: frames fill in only changed rows.
+  function resize(width, height) {
+    if (image && width === W && height === H) return;
+    canvas.width = W = width;
+    canvas.height = H = height;
+    canvas.setAttribute('aria-label', `The ${W} by ${H} display; its text is under Text rows`);
+    image = ctx.createImageData(W, H);
+    for (let i = 3; i < image.data.length; i += 4) image.data[i] = 255;
+    ctx.putImageData(image, 0, 0);
+  }
 
   function drawRuns(runs) {
     const px = image.data;
@@ -65,6 +73,7 @@
     events.addEventListener('hello', (e) => {
       const m = JSON.parse(e.data);
       view.token = m.token;
+      resize(m.width, m.height);
       measureClockOffset();
       fillSelect($('sample'), m.samples);
       fillSelect($('pace'), m.paces);

@@ -17,7 +17,7 @@ constexpr uint32_t pmc_sr_moscs = 1u << 0;
 TEST(Peripherals, StoresAndLoadsReachTheDeviceModels) {
     sim::Machine machine(program("peripherals_0"));
     ASSERT_EQ(machine.run_to("stable", 1).end, sim::RunResult::End::reached);
-    EXPECT_EQ(machine.board().pioa().read32(PIO_ODSR), 0xF00Cu);
+    EXPECT_EQ(machine.pin_levels(sim::PinPort::a) & 0xF00Fu, 0xF00Cu) << "the pins PIOA drives";
     EXPECT_EQ(machine.read32(ram), 0xF00Cu) << "ODSR as the CPU read it";
     EXPECT_TRUE(machine.read32(ram + 4) & pmc_sr_moscs);
     EXPECT_EQ(machine.peripheral_writes(), 6u) << "WDTC_WDMR, CKGR_MOR and four PIOA stores";

@@ -22,10 +22,13 @@ struct Mix {
 };
 
 // Records the cycle of every change of PA0.
-struct EdgeTimes : sim::PinListener {
-    explicit EdgeTimes(sim::Board& b) : board(b) { b.pioa().add_listener(*this, 1u); }
-    void pins_changed(uint32_t, uint32_t) override { cycles.push_back(board.scheduler().now()); }
-    sim::Board& board;
+struct EdgeTimes {
+    explicit EdgeTimes(sim::Machine& m) {
+        m.watch_pins(sim::PinPort::a, 1u,
+                     [this](uint32_t, uint64_t cycle) { cycles.push_back(cycle); });
+    }
+    EdgeTimes(const EdgeTimes&) = delete;
+    EdgeTimes& operator=(const EdgeTimes&) = delete;
     std::vector<uint64_t> cycles;
 };
 
@@ -40,14 +43,14 @@ constexpr Mix mixes[] = {
     {"multiply", 33, 50},
     // push 3; bl 3; bx 3; adr 1; mov pc 3; pop of 2: 4; ldr pc from the pool 5 = 22 (15 + 1)
     {"pc_writes", 22, 38},
-    // literal ldr 3, cmp 1, b 3; ldreq 1; ldmeq 1; ldrne 3; cmp 1; streq to the port 2 + 2
+    // literal ldr 3, cmp 1, b 3; ldreq 1; ldmeq 1; ldrne 3; cmp 1; streq to the port 2 + 1
     // bus; ldmne 1; cmp 1; stmeq 1; ldrne 3; cmp 1; ldreq 1; tst 1; ldmne 1; b 3 (each
     // failed condition 1S, known from the flags at the entry, a port store, the end, or a
-    // compare of known registers)                                            = 30 (21 + 1)
-    {"conditional", 30, 52},
-    // literal ldr 3; mov 1; port str 2 + 2; 3 x mov 1; port str 2 + 2; port ldr 3 + 2;
-    // RAM str 2; RAM ldr 3; b 3                                             = 28 (13 + 1)
-    {"peripheral", 28, 42},
+    // compare of known registers)                                            = 29 (21 + 1)
+    {"conditional", 29, 51},
+    // literal ldr 3; mov 1; port str 2 + 1; 3 x mov 1; port str 2 + 1; port ldr 3 + 1;
+    // RAM str 2; RAM ldr 3; b 3                                             = 25 (13 + 1)
+    {"peripheral", 25, 39},
     // literal ldr 3; ldrb from the flash 3; ldm of 2 from the flash 4; b 3    = 13 (6 + 4)
     {"flash_read", 13, 23},
 };
@@ -63,7 +66,7 @@ TEST(CycleCosts, MatchArm7tdmiWithAndWithoutWaitState) {
                       sim::RunResult::End::reached);
             EXPECT_EQ(machine.cycles() - start, wait_state ? mix.cycles_one_wait : mix.cycles);
         }
-        EXPECT_EQ(machine.board().flash_wait_states(), wait_state ? 1u : 0u);
+        EXPECT_EQ(machine.flash_wait_states(), wait_state ? 1u : 0u);
     }
 }
 
@@ -72,8 +75,8 @@ TEST(CycleCosts, MatchArm7tdmiWithAndWithoutWaitState) {
 // and with FWS 1 the wait states of the four fetches in between.
 TEST(CycleCosts, PlaceEachPortStoreAtItsOwnCycleInsideItsBlock) {
     sim::Machine machine(program("timing"));
-    EdgeTimes edges(machine.board());
-    for (uint64_t apart : {7u, 11u}) {
+    EdgeTimes edges(machine);
+    for (uint64_t apart : {6u, 10u}) {
         ASSERT_EQ(machine.run_to("peripheral", 1).end, sim::RunResult::End::reached);
         edges.cycles.clear();
         ASSERT_EQ(machine.run_to("peripheral_end", 1).end, sim::RunResult::End::reached);
@@ -89,10 +92,10 @@ TEST(CycleCosts, AClockTooFastForTheFlashIsAWarning) {
         SCOPED_TRACE("FWS " + std::to_string(fws));
         sim::Machine machine(program("clock_up_" + std::to_string(1 - fws)));
         std::vector<std::string> log;
-        machine.board().set_log([&](const sim::Event& e) { log.push_back(sim::to_text(e)); });
+        machine.subscribe_log([&](const sim::Event& e) { log.push_back(sim::to_text(e)); });
         ASSERT_EQ(machine.run_to("running", 1).end, sim::RunResult::End::reached);
         EXPECT_EQ(machine.run_for(0.01).end, sim::RunResult::End::time_limit);
-        EXPECT_EQ(machine.board().mck_hz(), 47923200u);
+        EXPECT_EQ(machine.master_clock_hz(), 47923200u);
         const std::string warning = "CPU: warning: master clock 47923200 Hz is too fast for the "
                                     "flash: FWS 0 allows at most 30000000 Hz";
         EXPECT_EQ(std::count(log.begin(), log.end(), warning), fws == 0 ? 1 : 0);
@@ -103,16 +106,16 @@ TEST(CycleCosts, AClockTooFastForTheFlashIsAWarning) {
     }
 }
 
-// At 95.8 MHz from flash with no wait state a port store and the next are 4 cycles, 41.7 ns
+// At 95.8 MHz from flash with no wait state a port store and the next are 3 cycles, 31.3 ns
 // apart: too short a strobe for the LCD. The run ends at the store that ends the strobe,
 // naming the limit.
 TEST(CycleCosts, PortStoresTooFastForTheLcdEndTheRun) {
     sim::Machine machine(program("clock_up_2"));
     const sim::RunResult r = machine.run_for(0.01);
     ASSERT_TRUE(r.faulted()) << r.reason;
-    EXPECT_EQ(machine.board().mck_hz(), 95846400u);
+    EXPECT_EQ(machine.master_clock_hz(), 95846400u);
     EXPECT_EQ(r.fault->pc, machine.symbol("too_soon"));
-    EXPECT_THAT(r.reason, testing::HasSubstr("write strobe low 41.7 ns"));
+    EXPECT_THAT(r.reason, testing::HasSubstr("write strobe low 31.3 ns"));
 }
 
 TEST(CycleCosts, AreTheSameOnEveryRun) {

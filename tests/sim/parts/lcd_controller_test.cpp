@@ -127,6 +127,26 @@ TEST_F(Lcd, FillStreamCoversTheWindowWhereverTheCounterStarts) {
     EXPECT_EQ(lcd.counter_y(), 319) << "back where it started";
 }
 
+// The floor of a streamed drawing counts the GRAM words that differ from the word before them,
+// however the driver got them onto the lines and whatever register came between.
+TEST_F(Lcd, CountsGramWordsThatDifferFromTheOneBefore) {
+    bus.command(0x03, 0x0030);
+    open_window(0, 239, 0, 319, 0, 0);
+    // A data write only raises lines: each new word follows an index write, which clears them.
+    bus.data_write(0x0005);
+    bus.data_write(0x0005);
+    bus.index_write(0x22);
+    bus.data_write(0x07E0);
+    bus.data_write(0x07E0);
+    bus.command(0x20, 0x0010); // a register write between GRAM words
+    bus.index_write(0x22);
+    bus.data_write(0x07E0);
+    bus.index_write(0x22);
+    bus.data_write(0x0005);
+    EXPECT_EQ(lcd.data_writes(), 6u);
+    EXPECT_EQ(lcd.word_changes(), 3u); // 0 to 5 (the first word), 5 to 7E0, 7E0 to 5
+}
+
 TEST_F(Lcd, FirstGramReadIsADummyLaterOnesMove) {
     bus.command(0x03, 0x0030);
     open_window(5, 6, 7, 7, 5, 7);

@@ -14,9 +14,20 @@ Connection connect() {
     return Connection(XOpenDisplay(nullptr), XCloseDisplay);
 }
 
+// A window can go between the listing of the root's children and the question of its name
+// (SDL opens and closes a small probe window as it starts): Xlib's default handler would end
+// the test on that BadWindow, so the question is asked under a handler that lets it pass.
+int ignore_error(Display*, XErrorEvent*) {
+    return 0;
+}
+
 std::string name_of(Display* d, Window w) {
     char* name = nullptr;
-    if (!XFetchName(d, w, &name) || !name) return "";
+    XErrorHandler before = XSetErrorHandler(ignore_error);
+    const Status fetched = XFetchName(d, w, &name);
+    XSync(d, False);
+    XSetErrorHandler(before);
+    if (!fetched || !name) return "";
     std::string s = name;
     XFree(name);
     return s;

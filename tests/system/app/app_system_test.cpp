@@ -31,8 +31,8 @@ constexpr RowColours page_colours[20] = {
     {red, green},   {red, green},   {red, cyan},    {red, green},  {white, white},
     {red, cyan},    {red, green},   {red, cyan},    {red, green},  {white, white}};
 
-bool splash_shown(const sim::Machine& emu) {
-    const std::vector<sim::Cell> row = emu.screen_cells()[1];
+bool splash_shown(const sim::Machine& machine) {
+    const std::vector<sim::Cell> row = machine.screen_cells()[1];
     const std::string splash = "In the name of GOD";
     for (size_t k = 0; k < splash.size(); ++k) {
         if (row[k].code != splash[k] || row[k].background != green) return false;
@@ -51,29 +51,29 @@ TEST_F(StartUp, ShowsTheSplashLineForAboutTwoSeconds) {
     // The LCD's set-up waits through delay_ms too: the wait that begins with the splash line on
     // the glass is the splash's own.
     do {
-        const sim::RunResult r = emu().run_to(delay_ms_entry, 5);
+        const sim::RunResult r = machine().run_to(delay_ms_entry, 5);
         ASSERT_EQ(r.end, sim::RunResult::End::reached) << r.reason;
-    } while (!splash_shown(emu()));
-    const double shown_at = emu().seconds();
+    } while (!splash_shown(machine()));
+    const double shown_at = machine().seconds();
     EXPECT_LT(shown_at, 2.0);
 
-    const sim::RunResult r = emu().run_to(tftlcd_fill_entry, 10);
+    const sim::RunResult r = machine().run_to(tftlcd_fill_entry, 10);
     ASSERT_EQ(r.end, sim::RunResult::End::reached) << r.reason;
-    EXPECT_TRUE(splash_shown(emu())) << "the splash line must stand until the fill";
+    EXPECT_TRUE(splash_shown(machine())) << "the splash line must stand until the fill";
     // A counted busy loop of 2000 ms: its length in seconds follows from the cycles of one pass,
     // so "about two seconds" is all it promises.
-    EXPECT_GT(emu().seconds() - shown_at, 1.0);
-    EXPECT_LT(emu().seconds() - shown_at, 3.0);
+    EXPECT_GT(machine().seconds() - shown_at, 1.0);
+    EXPECT_LT(machine().seconds() - shown_at, 3.0);
 }
 
 TEST_F(StartUp, StaysWhiteUntilSentencesArrive) {
-    emu().connect_nmea({}, sim::Pace::poll);
-    const sim::RunResult r = emu().run_for(10);
+    machine().connect_nmea({}, sim::Pace::poll);
+    const sim::RunResult r = machine().run_for(10);
     ASSERT_EQ(r.end, sim::RunResult::End::waits_for_ever) << r.reason;
     int coloured = 0;
     for (int y = 0; y < 320; ++y) {
         for (int x = 0; x < 240; ++x)
-            coloured += emu().pixel(x, y) != white;
+            coloured += machine().pixel(x, y) != white;
     }
     EXPECT_EQ(coloured, 0);
 }
@@ -87,11 +87,11 @@ bool cell_readable(const std::string& drawn, size_t k) {
 }
 
 TEST_P(StatusPage, ShowsTheLastBatchInColour) {
-    emu().connect_nmea(system_test::sample(GetParam().sample), sim::Pace::poll);
-    const sim::RunResult r = emu().run_for(180);
+    machine().connect_nmea(system_test::sample(GetParam().sample), sim::Pace::poll);
+    const sim::RunResult r = machine().run_for(180);
     ASSERT_EQ(r.end, sim::RunResult::End::waits_for_ever) << r.reason;
 
-    const std::vector<std::vector<sim::Cell>> screen = emu().screen_cells();
+    const std::vector<std::vector<sim::Cell>> screen = machine().screen_cells();
     for (int row = 0; row < 20; ++row) {
         const std::string& drawn = GetParam().drawn[row];
         std::string expected, shown;
@@ -107,7 +107,7 @@ TEST_P(StatusPage, ShowsTheLastBatchInColour) {
                 EXPECT_EQ(cell.foreground, colours.glyph) << "row " << row << " cell " << k;
             }
         }
-        EXPECT_EQ(shown, expected) << "row " << row << "\n" << screen_dump(emu());
+        EXPECT_EQ(shown, expected) << "row " << row << "\n" << screen_dump(machine());
     }
 }
 

@@ -18,19 +18,19 @@ class Boot : public FirmwareTest {
     void SetUp() override {
         FirmwareTest::SetUp();
         if (IsSkipped()) return;
-        const sim::RunResult r = emu().run_to("main", boot_time_limit_s);
+        const sim::RunResult r = machine().run_to("main", boot_time_limit_s);
         ASSERT_EQ(r.end, sim::RunResult::End::reached) << r.reason;
     }
 };
 
 TEST_F(Boot, ReachesMainInUserModeClockUpWatchdogOff) {
-    EXPECT_EQ(emu().board().mck_hz(), 47923200u);
-    EXPECT_EQ(emu().board().flash_wait_states(), 1u);
-    EXPECT_FALSE(emu().board().watchdog().enabled());
-    const uint32_t cpsr = emu().reg(sim::Reg::cpsr);
+    EXPECT_EQ(machine().master_clock_hz(), 47923200u);
+    EXPECT_EQ(machine().flash_wait_states(), 1u);
+    EXPECT_FALSE(machine().watchdog_enabled());
+    const uint32_t cpsr = machine().reg(sim::Reg::cpsr);
     EXPECT_EQ(cpsr & cpsr_mode, static_cast<uint32_t>(sim::Mode::user));
     EXPECT_EQ(cpsr & (cpsr_i | cpsr_f | cpsr_t), 0u) << "interrupts unmasked, ARM state";
-    EXPECT_EQ(emu().reg(sim::Reg::sp), emu().symbol("Stack_Mem") + 1024);
+    EXPECT_EQ(machine().reg(sim::Reg::sp), machine().symbol("Stack_Mem") + 1024);
 }
 
 TEST_F(Boot, GivesEachModeItsStackCarvedDownFromStackTop) {
@@ -42,40 +42,41 @@ TEST_F(Boot, GivesEachModeItsStackCarvedDownFromStackTop) {
         {sim::Mode::undefined, 0}, {sim::Mode::abort, 0},        {sim::Mode::fiq, 0},
         {sim::Mode::irq, 0},       {sim::Mode::supervisor, 128}, {sim::Mode::user, 136},
     };
-    const uint32_t top = emu().symbol("Stack_Top");
-    EXPECT_EQ(top - emu().symbol("Stack_Mem"), 1160u);
+    const uint32_t top = machine().symbol("Stack_Top");
+    EXPECT_EQ(top - machine().symbol("Stack_Mem"), 1160u);
     for (const Case& c : cases) {
-        EXPECT_EQ(emu().banked_sp(c.mode), top - c.below_top)
+        EXPECT_EQ(machine().banked_sp(c.mode), top - c.below_top)
             << "mode 0x" << std::hex << static_cast<uint32_t>(c.mode);
     }
-    EXPECT_EQ(emu().mode(), sim::Mode::user) << "reading the banked stacks leaves the mode";
+    EXPECT_EQ(machine().mode(), sim::Mode::user) << "reading the banked stacks leaves the mode";
 }
 
 TEST_F(Boot, CopiesDataAndClearsZeroInitialisedData) {
-    EXPECT_EQ(emu().read32(emu().symbol("crystal")), 18432000u);
+    EXPECT_EQ(machine().read32(machine().symbol("crystal")), 18432000u);
 
-    const uint32_t data = emu().symbol("__data_start");
-    const uint32_t size = emu().symbol("__data_end") - data;
-    EXPECT_EQ(emu().read(data, size), emu().read(emu().symbol("__data_load"), size));
+    const uint32_t data = machine().symbol("__data_start");
+    const uint32_t size = machine().symbol("__data_end") - data;
+    EXPECT_EQ(machine().read(data, size), machine().read(machine().symbol("__data_load"), size));
 
     // The stack region is cleared too, but the library's start-up has used it since; and it has
     // set its thread pointer.
-    const uint32_t bss = emu().symbol("__bss_start");
-    const std::vector<uint8_t> zeroed = emu().read(bss, emu().symbol("Stack_Mem") - bss);
-    const auto tls = emu().elf().symbol("__tls");
+    const uint32_t bss = machine().symbol("__bss_start");
+    const std::vector<uint8_t> zeroed = machine().read(bss, machine().symbol("Stack_Mem") - bss);
+    const auto tls = machine().elf().symbol("__tls");
     for (size_t k = 0; k < zeroed.size(); ++k) {
         const uint32_t address = bss + static_cast<uint32_t>(k);
         if (tls && address - tls->address < tls->size) continue;
-        ASSERT_EQ(zeroed[k], 0) << "at 0x" << std::hex << address << " (" << emu().describe(address)
-                                << ")";
+        ASSERT_EQ(zeroed[k], 0) << "at 0x" << std::hex << address << " ("
+                                << machine().describe(address) << ")";
     }
 }
 
 // The start-up's assembler constants are numbers: none of them names the place it equals.
 TEST_F(Boot, NamesNoAddressByAnAssemblerConstant) {
     for (const char* constant : {"FIQ_Stack_Size", "Mode_SVC"}) {
-        const uint32_t value = emu().symbol(constant);
-        EXPECT_EQ(emu().describe(value).find(constant), std::string::npos) << emu().describe(value);
+        const uint32_t value = machine().symbol(constant);
+        EXPECT_EQ(machine().describe(value).find(constant), std::string::npos)
+            << machine().describe(value);
     }
 }
 

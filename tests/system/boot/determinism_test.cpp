@@ -22,13 +22,13 @@ struct Outcome {
 enum class Slicing { plain, with_live_view, polls_run };
 
 Outcome run(Slicing slicing) {
-    sim::Machine emu(system_test::firmware_elf());
-    emu.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
-    if (slicing == Slicing::with_live_view) emu.set_progress([] {}, 0.001);
-    if (slicing == Slicing::polls_run) emu.set_poll_skip(false);
-    const sim::RunResult r = emu.run_for(run_s);
+    sim::Machine machine(system_test::firmware_elf());
+    machine.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
+    if (slicing == Slicing::with_live_view) machine.set_progress([] {}, 0.001);
+    if (slicing == Slicing::polls_run) machine.set_poll_skip(false);
+    const sim::RunResult r = machine.run_for(run_s);
     EXPECT_EQ(r.end, sim::RunResult::End::time_limit) << r.reason;
-    return {emu.cycles(), emu.nmea()->lost(), emu.screen_text()};
+    return {machine.cycles(), machine.nmea()->lost(), machine.screen_text()};
 }
 
 TEST(Determinism, SlicingTheRunChangesNeitherCyclesNorScreen) {

@@ -25,19 +25,20 @@ struct Call {
 
 // Every call of `function` within max_seconds of emulated time, timed from its entry to its
 // return.
-std::vector<Call> time_calls(sim::Machine& emu, const std::string& function, double max_seconds) {
+std::vector<Call> time_calls(sim::Machine& machine, const std::string& function,
+                             double max_seconds) {
     std::vector<Call> calls;
-    const uint32_t entry = emu.symbol(function);
+    const uint32_t entry = machine.symbol(function);
     for (;;) {
-        sim::RunResult r = emu.run_to_address(entry, max_seconds - emu.seconds());
+        sim::RunResult r = machine.run_to_address(entry, max_seconds - machine.seconds());
         if (r.end != sim::RunResult::End::reached) break;
-        const uint32_t asked = emu.reg(sim::Reg::r0), back = emu.reg(sim::Reg::lr);
-        const uint64_t start = emu.cycles();
-        EXPECT_EQ(emu.board().mck_hz(), mck_hz);
-        EXPECT_EQ(emu.board().flash_wait_states(), 1u);
-        r = emu.run_to_address(back, max_seconds - emu.seconds());
+        const uint32_t asked = machine.reg(sim::Reg::r0), back = machine.reg(sim::Reg::lr);
+        const uint64_t start = machine.cycles();
+        EXPECT_EQ(machine.master_clock_hz(), mck_hz);
+        EXPECT_EQ(machine.flash_wait_states(), 1u);
+        r = machine.run_to_address(back, max_seconds - machine.seconds());
         if (r.end != sim::RunResult::End::reached) break;
-        calls.push_back({asked, static_cast<double>(emu.cycles() - start) / mck_hz});
+        calls.push_back({asked, static_cast<double>(machine.cycles() - start) / mck_hz});
     }
     return calls;
 }
@@ -57,9 +58,9 @@ class DelayLengths : public testing::TestWithParam<Unit> {};
 TEST_P(DelayLengths, LastAtLeastWhatIsAsked) {
     if (!std::filesystem::exists(GPS_DELAY_PROBE_ELF))
         GTEST_SKIP() << "no delay probe at " << GPS_DELAY_PROBE_ELF;
-    sim::Machine emu(GPS_DELAY_PROBE_ELF);
+    sim::Machine machine(GPS_DELAY_PROBE_ELF);
     const Unit& unit = GetParam();
-    const std::vector<Call> calls = time_calls(emu, unit.function, 10);
+    const std::vector<Call> calls = time_calls(machine, unit.function, 10);
     ASSERT_EQ(calls.size(), unit.calls);
     for (const Call& c : calls) {
         SCOPED_TRACE(std::string(unit.function) + " of " + std::to_string(c.asked));
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Delays, DelayLengths,
 class FirmwareDelays : public FirmwareTest {};
 
 TEST_F(FirmwareDelays, TheLcdPowerUpWaitsAddUpToAtLeastTheirSum) {
-    std::vector<Call> calls = time_calls(emu(), "delay_ms(unsigned long)", 10);
+    std::vector<Call> calls = time_calls(machine(), "delay_ms(unsigned long)", 10);
     ASSERT_FALSE(calls.empty());
     ASSERT_EQ(calls.back().asked, 2000u) << "the splash comes last";
     calls.pop_back();
@@ -102,14 +103,14 @@ TEST_F(FirmwareDelays, TheLcdPowerUpWaitsAddUpToAtLeastTheirSum) {
 TEST_F(FirmwareDelays, TheSplashLastsTwoToTwoPointTwoSeconds) {
     // From the splash line's last glyph (the call of delay_ms(2000) follows it) to the fill
     // that paints it over.
-    const uint32_t delay = emu().symbol("delay_ms(unsigned long)");
+    const uint32_t delay = machine().symbol("delay_ms(unsigned long)");
     do {
-        ASSERT_EQ(emu().run_to_address(delay, 10).end, sim::RunResult::End::reached);
-    } while (emu().reg(sim::Reg::r0) != 2000);
-    const double shown = emu().seconds();
-    ASSERT_EQ(emu().run_to("tftlcd_fill(int)", 10).end, sim::RunResult::End::reached);
-    EXPECT_GE(emu().seconds() - shown, 2.0);
-    EXPECT_LE(emu().seconds() - shown, 2.2);
+        ASSERT_EQ(machine().run_to_address(delay, 10).end, sim::RunResult::End::reached);
+    } while (machine().reg(sim::Reg::r0) != 2000);
+    const double shown = machine().seconds();
+    ASSERT_EQ(machine().run_to("tftlcd_fill(int)", 10).end, sim::RunResult::End::reached);
+    EXPECT_GE(machine().seconds() - shown, 2.0);
+    EXPECT_LE(machine().seconds() - shown, 2.2);
 }
 
 } // namespace

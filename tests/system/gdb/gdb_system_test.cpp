@@ -254,12 +254,12 @@ class PinRecordingTarget final : public sim::gdb::ForwardingTarget {
         for (int n = 0; n < 16; ++n)
             s.regs[n] = machine_.reg(static_cast<sim::Reg>(n));
         s.writes_before = machine_.peripheral_writes();
-        s.pioa_before = machine_.board().pioa().levels();
-        s.piob_before = machine_.board().piob().levels();
+        s.pioa_before = machine_.pin_levels(sim::PinPort::a);
+        s.piob_before = machine_.pin_levels(sim::PinPort::b);
         const sim::gdb::StopReason stop = ForwardingTarget::step(points);
         s.writes_after = machine_.peripheral_writes();
-        s.pioa_after = machine_.board().pioa().levels();
-        s.piob_after = machine_.board().piob().levels();
+        s.pioa_after = machine_.pin_levels(sim::PinPort::a);
+        s.piob_after = machine_.pin_levels(sim::PinPort::b);
         steps.push_back(s);
         return stop;
     }
@@ -323,27 +323,16 @@ struct PinChange {
     bool operator==(const PinChange&) const = default;
 };
 
-class PortLog final : public sim::PinListener {
-  public:
-    PortLog(char name, sim::Board& board, sim::Pio& pio, std::vector<PinChange>& log)
-        : name_(name), board_(board), log_(log) {
-        pio.add_listener(*this, ~0u);
-    }
-    void pins_changed(uint32_t, uint32_t levels) override {
-        log_.push_back({name_, board_.scheduler().now(), levels});
-    }
-
-  private:
-    char name_;
-    sim::Board& board_;
-    std::vector<PinChange>& log_;
-};
-
 struct PinLog {
-    explicit PinLog(sim::Board& board)
-        : a('A', board, board.pioa(), changes), b('B', board, board.piob(), changes) {}
+    explicit PinLog(sim::Machine& machine) {
+        for (auto [name, port] : {std::pair{'A', sim::PinPort::a}, std::pair{'B', sim::PinPort::b}})
+            machine.watch_pins(port, ~0u, [this, name](uint32_t levels, uint64_t cycle) {
+                changes.push_back({name, cycle, levels});
+            });
+    }
+    PinLog(const PinLog&) = delete;
+    PinLog& operator=(const PinLog&) = delete;
     std::vector<PinChange> changes;
-    PortLog a, b;
 };
 
 // Stops inside the long block of port stores that opens an LCD window: at its start, inside it
@@ -373,13 +362,13 @@ TEST_P(AStopInABlock, KeepsThePinCycles) {
     constexpr double seconds = 2;
     sim::Machine plain(system_test::firmware_elf());
     plain.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
-    PinLog plain_pins(plain.board());
+    PinLog plain_pins(plain);
     const sim::RunResult plain_end = plain.run_for(seconds);
     ASSERT_EQ(plain_end.end, sim::RunResult::End::time_limit) << plain_end.reason;
 
     sim::Machine machine(system_test::firmware_elf());
     machine.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
-    PinLog pins(machine.board());
+    PinLog pins(machine);
     sim::GdbTarget target(machine, seconds);
     sim::gdb::StopPoints points;
     const uint32_t window = machine.symbol("lcd_open_window(unsigned long, unsigned long, unsigned "
@@ -393,7 +382,7 @@ TEST_P(AStopInABlock, KeepsThePinCycles) {
     }
     // A port store that a step runs changes the pins on its own cycle: one past its fetch
     // (with the flash's wait states) from where the count stood before the step.
-    const uint64_t fetch = 1 + machine.board().flash_wait_states();
+    const uint64_t fetch = 1 + machine.flash_wait_states();
     int stores_seen = 0;
     for (int i = 0; i < GetParam().steps; ++i) {
         const uint64_t before = target.cycles();

@@ -24,20 +24,19 @@ TEST_P(StreamedGlyphs, MatchPixelPath) {
         GTEST_SKIP() << "no reference image at " << GPS_PIXEL_GLYPHS_ELF;
     sim::Machine streamed(system_test::firmware_elf());
     sim::Machine reference(GPS_PIXEL_GLYPHS_ELF);
-    for (sim::Machine* emu : {&streamed, &reference})
-        emu->connect_nmea(system_test::sample(GetParam()), sim::Pace::poll);
+    for (sim::Machine* machine : {&streamed, &reference})
+        machine->connect_nmea(system_test::sample(GetParam()), sim::Pace::poll);
     int passes = 0;
     for (;;) {
         const sim::RunResult a = streamed.run_to(pass_end, pass_limit_s);
         const sim::RunResult b = reference.run_to(pass_end, pass_limit_s);
         ASSERT_EQ(a.end, b.end) << a.reason << " / " << b.reason;
         ASSERT_FALSE(a.faulted()) << a.reason;
-        const std::vector<uint16_t> got = system_test::frame(streamed),
-                                    want = system_test::frame(reference);
+        const std::vector<uint16_t> got = streamed.frame(), want = reference.frame();
         const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin());
         ASSERT_TRUE(g == got.end())
-            << "pass " << passes << ": pixel (" << (g - got.begin()) % sim::LcdController::width
-            << ", " << (g - got.begin()) / sim::LcdController::width << ") is " << *g
+            << "pass " << passes << ": pixel (" << (g - got.begin()) % sim::Machine::frame_width
+            << ", " << (g - got.begin()) / sim::Machine::frame_width << ") is " << *g
             << ", the reference shows " << *w << "\n"
             << screen_dump(streamed);
         if (a.end != sim::RunResult::End::reached) break;

@@ -33,11 +33,11 @@ class DecimalOnBoard : public FirmwareTest,
 
 TEST_P(DecimalOnBoard, AsOnTheHost) {
     const DecimalFieldCase& c = GetParam();
-    emu().connect_nmea(batch_with(c.field), sim::Pace::poll);
-    const sim::RunResult r = emu().run_for(60);
+    machine().connect_nmea(batch_with(c.field), sim::Pace::poll);
+    const sim::RunResult r = machine().run_for(60);
     ASSERT_EQ(r.end, sim::RunResult::End::waits_for_ever) << r.reason;
     for (const char* name : real_symbols) {
-        const float value = std::bit_cast<float>(emu().read32(emu().symbol(name)));
+        const float value = std::bit_cast<float>(machine().read32(machine().symbol(name)));
         EXPECT_FLOAT_EQ(value, static_cast<float>(c.value)) << name;
     }
 }

@@ -22,18 +22,19 @@ class HostileInput : public FirmwareTest, public ::testing::WithParamInterface<H
 
 TEST_P(HostileInput, EndsInBounds) {
     const std::string& text = GetParam().bytes;
-    emu().connect_nmea({text.begin(), text.end()}, sim::Pace::poll);
-    const sim::RunResult r = emu().run_for(600);
+    machine().connect_nmea({text.begin(), text.end()}, sim::Pace::poll);
+    const sim::RunResult r = machine().run_for(600);
     ASSERT_EQ(r.end, sim::RunResult::End::waits_for_ever) << r.reason;
 
-    const uint32_t stack = user_stack_high_water(emu());
+    const uint32_t stack = user_stack_high_water(machine());
     std::printf("user stack high-water mark: %u of %u bytes\n", stack,
                 system_test::user_stack_size);
     EXPECT_LT(stack, user_stack_limit);
 
-    const std::vector<std::string> screen = emu().screen_text();
+    const std::vector<std::string> screen = machine().screen_text();
     for (int row : rows_without_a_line)
-        EXPECT_EQ(screen[row], std::string(30, ' ')) << "row " << row << "\n" << screen_dump(emu());
+        EXPECT_EQ(screen[row], std::string(30, ' ')) << "row " << row << "\n"
+                                                     << screen_dump(machine());
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, HostileInput, ::testing::ValuesIn(system_test::hostile_streams()),

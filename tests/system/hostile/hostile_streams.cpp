@@ -55,8 +55,8 @@ const std::string long_field(40, '9');
 
 // The start-up clears the stack region before main runs, and the user stack lies at its bottom:
 // the lowest byte no longer zero marks the deepest the stack has reached.
-uint32_t user_stack_high_water(const sim::Machine& emu) {
-    const std::vector<uint8_t> stack = emu.read(emu.symbol("Stack_Mem"), user_stack_size);
+uint32_t user_stack_high_water(const sim::Machine& machine) {
+    const std::vector<uint8_t> stack = machine.read(machine.symbol("Stack_Mem"), user_stack_size);
     const auto used = std::find_if(stack.begin(), stack.end(), [](uint8_t b) { return b != 0; });
     return static_cast<uint32_t>(stack.end() - used);
 }

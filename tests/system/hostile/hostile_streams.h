@@ -27,6 +27,6 @@ const std::vector<HostileStream>& hostile_streams();
 inline constexpr uint32_t user_stack_size = 1024;
 
 // The deepest the user stack (the bottom 1024 bytes above Stack_Mem) has reached so far.
-uint32_t user_stack_high_water(const sim::Machine& emu);
+uint32_t user_stack_high_water(const sim::Machine& machine);
 
 } // namespace system_test

@@ -17,8 +17,8 @@ namespace {
 const std::string options_elf = GPS_OPTIONS_FIRMWARE_ELF;
 
 // The NUL-terminated text at gps_build_options.
-std::string build_options(const sim::Machine& emu) {
-    const std::vector<uint8_t> bytes = emu.read(emu.symbol("gps_build_options"), 64);
+std::string build_options(const sim::Machine& machine) {
+    const std::vector<uint8_t> bytes = machine.read(machine.symbol("gps_build_options"), 64);
     std::string text;
     for (size_t k = 0; k < bytes.size() && bytes[k] != 0; ++k)
         text += static_cast<char>(bytes[k]);
@@ -50,8 +50,8 @@ class BuildOptionsRecord : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(BuildOptionsRecord, NamesTheImagesOptions) {
     if (!std::filesystem::is_regular_file(GetParam().elf)) GTEST_SKIP() << GetParam().elf;
-    const sim::Machine emu(GetParam().elf);
-    EXPECT_EQ(build_options(emu), GetParam().record);
+    const sim::Machine machine(GetParam().elf);
+    EXPECT_EQ(build_options(machine), GetParam().record);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, BuildOptionsRecord,
@@ -80,31 +80,31 @@ class TalkerSamples : public ::testing::TestWithParam<TalkerSample> {
   protected:
     void SetUp() override {
         if (!std::filesystem::is_regular_file(options_elf)) GTEST_SKIP() << options_elf;
-        emu_.emplace(options_elf);
-        if (build_options(*emu_).rfind("talkers=any ", 0) != 0)
+        machine_.emplace(options_elf);
+        if (build_options(*machine_).rfind("talkers=any ", 0) != 0)
             GTEST_SKIP() << "the second image is not built GPS_TALKERS=any";
     }
-    sim::Machine& emu() { return *emu_; }
+    sim::Machine& machine() { return *machine_; }
 
   private:
-    std::optional<sim::Machine> emu_;
+    std::optional<sim::Machine> machine_;
 };
 
 TEST_P(TalkerSamples, ShowAFixAtLocalTime) {
     const TalkerSample& s = GetParam();
-    const std::optional<int> offset = recorded_offset(build_options(emu()));
-    ASSERT_TRUE(offset) << build_options(emu());
-    emu().connect_nmea(system_test::sample(s.sample), sim::Pace::poll);
-    const sim::RunResult r = emu().run_for(180);
+    const std::optional<int> offset = recorded_offset(build_options(machine()));
+    ASSERT_TRUE(offset) << build_options(machine());
+    machine().connect_nmea(system_test::sample(s.sample), sim::Pace::poll);
+    const sim::RunResult r = machine().run_for(180);
     ASSERT_EQ(r.end, sim::RunResult::End::waits_for_ever) << r.reason;
 
     const int local = ((s.utc_hh * 60 + s.utc_mm + *offset) % 1440 + 1440) % 1440;
     char time[16];
     std::snprintf(time, sizeof time, "%2d:%2d:%2d", local / 60, local % 60, s.utc_ss);
-    const std::vector<std::string> rows = emu().screen_text();
+    const std::vector<std::string> rows = machine().screen_text();
     const auto starts = [&](int row, const std::string& text) {
         EXPECT_EQ(rows[row].substr(0, text.size()), text) << "row " << row << "\n"
-                                                          << screen_dump(emu());
+                                                          << screen_dump(machine());
     };
     starts(3, s.rmc_start);
     starts(7, time);
@@ -130,11 +130,11 @@ INSTANTIATE_TEST_SUITE_P(
 class DefaultImage : public FirmwareTest {};
 
 TEST_F(DefaultImage, ShowsNothingFromAReceiverThatSendsOnlyGn) {
-    emu().connect_nmea(system_test::sample("gn-only.nmea"), sim::Pace::poll);
-    const sim::RunResult r = emu().run_for(180);
+    machine().connect_nmea(system_test::sample("gn-only.nmea"), sim::Pace::poll);
+    const sim::RunResult r = machine().run_for(180);
     ASSERT_EQ(r.end, sim::RunResult::End::waits_for_ever) << r.reason;
-    for (const std::string& row : emu().screen_text())
-        EXPECT_EQ(row, std::string(row.size(), ' ')) << screen_dump(emu());
+    for (const std::string& row : machine().screen_text())
+        EXPECT_EQ(row, std::string(row.size(), ' ')) << screen_dump(machine());
 }
 
 } // namespace

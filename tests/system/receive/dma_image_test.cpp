@@ -37,9 +37,9 @@ int same_frames_every_pass(sim::Machine& image, sim::Machine& reference,
         const sim::RunResult got_end = image.run_to(pass_end, pass_limit_s);
         EXPECT_EQ(got_end.end, sim::RunResult::End::reached) << got_end.reason;
         if (got_end.end != sim::RunResult::End::reached) return passes;
-        const int height = stale_row_free ? stale_row_top : sim::LcdController::height;
-        const std::vector<uint16_t> got = system_test::frame(image, height),
-                                    want = system_test::frame(reference, height);
+        const int height = stale_row_free ? stale_row_top : sim::Machine::frame_height;
+        const std::vector<uint16_t> got = system_test::frame_rows(image, height),
+                                    want = system_test::frame_rows(reference, height);
         if (stale_row_free) {
             const std::string row = image.screen_text()[stale_row];
             EXPECT_TRUE(row == std::string(row.size(), ' ') || row.rfind("NO DATA FOR ", 0) == 0)
@@ -47,8 +47,8 @@ int same_frames_every_pass(sim::Machine& image, sim::Machine& reference,
         }
         const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin());
         EXPECT_TRUE(g == got.end())
-            << "pass " << passes << ": pixel (" << (g - got.begin()) % sim::LcdController::width
-            << ", " << (g - got.begin()) / sim::LcdController::width << ") is " << *g
+            << "pass " << passes << ": pixel (" << (g - got.begin()) % sim::Machine::frame_width
+            << ", " << (g - got.begin()) / sim::Machine::frame_width << ") is " << *g
             << ", the other board shows " << *w << "\n"
             << screen_dump(image) << screen_dump(reference);
         if (g != got.end()) return passes;

@@ -5,13 +5,12 @@
 // count), and goes on to show the receiver's fixes.
 #include "tests/system/support/system_test.h"
 
-#include "board/AT91SAM7X256.h"
-#include "sim/parts/uart_line.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,14 +22,13 @@ TEST(RingStop, SplashOverrunIsCountedAndReceptionGoesOn) {
         GTEST_SKIP() << "no DMA image at " << GPS_DMA_FIRMWARE_ELF;
     sim::Machine emu(GPS_DMA_FIRMWARE_ELF);
     std::vector<std::string> log;
-    emu.board().set_log([&](const sim::Event& e) { log.push_back(sim::to_text(e)); });
+    emu.subscribe_log([&](const sim::Event& e) { log.push_back(sim::to_text(e)); });
     // The ring runs from the first usart0_init() on, before the LCD's set-up and the splash.
     ASSERT_EQ(emu.run_to("tftlcd_init()", 1).end, sim::RunResult::End::reached);
     const std::vector<uint8_t> bytes = system_test::sample("sample-1hz.nmea");
     {
-        sim::UartLine line(emu.board().context(), emu.board().pioa(), PA_RXD0, 9600);
-        for (size_t k = 0; k < 600; ++k)
-            line.send(bytes[k]);
+        const std::unique_ptr<sim::LiveUart> line = emu.serial("USART0").live_line();
+        line->arrived(std::span(bytes).first(600));
         // What the ring kept holds fewer than a batch: the firmware then waits for more.
         const sim::RunResult r = emu.run_for(5);
         ASSERT_EQ(r.end, sim::RunResult::End::waits_for_ever) << r.reason;

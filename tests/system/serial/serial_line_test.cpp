@@ -18,19 +18,19 @@ struct LineRun {
 
 // Poll pace to the end of the sample: the run ends once the firmware waits for ever.
 LineRun run_with(sim::Pace pace, sim::LineFaults faults, double seconds = 120) {
-    sim::Machine emu(system_test::firmware_elf());
+    sim::Machine machine(system_test::firmware_elf());
     LineRun r;
-    emu.board().set_log([&r](const sim::Event& e) {
+    machine.subscribe_log([&r](const sim::Event& e) {
         if (e.what != sim::EventWhat::framing_error) return;
         r.framing_error_times.push_back(e.time);
         r.last_count = e.value;
     });
-    emu.connect_nmea(system_test::sample("sample-1hz.nmea"), pace, false, faults);
-    const sim::RunResult result = emu.run_for(seconds);
+    machine.connect_nmea(system_test::sample("sample-1hz.nmea"), pace, false, faults);
+    const sim::RunResult result = machine.run_for(seconds);
     EXPECT_FALSE(result.faulted()) << result.reason;
-    r.framing_errors = emu.board().usart0().framing_errors();
-    r.cycles = emu.cycles();
-    r.screen = emu.screen_text();
+    r.framing_errors = machine.serial("USART0").framing_errors();
+    r.cycles = machine.cycles();
+    r.screen = machine.screen_text();
     return r;
 }
 

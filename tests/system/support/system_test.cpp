@@ -31,18 +31,15 @@ std::vector<std::string> sample_names() {
     return names;
 }
 
-std::vector<uint16_t> frame(const sim::Machine& emu, int height) {
-    std::vector<uint16_t> pixels;
-    pixels.reserve(sim::LcdController::width * height);
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < sim::LcdController::width; x++)
-            pixels.push_back(emu.pixel(x, y));
+std::vector<uint16_t> frame_rows(const sim::Machine& machine, int height) {
+    std::vector<uint16_t> pixels = machine.frame();
+    pixels.resize(size_t(sim::Machine::frame_width) * size_t(height));
     return pixels;
 }
 
-std::string screen_dump(const sim::Machine& emu) {
+std::string screen_dump(const sim::Machine& machine) {
     std::string dump = "screen:\n";
-    for (const std::string& line : emu.screen_text())
+    for (const std::string& line : machine.screen_text())
         dump += "|" + line + "|\n";
     return dump;
 }

@@ -3,9 +3,9 @@
 // the image is not built, and a screen dump for failure messages. A whole test:
 //
 //     TEST_F(FirmwareTest, ShowsTheTimeOfTheLastEpoch) {
-//         emu().connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::poll);
-//         ASSERT_EQ(emu().run_for(120).end, sim::RunResult::End::waits_for_ever);
-//         EXPECT_EQ(emu().screen_text()[7].substr(0, 8), " 0: 0:29") << screen_dump(emu());
+//         machine().connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::poll);
+//         ASSERT_EQ(machine().run_for(120).end, sim::RunResult::End::waits_for_ever);
+//         EXPECT_EQ(machine().screen_text()[7].substr(0, 8), " 0: 0:29") << screen_dump(machine());
 //     }
 //
 // The emulator itself (run, registers, memory, symbols, screen) is sim/machine/machine.h.
@@ -33,11 +33,11 @@ std::vector<uint8_t> sample(std::string_view name);
 // The names of the NMEA samples in data/ ("sample-1hz.nmea"), sorted.
 std::vector<std::string> sample_names();
 
-// The glass's pixels row by row, down to pixel row `height`.
-std::vector<uint16_t> frame(const sim::Machine& emu, int height = sim::LcdController::height);
+// The frame on the glass down to pixel row `height`, row after row.
+std::vector<uint16_t> frame_rows(const sim::Machine& machine, int height);
 
 // The 20 text rows between bars, for a failure message: "|$GPRMC,2030...   |".
-std::string screen_dump(const sim::Machine& emu);
+std::string screen_dump(const sim::Machine& machine);
 
 } // namespace system_test
 
@@ -52,12 +52,12 @@ class FirmwareTest : public ::testing::Test {
   protected:
     void SetUp() override {
         SKIP_WITHOUT_FIRMWARE();
-        emu_.emplace(system_test::firmware_elf());
+        machine_.emplace(system_test::firmware_elf());
     }
-    sim::Machine& emu() { return *emu_; }
+    sim::Machine& machine() { return *machine_; }
 
   private:
-    std::optional<sim::Machine> emu_;
+    std::optional<sim::Machine> machine_;
 };
 
 using system_test::screen_dump;

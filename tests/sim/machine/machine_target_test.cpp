@@ -3,8 +3,8 @@
 // written through the debugger, `monitor reset halt` running the patched program again), and
 // the cycles of a stop against the same run without the debugger, and the device event due
 // next by its name.
-#include "gdb_client.h"
-#include "served_target.h"
+#include "tests/sim/gdb/gdb_client.h"
+#include "tests/sim/gdb/served_target.h"
 
 #include "sim/machine/gdb_target.h"
 
@@ -70,7 +70,7 @@ TEST(GdbOnTheMachine, AStopAfterAFallThroughIsAtTheRunsCycle) {
     ASSERT_EQ(target.step(points).kind, StopKind::step);
     ASSERT_EQ(target.resume(StopPoints{}, [] { return false; }).kind, StopKind::exited);
 
-    ASSERT_EQ(plain.run_for(seconds - plain.board().seconds()).end, RunResult::End::time_limit);
+    ASSERT_EQ(plain.run_for(seconds - plain.board_seconds()).end, RunResult::End::time_limit);
     EXPECT_EQ(machine.cycles(), plain.cycles());
 }
 
@@ -89,7 +89,7 @@ detach
                                     "", PROGRAM_DIR "/clock_up_1.elf");
     EXPECT_EQ(served.end(), SessionEnd::detached) << out;
     EXPECT_TRUE(has(out, "next event: WDT expiry at cycle 524160\n")) << out;
-    EXPECT_TRUE(has(out, "next event: PMC main oscillator start-up at cycle 68\n")) << out;
+    EXPECT_TRUE(has(out, "next event: PMC main oscillator start-up at cycle 67\n")) << out;
 }
 
 } // namespace

@@ -1,0 +1,59 @@
+#!/bin/bash
+# The virtual board's layers as sim/README.md draws them, checked on every #include "sim/..."
+# line under sim/: a directory includes only from lower layers (or from itself), never from a
+# higher one or from a sibling on its own layer. The two small screen headers (its size and the
+# RGB565 widening) sit below everything and include nothing. Then the seam: the front ends
+# (sim/cli, tests/system, bench) hold a Machine and never the board, its scheduler or a device.
+# Usage: check_layers.sh SOURCE_DIR
+set -u
+cd "$1" || exit 2
+
+# Layer of each directory of sim/, from the bottom. 0: standalone libraries, which include
+# nothing of sim/ but the two screen headers.
+declare -A layer=(
+    [live]=0 [gdb]=0 [expect]=0 [window]=0 [terminal]=0 [web]=0
+    [core]=1 [trace]=1
+    [devices]=2
+    [parts]=3
+    [board]=4
+    [cpu]=5 [host]=5 [pin_trace]=5 [screen]=5
+    [machine]=6
+    [cli]=7
+)
+leaf_headers='^sim/screen/(geometry|rgb565)\.h$'
+
+status=0
+for dir in sim/*/; do
+    dir=${dir%/}
+    name=${dir#sim/}
+    if [[ -z ${layer[$name]+set} ]]; then
+        echo "$dir: no layer (add it to sim/README.md and to this check)"
+        status=1
+        continue
+    fi
+    while IFS=: read -r file _ target; do
+        [[ $target =~ $leaf_headers ]] && continue
+        other=${target#sim/}
+        other=${other%%/*}
+        [[ $other == "$name" ]] && continue
+        if [[ $file =~ $leaf_headers ]]; then
+            echo "$file: includes $target, but the screen's small headers include nothing of sim/"
+            status=1
+        elif [[ -z ${layer[$other]+set} ]]; then
+            echo "$file: includes $target from sim/$other, which has no layer"
+            status=1
+        elif ((layer[$other] >= layer[$name])); then
+            echo "$file: includes $target, from sim/$other (layer ${layer[$other]}) into" \
+                 "sim/$name (layer ${layer[$name]})"
+            status=1
+        fi
+    done < <(grep -rnoE '^#include "sim/[^"]+"' "$dir" | sed -E 's/#include "(.*)"$/\1/')
+done
+
+# The front ends reach the board only through Machine.
+if grep -rnE '\bboard\(\)|\b(Board|Scheduler|Usart|Pio|Pmc|Watchdog|LcdController)\b' \
+        sim/cli tests/system bench --include='*.cpp' --include='*.h'; then
+    echo "front ends above name the board, its scheduler or a device: use sim::Machine"
+    status=1
+fi
+exit $status
