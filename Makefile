@@ -1,10 +1,13 @@
 # Front door: every target installs what is missing first, then drives the CMake presets.
-# make run      build everything, run the firmware on the virtual board with the bundled sample
+# make run      build the firmware and the simulator, run the firmware on the virtual board with
+#               the bundled sample
 # make test     build everything and run every test
 # make firmware build gps-display.elf/.bin/.hex and print the size report
 # make flash    program the board through OpenOCD (OPENOCD_INTERFACE selects the probe)
 # make bench    build and run the benchmarks
-# make fuzz     run the sentence pipeline's fuzz target on every core for FUZZ_SECONDS
+# make fuzz     run the sentence pipeline's fuzz target on every core for FUZZ_SECONDS, growing
+#               the corpus kept in build/fuzz/corpus
+# make fuzz-merge  the kept corpus's new inputs into the seed corpus, for a commit
 #
 # Firmware build options: make firmware GPS_TALKERS=any LOCAL_TIME=-05:00 GPS_RECEIVE=dma
 # GPS_STALE_SECONDS=3 (likewise run and flash) builds build/arm with them. make test and make
@@ -32,13 +35,18 @@ GPS_STALE_SECONDS ?= 0
 RECEIVE_IMAGES := arm-dma arm-stale arm-dma-stale
 SECOND_OPTIONS := -DGPS_TALKERS=$(SECOND_TALKERS) -DLOCAL_TIME=$(SECOND_LOCAL_TIME)
 
-.PHONY: all deps firmware second-image receive-images reference-image host test test-clock run \
-	flash bench fuzz clean
+.PHONY: all deps test-deps firmware second-image receive-images reference-image simulator host \
+        test test-clock run flash bench fuzzer fuzz fuzz-merge clean
 
 all: firmware host
 
+# What building the firmware and the simulator needs; the tests and benchmarks add their tools
+# and the browser's (scripts/install-deps names the groups).
 deps:
 	@scripts/install-deps
+
+test-deps:
+	@scripts/install-deps --tests --browser
 
 firmware: deps
 	@cmake --preset arm -DGPS_TALKERS=$(GPS_TALKERS) -DLOCAL_TIME=$(LOCAL_TIME) \
@@ -61,9 +69,16 @@ reference-image: deps
 	@cmake --preset arm-pixel-glyphs >/dev/null
 	@cmake --build --preset arm-pixel-glyphs -j $(JOBS)
 
+configure-host = cmake --preset host -DOPTIONS_GPS_TALKERS=$(SECOND_TALKERS) \
+  -DOPTIONS_LOCAL_TIME=$(SECOND_LOCAL_TIME) >/dev/null
+
+# The simulator alone: what `make run` needs, without the tests and benchmarks.
+simulator: deps
+	@$(configure-host)
+	@cmake --build --preset host --target gps-display-sim -j $(JOBS)
+
 host: deps firmware
-	@cmake --preset host -DOPTIONS_GPS_TALKERS=$(SECOND_TALKERS) \
-	  -DOPTIONS_LOCAL_TIME=$(SECOND_LOCAL_TIME) >/dev/null
+	@$(configure-host)
 	@cmake --build --preset host -j $(JOBS)
 
 # The tests and the benchmarks hold the default image to its own screens and sizes.
@@ -77,23 +92,30 @@ test bench: override GPS_STALE_SECONDS := 0
 test-clock:
 	@mkdir -p build && date +%s.%N >build/test-start
 
-test: test-clock host second-image receive-images reference-image
+test: test-clock test-deps host second-image receive-images reference-image
 	@scripts/timed-ctest build/test-start build/test-times.txt ctest --preset host
 
-run: host
+run: firmware simulator
 	$(SIM) $(ELF) --nmea $(SAMPLE) --text --png build/screen.png
 	@echo "screen written to build/screen.png"
 
 flash: firmware
+	@scripts/install-deps --flash
 	@scripts/flash $(ELF) $(OPENOCD_INTERFACE)
 
-bench: host second-image receive-images reference-image
+bench: test-deps host second-image receive-images reference-image
 	@cmake --build --preset host --target bench -j $(JOBS)
 
-fuzz: deps
+fuzzer: deps
+	@scripts/install-deps --fuzz
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz --target nmea_pass_fuzzer -j $(JOBS)
+
+fuzz: fuzzer
 	@tests/fuzz/run-fuzzer $(FUZZER) tests/fuzz/pipeline $(FUZZ_SECONDS) $(shell nproc)
+
+fuzz-merge: fuzzer
+	@tests/fuzz/merge-corpus $(FUZZER) tests/fuzz/pipeline
 
 clean:
 	rm -rf build

@@ -2,6 +2,7 @@
 // (target remote, continue, the run to its end, no breakpoint) beside the same run without a
 // debugger, measured side by side: the debugged run's time is that of its continue alone, so
 // GDB's own start does not count. Goal: at most 1.1 times the plain run.
+#include "bench/support/verdict.h"
 #include "sim/gdb/forwarding_target.h"
 #include "sim/machine/gdb_target.h"
 #include "tests/sim/gdb/gdb_client.h"
@@ -18,7 +19,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double run_seconds = 10;
 constexpr double goal = 1.1;
-constexpr int rounds = 5; // the best of each, taken in turns
+// The best of each, taken in turns: a run is a fifth of a second, and on a shared machine
+// one round in three or four meets another program's burst.
+constexpr int rounds = 9;
 
 std::vector<uint8_t> file_bytes(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -85,7 +88,7 @@ int main(int argc, char** argv) {
     std::printf("gdb attached, no breakpoint, %.0f s run: %.1f ms against %.1f ms without: "
                 "%.2fx (goal <= %.1fx) %s\n",
                 run_seconds, best_debugged.host_seconds * 1e3, best_plain.host_seconds * 1e3, ratio,
-                goal, ratio <= goal ? "ok" : "MISSED");
+                goal, bench::verdict(ratio <= goal, "gdb attached against none"));
     if (best_debugged.cycles != best_plain.cycles)
         std::printf("  cycles differ: %llu with gdb, %llu without\n",
                     static_cast<unsigned long long>(best_debugged.cycles),

@@ -1,5 +1,6 @@
 // Host time of a firmware run with the serial pins traced (--vcd --vcd-pins serial) against
 // the same run without a trace, measured side by side, printed beside its goal.
+#include "bench/support/verdict.h"
 #include "sim/machine/machine.h"
 #include "sim/pin_trace/pin_trace.h"
 
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
         std::printf("%-56s %8.3f s\n", "host time, 60 s at receiver pace (repeat), no trace", bare);
         std::printf("%-56s %8.3f s\n", "host time, the same with RXD0 and TXD0 traced", traced);
         std::printf("%-56s %8.2f x   goal <= %.1f x  %s\n", "serial pin trace against none", ratio,
-                    goal_ratio, ratio <= goal_ratio ? "ok" : "MISSED");
+                    goal_ratio,
+                    bench::verdict(ratio <= goal_ratio, "serial pin trace against none"));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
         return 1;

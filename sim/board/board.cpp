@@ -38,6 +38,14 @@ Board::Board()
     });
 }
 
+void Board::reset_peripherals() {
+    // The clocks first: a port whose clock stops keeps its last sample, which its own reset
+    // then clears.
+    pmc_.reset();
+    for (const Region& r : memory_map_)
+        if (r.model != &pmc_) r.model->reset();
+}
+
 const Board::Region& Board::region(std::string_view name) const {
     for (const Region& r : memory_map_)
         if (name == r.model->name()) return r;

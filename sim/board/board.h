@@ -51,6 +51,10 @@ class Board {
     const std::vector<Region>& memory_map() const { return memory_map_; }
     // The region of the model named `name` ("WDT", "PIOA"); SimError if there is none.
     const Region& region(std::string_view name) const;
+    // The reset controller's peripheral reset: every model of the memory map at its reset
+    // state, pins and clocks changing as that makes them. The parts off the chip keep theirs:
+    // the LCD its GRAM and registers until the firmware drives its RST line.
+    void reset_peripherals();
 
     Bus& bus() { return bus_; }
     const Bus& bus() const { return bus_; }

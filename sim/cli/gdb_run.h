@@ -1,6 +1,8 @@
-// --gdb PORT and --gdb-wait: the run under a GDB server on 127.0.0.1, as gdb-multiarch uses
-// OpenOCD on the board. By default the run starts halted at the reset vector (as `reset halt`)
-// and waits for the debugger; with --no-gdb-wait it runs at once and halts when one connects.
+// --gdb PORT, --gdb-wait and --gdb-once: the run under a GDB server on 127.0.0.1, as
+// gdb-multiarch uses OpenOCD on the board. By default the run starts halted at the reset vector
+// (as `reset halt`) and waits for the debugger; with --no-gdb-wait it runs at once and halts
+// when one connects. As with a probe, the run goes on after a detach or a lost connection and
+// the next debugger halts it where it is; --gdb-once serves one debugger, whose loss ends the run.
 #pragma once
 
 #include "sim/gdb/gdb_server.h"
@@ -17,6 +19,7 @@ namespace sim {
 struct GdbOptions {
     std::optional<uint16_t> port;
     bool wait = true;
+    bool once = false;
 };
 
 void add_gdb_options(CLI::App& app, GdbOptions& options);
@@ -27,12 +30,14 @@ class GdbRun {
     explicit GdbRun(const GdbOptions& options);
 
     // The machine's run of `seconds` under the debugger. Ends as the run would without it,
-    // or when the debugger ends it or its connection is lost (End::interrupted, with why).
+    // or when the debugger ends it, or (--gdb-once) its connection is lost (End::interrupted,
+    // with why).
     RunResult run(Machine& machine, double seconds);
 
   private:
-    gdb::GdbServer server_;
+    std::optional<gdb::GdbServer> server_; // closed after --gdb-once's debugger detaches
     bool wait_;
+    bool once_;
 };
 
 } // namespace sim

@@ -49,6 +49,9 @@ class Device {
     explicit Device(std::span<const Register> registers);
     virtual ~Device() = default;
     virtual const char* name() const = 0;
+    // The reset controller's peripheral reset: the registers at their reset values and nothing
+    // of the model's left scheduled; its pins and clocks change as that makes them.
+    virtual void reset() = 0;
 
     // An access from the bus: checked against the register table (a register the model does
     // not have, a read of a write-only one, a write of a read-only one are errors naming the

@@ -338,6 +338,7 @@ BlockCost block_cost(std::span<const uint32_t> instructions) {
         block.cycles += c.cycles;
         block.fetches += c.fetches;
         block.has_store |= c.store;
+        block.has_load |= reads_memory(t.access);
         // The stack check reads SP after the block: an SP written before a mode change is
         // another mode's, not the one then in use.
         if (c.writes_sp) block.writes_sp = true;

@@ -71,6 +71,7 @@ struct BlockCost {
     uint32_t cycles = 0;     // S + N + I cycles with no wait state, multiplies at m = 4
     uint32_t fetches = 0;    // instruction fetches (each pays the code memory's wait states)
     bool has_store = false;  // some instruction writes memory
+    bool has_load = false;   // some instruction reads memory
     bool writes_sp = false;  // the block changes the value of the SP in use at its end
     bool ends_in_bx = false; // the last instruction is BX (may enter Thumb state)
     bool has_msr = false;    // some instruction writes the CPSR (may change the mode)

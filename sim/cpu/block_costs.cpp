@@ -10,7 +10,8 @@ void BlockCosts::compute(CachedBlock& entry, uint32_t address, uint32_t size,
                          const Engine& engine) {
     std::vector<uint32_t> words(size / 4);
     const uint8_t* code = engine.host_pointer(address, size);
-    if (code != nullptr) std::memcpy(words.data(), code, words.size() * 4);
+    // The block hook refuses blocks that are not whole words in flash or RAM before this.
+    if (code != nullptr && !words.empty()) std::memcpy(words.data(), code, words.size() * 4);
     entry.cost = block_cost(words);
     entry.size = size;
 }

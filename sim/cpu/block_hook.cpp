@@ -38,9 +38,19 @@ void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
     }
     const bool in_flash = mm::in_flash(address);
     if (!in_flash && !mm::in_ram(address)) return refuse_block(address, nullptr);
+    // ARM code is whole words: the engine takes an odd PC (set by a debugger) for Thumb code
+    // and runs a block of halfwords there, which the ARM7TDMI in ARM state would never fetch.
+    if (address % 4 != 0 || size % 4 != 0) return unaligned_block(address);
     stop.resume_from.reset(); // the block runs now
     const CachedBlock& block = costs.at(address, size, engine);
     if (block.cost.invalid_what != nullptr) return refuse_block(address, &block.cost);
+    // While watching, the start of a block that may make an access, to put it back on a hit.
+    if (debug && debug->watch_hook != 0 && !debug->stepping) {
+        if (block.cost.has_store || block.cost.has_load)
+            note_block_start(address, size);
+        else
+            debug->watch_start.valid = false;
+    }
     time.enter(address, block, in_flash ? board.flash_wait_states() : 0);
     ++blocks;
     poll.begin_block();

@@ -57,6 +57,22 @@ class BlockTimeline {
         if (decided_ < block_->cost.insns.size()) decide_backward(block_->cost.insns.size(), 0);
         if (untaken_ != 0 && next == address_ + block_->size) cycles -= untaken_;
     }
+    // Where the count stands before a block is entered (the block before it settled): a block
+    // that the debugger puts back to its start is entered again from here.
+    struct Mark {
+        Cycles cycles;
+        const CachedBlock* block;
+        uint32_t address, untaken;
+    };
+    Mark mark() const { return {cycles, block_, address_, untaken_}; }
+    void rewind(const Mark& m) {
+        cycles = m.cycles;
+        block_ = m.block;
+        address_ = m.address;
+        untaken_ = m.untaken;
+        settled_ = true;
+        registers_changed();
+    }
     // Nothing is left to settle: the processor was reset.
     void forget_block() {
         settled_ = true;

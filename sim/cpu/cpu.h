@@ -117,7 +117,8 @@ class Cpu {
     void attach_debugger(CpuDebugger& debugger);
     // As run_for, in slices of about a millisecond, and also ending at a breakpoint
     // (End::reached; one at the PC the run starts from does not stop it), after an access that
-    // hit a watchpoint (End::watched, at the end of that block), or when stop_requested(),
+    // hit a watchpoint (End::watched, just after the instruction that made it, or at the end of
+    // its block when that block touched a peripheral), or when stop_requested(),
     // asked between slices, says so (End::interrupted).
     RunResult debug_run(double seconds, const std::function<bool()>& stop_requested);
     // Exactly one instruction with its peripheral accesses and the device models for its time:

@@ -3,7 +3,7 @@
 // (poll_detector.h), why the engine stopped (stop_state.h) and, once a debugger attaches, its
 // session (debug_session.h). What is left here is the hooks that the engine calls and that
 // hand each event to the parts (block_hook.cpp, mmio.cpp, faults.cpp), the run loop
-// (run_loop.cpp) and the debugger's calls (debug_support.cpp).
+// (run_loop.cpp) and the debugger's calls (debug_support.cpp, watch_stops.cpp).
 #pragma once
 
 #include "sim/cpu/block_costs.h"
@@ -117,6 +117,8 @@ struct Cpu::Impl {
     void settle(uint32_t address); // inline: part of on_block's common path
     [[gnu::cold, gnu::noinline]] void stack_overflow(uint32_t sp);
     [[gnu::cold, gnu::noinline]] void thumb_entered(uint32_t address);
+    [[gnu::cold, gnu::noinline]] void unaligned_block(uint32_t address);
+    std::optional<RunResult> unaligned_start();
     [[gnu::noinline]] void settle_reads(uint32_t address);
     // The count as the code run so far has it: stopped inside a block (for the debugger), the
     // block's time line at the next instruction, not the whole block charged on its entry.
@@ -140,6 +142,12 @@ struct Cpu::Impl {
     [[gnu::cold, gnu::noinline]] void stop_before_block(uint32_t address);
     RunResult step_one();
     void set_watching(bool on);
+    // A watchpoint's stop right after its access (watch_stops.cpp).
+    void note_block_start(uint32_t address, uint32_t size);
+    void note_ram_write(uint32_t address, unsigned size);
+    bool can_roll_back() const;
+    void roll_back_block();
+    RunResult step_to_watch();
     void forget_code(uint32_t address, size_t size);
     void clear_step_counter();
     void halt_at_fault(const RunResult& r);

@@ -1,16 +1,19 @@
 // A debugger's session with the CPU, made when one attaches: where it wants the run to stop
 // (its breakpoints and watchpoints, asked through CpuDebugger), and what the CPU keeps of a
 // stop for it: the breakpoint or watch that stopped the engine, the block stopped inside, a
-// step under way.
+// step under way, and while watching the start of the block running.
 #pragma once
 
+#include "sim/cpu/block_timeline.h"
 #include "sim/cpu/cpu.h"
 
 #include <unicorn/unicorn.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace sim {
 
@@ -34,6 +37,24 @@ struct DebugSession {
     std::optional<uint32_t> inside_charged; // stopped inside the block charged last, here
     bool stepping = false, step_entered = false, step_crossed = false;
     uint64_t blocks_at_step = 0;
+
+    // While watching (watch_stops.cpp): the start of the block running and the RAM it wrote,
+    // to put a block that hit back and step it up to the access.
+    struct WatchStart {
+        std::array<uint32_t, 17> regs{}; // r0-r15, CPSR
+        uint32_t address = 0, size = 0;
+        BlockTimeline::Mark time{};
+        uint64_t blocks = 0, peripheral_writes = 0;
+        bool valid = false;
+    };
+    struct RamWrite {
+        uint32_t address;
+        unsigned size;
+        std::array<uint8_t, 8> old;
+    };
+    WatchStart watch_start;
+    std::vector<RamWrite> ram_writes;
+    bool roll_back = false; // the block that hit goes back to its start and is stepped
 };
 
 } // namespace sim

@@ -13,6 +13,8 @@
 // rules behind this and the other steps here are in sim/README.md, "The engine".
 #include "sim/cpu/cpu_impl.h"
 
+#include <utility>
+
 namespace sim {
 
 namespace {
@@ -28,6 +30,7 @@ RunResult Cpu::debug_run(double seconds, const std::function<bool()>& stop_reque
     Impl& m = *impl_;
     if (!m.debug) throw SimError("debug_run: no debugger attached");
     DebugSession& d = *m.debug;
+    if (auto unaligned = m.unaligned_start()) return *unaligned;
     const uint32_t pc = m.reg(UC_ARM_REG_PC);
     if (d.inside_charged != pc) d.inside_charged.reset();
     m.set_watching(d.debugger.has_watches());
@@ -41,6 +44,9 @@ RunResult Cpu::debug_run(double seconds, const std::function<bool()>& stop_reque
         const RunResult s = m.step_one();
         if (s.end != RunResult::End::stepped) r = s;
     }
+    // A watchpoint's block, put back to its start: step up to the access.
+    const bool put_back = std::exchange(d.roll_back, false);
+    if (r.end == RunResult::End::watched && put_back) r = m.step_to_watch();
     d.checks = false;
     m.halt_at_fault(r);
     return r;
@@ -52,12 +58,23 @@ RunResult Cpu::step() {
     DebugSession& d = *m.debug;
     // A processor stopped by a fault stays there until its reset, as in a run.
     if (m.stop.faulted()) return {RunResult::End::fault, m.stop.stop()->fault};
+    if (auto unaligned = m.unaligned_start()) return *unaligned;
     if (d.inside_charged != m.reg(UC_ARM_REG_PC)) d.inside_charged.reset();
     m.set_watching(d.debugger.has_watches());
     RunResult r = m.step_one();
     d.checks = false;
     m.halt_at_fault(r);
     return r;
+}
+
+// A PC the debugger set off a word is the fault the chip's fetch would be, and nothing runs.
+// (The engine takes bit 0 of a PC written for the Thumb state: the firmware never runs Thumb
+// code, so with the T bit set the PC the debugger wrote was odd.)
+std::optional<RunResult> Cpu::Impl::unaligned_start() {
+    const uint32_t pc = engine.start_address();
+    if (pc % 4 == 0) return std::nullopt;
+    stop.fail(Fault{Fault::Kind::unaligned_pc, pc, pc});
+    return RunResult{RunResult::End::fault, stop.stop()->fault};
 }
 
 // The debugger is shown the fault's own PC (the block that faulted), not the engine's.
@@ -104,17 +121,23 @@ void Cpu::Impl::set_watching(bool on) {
     uc_hook& watch_hook = debug->watch_hook;
     if (on == (watch_hook != 0)) return;
     if (on) {
-        check(uc_hook_add(
-                  engine.handle(), &watch_hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE,
-                  reinterpret_cast<void*>(+[](uc_engine*, uc_mem_type type, uint64_t address,
-                                              int size, int64_t, void* user) {
-                      DebugSession& d = *static_cast<DebugSession*>(user);
-                      if (d.debugger.watch_hit(static_cast<uint32_t>(address),
-                                               static_cast<uint32_t>(size), type == UC_MEM_WRITE))
-                          d.watched = true;
-                  }),
-                  debug.get(), mm::ram_base, mm::ram_base + mm::ram_size - 1),
-              "watchpoint hook");
+        check(
+            uc_hook_add(engine.handle(), &watch_hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE,
+                        reinterpret_cast<void*>(+[](uc_engine*, uc_mem_type type, uint64_t address,
+                                                    int size, int64_t, void* user) {
+                            Impl& m = *static_cast<Impl*>(user);
+                            DebugSession& d = *m.debug;
+                            const bool write = type == UC_MEM_WRITE;
+                            // Called before the write: the bytes are still the old ones.
+                            if (write && d.watch_start.valid)
+                                m.note_ram_write(static_cast<uint32_t>(address),
+                                                 static_cast<unsigned>(size));
+                            if (d.debugger.watch_hit(static_cast<uint32_t>(address),
+                                                     static_cast<uint32_t>(size), write))
+                                d.watched = true;
+                        }),
+                        this, mm::ram_base, mm::ram_base + mm::ram_size - 1),
+            "watchpoint hook");
     } else {
         uc_hook_del(engine.handle(), watch_hook);
         watch_hook = 0;
@@ -126,8 +149,10 @@ bool Cpu::Impl::debug_block(uint32_t address, uint32_t size) {
     DebugSession& d = *debug;
     if (d.inside_charged == address) {
         // The rest of the block the debugger stopped inside: charged already, and the block
-        // before it is settled when the next one begins.
+        // before it is settled when the next one begins. (A watchpoint hit in it stops at its
+        // end: its start is not this one.)
         d.inside_charged.reset();
+        d.watch_start.valid = false;
         if (d.stepping)
             d.step_entered = true;
         else if (auto at = d.breakpoint_in(address, address + size, stop.resume_from)) {
@@ -149,7 +174,10 @@ bool Cpu::Impl::debug_block(uint32_t address, uint32_t size) {
         return false;
     }
     if (stop.stopped()) return false;
-    if (d.watched) {
+    if (d.watched && can_roll_back()) {
+        d.roll_back = true; // the block that hit stays unsettled: it runs again by steps
+        stop.stop(Stop::Why::debugger);
+    } else if (d.watched) {
         stop_before_block(address);
     } else if (auto at = d.breakpoint_in(address, address + size, stop.resume_from)) {
         d.hit = *at;
@@ -175,6 +203,7 @@ RunResult Cpu::Impl::step_one() {
     const auto forget_step = [&] { engine.forget_translations(pc, 4); };
     stop.target.reset();
     d.checks = d.stepping = true;
+    d.watch_start.valid = false;
     d.step_entered = d.step_crossed = false;
     d.blocks_at_step = blocks;
     for (;;) {

@@ -26,6 +26,10 @@ std::string to_text(const Fault& f, const FaultNames& names) {
     case Kind::prefetch_abort:
         return "prefetch abort: PC " + hex32(f.address) +
                " outside flash and RAM, reached from the block at " + names.code(f.pc);
+    case Kind::unaligned_pc: // pc == address: the debugger set it
+        return "prefetch abort: PC " + hex32(f.address) +
+               " is not on a word (ARM code is fetched in whole words)" +
+               (f.pc == f.address ? "" : ", reached from the block at " + names.code(f.pc));
     case Kind::outside_memories:
         return "PC " + hex32(f.address) + " outside flash and RAM" + at_pc;
     case Kind::stack_overflow:

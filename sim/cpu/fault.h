@@ -17,6 +17,7 @@ struct Fault {
         unmapped_write,      // address, width
         flash_write,         // address, width
         prefetch_abort,      // address: where the PC went; pc: the block that went there
+        unaligned_pc,        // address: the PC, not on a word; pc: the block that went there
         outside_memories,    // address: a block the engine entered outside flash and RAM
         stack_overflow,      // address: SP; value: its limit (Stack_Mem); pc: the block after
         thumb,               // address: the Thumb code; pc: the block whose BX entered it

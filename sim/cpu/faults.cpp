@@ -74,7 +74,7 @@ void Cpu::Impl::refuse_block(uint32_t address, const BlockCost* cost) {
     } else {
         const uint32_t pc = address + cost->invalid_offset;
         uint32_t insn = 0;
-        std::memcpy(&insn, engine.host_pointer(pc, 4), 4);
+        if (const uint8_t* p = engine.host_pointer(pc, 4)) std::memcpy(&insn, p, 4);
         fail({Fault::Kind::invalid_instruction, pc, 0, insn, 0, cost->invalid_what});
     }
     uc_emu_stop(engine.handle());
@@ -82,6 +82,11 @@ void Cpu::Impl::refuse_block(uint32_t address, const BlockCost* cost) {
 
 void Cpu::Impl::stack_overflow(uint32_t sp) {
     fail({Fault::Kind::stack_overflow, time.address(), sp, *stack_limit});
+}
+
+void Cpu::Impl::unaligned_block(uint32_t address) {
+    fail({Fault::Kind::unaligned_pc, time.address(), address});
+    uc_emu_stop(engine.handle());
 }
 
 void Cpu::Impl::thumb_entered(uint32_t address) {

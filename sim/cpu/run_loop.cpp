@@ -32,11 +32,14 @@ RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
         stop.go_on();
 
         const uc_err err = uc_emu_start(engine.handle(), engine.start_address(), no_until, 0, 0);
-        // Stopped inside a block for the debugger, the block's count is ahead of the code run.
-        if (!debug || !debug->inside_charged) catch_up();
+        // Stopped inside a block for the debugger, the block's count is ahead of the code run
+        // (nor is the block that hit a watchpoint caught up with: it goes back to its start).
+        if (!debug || (!debug->inside_charged && !debug->roll_back)) catch_up();
         if (auto r = stop_result(err)) return *r;
-        if (debug)
+        if (debug) {
+            if (debug->roll_back) roll_back_block();
             if (auto stopped = debug->take_stop(reg(UC_ARM_REG_PC))) return *stopped;
+        }
         if (stop.stop() && stop.stop()->why == Stop::Why::reached) {
             const uint32_t at = stop.stop()->pc;
             stop.go_on();

@@ -20,6 +20,15 @@ Aic::Aic()
     svr_.fill(reset_value(AIC_SVR0 - register_base));
 }
 
+void Aic::reset() {
+    imr_ = reset_value(AIC_IMR - register_base);
+    spu_ = reset_value(AIC_SPU - register_base);
+    dcr_ = reset_value(AIC_DCR - register_base);
+    ffsr_ = reset_value(AIC_FFSR - register_base);
+    smr_.fill(reset_value(AIC_SMR0 - register_base));
+    svr_.fill(reset_value(AIC_SVR0 - register_base));
+}
+
 uint32_t Aic::read(uint32_t offset) {
     const uint32_t address = register_base + offset;
     if (address < AIC_SVR0) return smr_[(address - AIC_SMR0) / 4];

@@ -16,6 +16,7 @@ class Aic final : public Device {
     Aic();
 
     const char* name() const override { return "AIC"; }
+    void reset() override;
 
     uint32_t imr() const { return imr_; }
 

@@ -13,6 +13,10 @@ constexpr Register register_table[] = {MC_REGISTERS(SIM_REGISTER)};
 MemoryController::MemoryController()
     : Device(register_table), fmr_(reset_value(MC_FMR - register_base)) {}
 
+void MemoryController::reset() {
+    fmr_ = reset_value(MC_FMR - register_base);
+}
+
 uint32_t MemoryController::read(uint32_t offset) {
     switch (register_base + offset) {
     case MC_FMR:

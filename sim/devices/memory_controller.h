@@ -15,6 +15,7 @@ class MemoryController final : public Device {
     MemoryController();
 
     const char* name() const override { return "MC"; }
+    void reset() override;
 
     // FWS: extra wait states of a flash read (0 after reset).
     unsigned flash_wait_states() const { return (fmr_ & MC_FMR_FWS_MASK) >> MC_FMR_FWS_SHIFT; }

@@ -20,6 +20,22 @@ Pio::Pio(DeviceContext& context, const char* name)
     update();
 }
 
+// What outside devices drive on the pins stays: they are not the PIO's.
+void Pio::reset() {
+    psr_ = reset_value(PIO_PSR);
+    osr_ = reset_value(PIO_OSR);
+    ifsr_ = reset_value(PIO_IFSR);
+    odsr_ = reset_value(PIO_ODSR);
+    imr_ = reset_value(PIO_IMR);
+    isr_ = reset_value(PIO_ISR);
+    mdsr_ = reset_value(PIO_MDSR);
+    pusr_ = reset_value(PIO_PUSR);
+    absr_ = reset_value(PIO_ABSR);
+    owsr_ = reset_value(PIO_OWSR);
+    pdsr_ = reset_value(PIO_PDSR); // the input synchroniser too, till the clock runs again
+    update();
+}
+
 uint32_t Pio::read(uint32_t offset) {
     switch (offset) {
     case PIO_PSR:

@@ -27,6 +27,7 @@ class Pio final : public Device {
     Pio(DeviceContext& context, const char* name);
 
     const char* name() const override { return name_; }
+    void reset() override;
 
     // Levels of the 32 pins now (an undefined pin reads 0).
     uint32_t levels() const { return levels_; }

@@ -43,6 +43,31 @@ Pmc::Pmc(DeviceContext& context)
       lock_(reset_value(PMC_SR - register_base) & PMC_SR_LOCK),
       mckrdy_(reset_value(PMC_SR - register_base) & PMC_SR_MCKRDY) {}
 
+// The oscillator and the PLL off, the master clock back on the slow clock at once, every
+// peripheral clock off.
+void Pmc::reset() {
+    Scheduler& sched = context_.scheduler();
+    for (Scheduler::EventId* event : {&mosc_event_, &pll_event_, &mck_event_}) {
+        sched.cancel(*event);
+        *event = 0;
+    }
+    scsr_ = reset_value(PMC_SCSR - register_base);
+    mor_ = reset_value(CKGR_MOR - register_base);
+    pllr_ = reset_value(CKGR_PLLR - register_base);
+    mckr_ = reset_value(PMC_MCKR - register_base);
+    imr_ = reset_value(PMC_IMR - register_base);
+    moscs_ = reset_value(PMC_SR - register_base) & PMC_SR_MOSCS;
+    lock_ = reset_value(PMC_SR - register_base) & PMC_SR_LOCK;
+    mckrdy_ = reset_value(PMC_SR - register_base) & PMC_SR_MCKRDY;
+    switch_waiting_ = false;
+    set_peripheral_clocks(reset_value(PMC_PCSR - register_base));
+    if (mck_hz_ == slow_clock_hz) return;
+    mck_hz_ = slow_clock_hz;
+    for (const auto& subscriber : master_clock_subscribers_)
+        subscriber(mck_hz_);
+    context_.log(name(), EventWhat::master_clock_changed, mck_hz_, source_name(0));
+}
+
 uint64_t Pmc::pll_hz() const {
     uint32_t div = (pllr_ & CKGR_PLLR_DIV_MASK) >> CKGR_PLLR_DIV_SHIFT;
     uint32_t mul = (pllr_ & CKGR_PLLR_MUL_MASK) >> CKGR_PLLR_MUL_SHIFT;

@@ -22,6 +22,7 @@ class Pmc final : public Device {
     explicit Pmc(DeviceContext& context);
 
     const char* name() const override { return "PMC"; }
+    void reset() override;
 
     bool peripheral_clock(unsigned id) const { return (pcsr_ >> id) & 1u; }
     uint32_t pcsr() const { return pcsr_; }

@@ -17,6 +17,10 @@ constexpr uint32_t mr_bits = RSTC_MR_URSTEN | RSTC_MR_URSTIEN | RSTC_MR_ERSTL_MA
 Rstc::Rstc(DeviceContext& context)
     : Device(register_table), context_(context), mr_(reset_value(RSTC_MR - register_base)) {}
 
+void Rstc::reset() {
+    mr_ = reset_value(RSTC_MR - register_base);
+}
+
 uint32_t Rstc::read(uint32_t offset) {
     switch (register_base + offset) {
     case RSTC_SR: // NRST pin high; RSTTYP 0: power-up reset

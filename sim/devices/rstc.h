@@ -16,6 +16,7 @@ class Rstc final : public Device {
     explicit Rstc(DeviceContext& context);
 
     const char* name() const override { return "RSTC"; }
+    void reset() override;
 
     uint32_t mr() const { return mr_; }
 

@@ -274,6 +274,25 @@ void Usart::write(uint32_t offset, uint32_t value) {
     }
 }
 
+// As US_CR's disables and resets, then every register at its reset value; the counts since
+// power-up stay (they are the run's, not the chip's).
+void Usart::reset() {
+    control(US_CR_RXDIS | US_CR_TXDIS);
+    control(US_CR_RSTRX | US_CR_RSTTX | US_CR_RSTSTA);
+    mr_ = reset_value(US_MR);
+    imr_ = reset_value(US_IMR);
+    brgr_ = reset_value(US_BRGR);
+    rtor_ = reset_value(US_RTOR);
+    ttgr_ = reset_value(US_TTGR);
+    fidi_ = reset_value(US_FIDI);
+    if_ = reset_value(US_IF);
+    rxrdy_ = reset_value(US_CSR) & US_CSR_RXRDY;
+    ovre_ = reset_value(US_CSR) & US_CSR_OVRE;
+    frame_ = reset_value(US_CSR) & US_CSR_FRAME;
+    rhr_ = static_cast<uint8_t>(reset_value(US_RHR));
+    logged_brgr_ = ~0u;
+}
+
 // US_CR: resets first, then enables, a disable winning over an enable written with it.
 void Usart::control(uint32_t value) {
     if (value & US_CR_RSTRX) {

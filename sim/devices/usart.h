@@ -47,6 +47,7 @@ class Usart final : public Device, private PinListener {
     Usart(DeviceContext& context, const char* name, Pio& port, uint32_t rxd, uint32_t txd);
 
     const char* name() const override { return name_; }
+    void reset() override;
 
     // Every byte sent on TXD so far.
     const std::string& transmitted() const { return transmitted_; }

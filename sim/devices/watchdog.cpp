@@ -75,6 +75,14 @@ void Watchdog::write(uint32_t offset, uint32_t value) {
     }
 }
 
+// As after power-up: on, with the mode register's one write still to come.
+void Watchdog::reset() {
+    mr_ = reset_value(WDTC_WDMR - register_base);
+    sr_ = reset_value(WDTC_WDSR - register_base);
+    mr_written_ = false;
+    restart();
+}
+
 void Watchdog::clock_changed() {
     schedule();
 }

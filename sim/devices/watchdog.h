@@ -17,6 +17,7 @@ class Watchdog final : public Device {
     explicit Watchdog(DeviceContext& context);
 
     const char* name() const override { return "WDT"; }
+    void reset() override;
 
     bool enabled() const { return (mr_ & WDTC_WDMR_WDDIS) == 0; }
     // The master clock changed: the counter runs from the slow clock, so its expiry moves.

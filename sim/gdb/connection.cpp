@@ -55,6 +55,10 @@ bool Connection::receive(std::string& buffer, int timeout_ms) {
     return true;
 }
 
+void Connection::end_sending() {
+    ::shutdown(socket_.fd(), SHUT_WR);
+}
+
 Listener::Listener(uint16_t port) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
     if (socket_.fd() < 0) throw socket_error("gdb server: socket");
     const int on = 1;

@@ -29,6 +29,8 @@ class Connection {
     // Appends what arrives within `timeout_ms` (-1: wait) to `buffer`. False when the peer
     // closed the connection; true with nothing appended on a timeout.
     bool receive(std::string& buffer, int timeout_ms);
+    // Sends the peer an end of stream; what it still sends can be read.
+    void end_sending();
 
   private:
     Socket socket_;

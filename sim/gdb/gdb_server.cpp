@@ -22,6 +22,10 @@ constexpr std::string_view supported =
 constexpr uint32_t max_read = (packet_size - 16) / 2;
 // While the target runs, the socket is looked at this often for a Ctrl-C.
 constexpr auto interrupt_poll = std::chrono::milliseconds(2);
+// While it is halted, the session waits this long for a packet before it looks for a second
+// debugger to refuse.
+constexpr int refusal_poll_ms = 50;
+constexpr std::string_view refusal = "the board has a debugger already; detach it first";
 
 // Signal numbers of GDB's stop replies.
 constexpr int sigint = 2;
@@ -69,10 +73,31 @@ std::optional<int> target_register(std::string_view hex) {
     return std::nullopt;
 }
 
+// A second debugger while one is served: its first packet gets an error reply with the reason,
+// which GDB shows as it gives up (a client silent for a second gets it all the same), and the
+// connection ends. What the client still sends is read, so that it is not reset before it has
+// read the reply.
+void refuse(Connection connection) {
+    using std::chrono::steady_clock;
+    std::string input;
+    const auto give_up = steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        const auto incoming = take_incoming(input);
+        if (incoming && incoming->kind == Incoming::Kind::packet) break;
+        if (incoming) continue;
+        if (steady_clock::now() >= give_up || !connection.receive(input, refusal_poll_ms)) break;
+    }
+    if (!connection.send("+" + frame("E." + std::string(refusal)))) return;
+    connection.end_sending();
+    const auto drained = steady_clock::now() + std::chrono::milliseconds(200);
+    for (input.clear(); steady_clock::now() < drained && connection.receive(input, 20);)
+        input.clear();
+}
+
 class Session {
   public:
-    Session(Connection& connection, DebugTarget& target)
-        : connection_(connection), target_(target) {}
+    Session(Connection& connection, DebugTarget& target, Listener& listener, std::ostream& log)
+        : connection_(connection), target_(target), listener_(listener), log_(log) {}
 
     SessionEnd run();
 
@@ -93,10 +118,13 @@ class Session {
     void run_target(bool step);
     std::string stop_reply(const StopReason& stop);
     bool interrupt_requested();
+    void refuse_others();
     void send(std::string_view payload);
 
     Connection& connection_;
     DebugTarget& target_;
+    Listener& listener_;
+    std::ostream& log_;
     StopPoints points_;
     std::string input_;
     std::string last_sent_;
@@ -111,7 +139,8 @@ SessionEnd Session::run() {
     while (!end_) {
         auto incoming = take_incoming(input_);
         if (!incoming) {
-            if (!connection_.receive(input_, -1)) end_ = SessionEnd::disconnected;
+            if (!connection_.receive(input_, refusal_poll_ms)) end_ = SessionEnd::disconnected;
+            refuse_others();
             continue;
         }
         switch (incoming->kind) {
@@ -388,6 +417,7 @@ bool Session::interrupt_requested() {
     const auto now = std::chrono::steady_clock::now();
     if (now < next_poll_) return false;
     next_poll_ = now + interrupt_poll;
+    refuse_others();
     if (!connection_.receive(input_, 0)) {
         peer_gone_ = true;
         return true;
@@ -396,6 +426,13 @@ bool Session::interrupt_requested() {
     if (at == std::string::npos) return false;
     input_.erase(0, at + 1);
     return true;
+}
+
+void Session::refuse_others() {
+    while (listener_.pending(0)) {
+        refuse(listener_.accept());
+        log_ << "gdb: refused a second debugger: " << refusal << std::endl;
+    }
 }
 
 void Session::send(std::string_view payload) {
@@ -411,16 +448,16 @@ SessionEnd GdbServer::serve(DebugTarget& target, std::ostream& log) {
     log << "gdb: waiting for the debugger on 127.0.0.1:" << port() << std::endl;
     Connection connection = listener_.accept();
     log << "gdb: debugger connected" << std::endl;
-    const SessionEnd end = Session(connection, target).run();
+    const SessionEnd end = Session(connection, target, listener_, log).run();
     switch (end) {
     case SessionEnd::detached:
-        log << "gdb: debugger detached, the run goes on" << std::endl;
+        log << "gdb: debugger detached" << std::endl;
         break;
     case SessionEnd::killed:
         log << "gdb: the debugger ended the run" << std::endl;
         break;
     case SessionEnd::disconnected:
-        log << "gdb: connection to the debugger lost, the run ends" << std::endl;
+        log << "gdb: connection to the debugger lost" << std::endl;
         break;
     }
     return end;

@@ -1,5 +1,5 @@
 // A GDB remote serial protocol server on 127.0.0.1: it waits for the debugger, then serves one
-// session over a DebugTarget until the debugger detaches, kills the run or goes away.
+// session at a time over a DebugTarget until the debugger detaches, kills the run or goes away.
 #pragma once
 
 #include "sim/gdb/connection.h"
@@ -28,8 +28,10 @@ class GdbServer {
     bool debugger_waiting() const { return listener_.pending(0); }
 
     // Waits for the debugger and serves it; the target stays halted except while the debugger
-    // continues or steps it. Messages for the user (connected, connection lost) go to `log`.
-    // After a detach it may be called again for the next debugger.
+    // continues or steps it. A second debugger meanwhile is refused at once with the reason.
+    // Messages for the user (waiting, connected, refused, how the session ended) go to `log`;
+    // what that end means for the run is the caller's to say. It may be called again for the
+    // next debugger.
     SessionEnd serve(DebugTarget& target, std::ostream& log);
 
   private:

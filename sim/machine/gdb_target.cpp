@@ -61,7 +61,8 @@ RunResult GdbTarget::run_on(const std::function<bool()>& stop_requested) {
 }
 
 void GdbTarget::reset_halt() {
-    machine_.cpu().reset_core();
+    machine_.reset(); // as OpenOCD's `reset halt` asks: processor and peripherals
+
     if (ended_ && ended_->faulted()) ended_.reset(); // the firmware may run again
 }
 

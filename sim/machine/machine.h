@@ -108,6 +108,13 @@ class Machine {
         return explained(cpu_.debug_run(seconds, stop_requested));
     }
     RunResult step() { return explained(cpu_.step()); }
+    // The reset controller's processor-and-peripheral reset (the debugger's `reset halt`):
+    // every peripheral at its reset state, then the core at the reset vector. The parts off
+    // the chip keep theirs: the LCD its GRAM, the GPS receiver its place in what it sends.
+    void reset() {
+        board_.reset_peripherals();
+        cpu_.reset_core();
+    }
 
     uint64_t cycles() const { return cpu_.cycles(); }
     // The board's next event in words, "PMC main oscillator start-up at cycle 68" (empty when

@@ -68,7 +68,7 @@ detach
     // breakpoint again, the store that fired the watchpoint and GDB's step after it.
     EXPECT_EQ(board.cycles(), 9u);
     EXPECT_TRUE(has(out, "\n9 cycles, 0.000009 s emulated\n")) << out;
-    EXPECT_TRUE(has(served.log(), "detached, the run goes on")) << served.log();
+    EXPECT_TRUE(has(served.log(), "gdb: debugger detached\n")) << served.log();
 }
 
 TEST(GdbSession, CtrlCStopsARunningTarget) {

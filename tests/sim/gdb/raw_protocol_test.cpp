@@ -213,6 +213,27 @@ TEST(RawProtocol, ServesTwoDebuggersInTurn) {
     }
 }
 
+// While one debugger is served, a second one's first packet gets the reason as an error reply
+// and its connection ends; the first goes on as before, halted or running.
+TEST(RawProtocol, RefusesASecondDebuggerAtOnce) {
+    TinyArm board(counter_program);
+    ServedTarget served(board);
+    RawClient first(served.port());
+    EXPECT_EQ(first.exchange("qAttached"), "1");
+    for (const bool running : {false, true}) {
+        if (running) first.send_bytes(frame("c"));
+        RawClient second(served.port());
+        EXPECT_EQ(second.exchange("qSupported"),
+                  "E.the board has a debugger already; detach it first");
+        EXPECT_EQ(second.reply(), "<closed>");
+    }
+    first.send_bytes("\x03");
+    EXPECT_EQ(first.reply(), "T02");
+    EXPECT_EQ(first.exchange("D"), "OK");
+    EXPECT_EQ(served.end(), SessionEnd::detached);
+    EXPECT_NE(served.log().find("gdb: refused a second debugger"), std::string::npos);
+}
+
 class Drop : public testing::TestWithParam<bool> {};
 
 TEST_P(Drop, EndsTheSessionWithAMessage) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace sim::gdb {
 namespace {
 
@@ -50,6 +52,41 @@ x/1xw 0xfffff400
     EXPECT_EQ(machine.reg(Reg::r2), 7u);
     EXPECT_EQ(machine.read32(0x100010), 0xE3A01005u);
 }
+
+// A PC that a debugger sets off a word: the step is the fault the fetch would be, a stop with
+// its reason (where the engine would have run a block of halfwords), and after
+// `monitor reset halt` the program steps again.
+class AnUnalignedPc : public testing::TestWithParam<uint32_t> {};
+
+TEST_P(AnUnalignedPc, StepsIntoAFault) {
+    Machine machine(PROGRAM_DIR "/faults_2.elf");
+    GdbTarget target(machine, 0.01);
+    ServedTarget served(target);
+    char pc[16];
+    std::snprintf(pc, sizeof pc, "0x%08X", GetParam());
+    const std::string out = run_gdb(served.port(), std::string("set $pc = ") + pc + R"(
+stepi
+monitor reset halt
+maintenance flush register-cache
+stepi
+print/x $pc
+kill
+)",
+                                    "", PROGRAM_DIR "/faults_2.elf");
+    served.end();
+    EXPECT_TRUE(has(out, std::string("prefetch abort: PC ") + pc +
+                             " is not on a word \\(ARM code is fetched in whole words\\)\n\n"
+                             "Program received signal SIGSEGV"))
+        << out;
+    EXPECT_TRUE(has(out, "reset, halted at pc 0x00000000\n")) << out;
+    // The vector at 0 branches to main.
+    EXPECT_TRUE(has(out, "\\$1 = 0x100004\n")) << out;
+}
+
+// The last byte of the flash, a halfword of it, and an odd address in RAM.
+INSTANTIATE_TEST_SUITE_P(GdbOnTheMachine, AnUnalignedPc,
+                         testing::Values(0x13FFFFu, 0x100002u, 0x200001u),
+                         [](const auto& info) { return "pc_" + std::to_string(info.index); });
 
 // timing: alu_loop's loop block ends in a branch that falls through once, into the branch
 // before alu_loop_end. A stop there comes after the block has been settled (the branch not

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <future>
 #include <map>
 
 namespace {
@@ -90,7 +91,13 @@ detach
 )",
                                     "", system_test::firmware_elf());
 
-    EXPECT_TRUE(has(out, "Breakpoint 1, " + hex32(show_time) + " in show_time\\(\\)")) << out;
+    // The image's DWARF names the line; the address is the function's own.
+    char at_show_time[16];
+    std::snprintf(at_show_time, sizeof at_show_time, "0x%x", show_time);
+    EXPECT_TRUE(has(out, std::string("Breakpoint 1 at ") + at_show_time +
+                             ": file app/status_page\\.cpp, line [0-9]+\\.\n\nBreakpoint 1, "
+                             "show_time \\(\\) at app/status_page\\.cpp:[0-9]+\n"))
+        << out;
     const auto at_break = monitor_cycles(out);
     EXPECT_EQ(at_break, reference.cycles()) << out;
     EXPECT_TRUE(has(out, "\\$1 = " +
@@ -122,18 +129,39 @@ detach
     EXPECT_NE(watch[1], watch[2]);
     EXPECT_TRUE(has(out, "\\$2 = " + watch[2].str() + "\n")) << out;
 
-    EXPECT_TRUE(has(out, "Breakpoint 3, 0x[0-9a-f]+ in lcd_open_window\\(")) << out;
+    // lcd_open_window's first line is that of the register write inlined into it.
+    EXPECT_TRUE(has(out, "Breakpoint 3, [^\n]+ at lcd/tftlcd_controller\\.cpp:[0-9]+\n")) << out;
     const auto after_steps = monitor_cycles(out, out.find("Breakpoint 3, "));
     ASSERT_TRUE(at_break && after_steps) << out;
     EXPECT_GT(*after_steps, *at_break);
 
     EXPECT_EQ(debugged.wait(), 0) << debugged.err();
-    EXPECT_TRUE(has(debugged.err(), "gdb: debugger detached, the run goes on")) << debugged.err();
+    EXPECT_TRUE(has(debugged.err(), "gdb: debugger detached\ngdb: the run goes on"))
+        << debugged.err();
     EXPECT_EQ(plain.wait(), 0) << plain.err();
     EXPECT_EQ(debugged.out(), plain.out());
     ASSERT_TRUE(plain.cycles()) << plain.err();
     EXPECT_EQ(debugged.cycles(), plain.cycles()) << debugged.err();
 }
+
+// A long run (several seconds of host time, so that a debugger comes while it runs), started
+// plainly and under the GDB server with `options`: the debugged one must end as the other.
+struct RunTwice {
+    static std::vector<std::string> with_gdb(std::vector<std::string> options) {
+        std::vector<std::string> args = {"--repeat", "--seconds", "900", "--gdb", "0"};
+        args.insert(args.end(), options.begin(), options.end());
+        return cli(args);
+    }
+    explicit RunTwice(const std::vector<std::string>& options)
+        : plain(cli({"--repeat", "--seconds", "900"})), debugged(with_gdb(options)) {}
+    void expect_the_same_end() {
+        EXPECT_EQ(debugged.wait(), 0) << debugged.err();
+        EXPECT_EQ(plain.wait(), 0) << plain.err();
+        EXPECT_EQ(debugged.out(), plain.out());
+        EXPECT_EQ(debugged.cycles(), plain.cycles()) << debugged.err();
+    }
+    CliProcess plain, debugged;
+};
 
 // A debugger halting the running board, then detaching.
 struct Halt {
@@ -168,35 +196,26 @@ class ADebuggerHalt : public ::testing::TestWithParam<Halt> {};
 
 TEST_P(ADebuggerHalt, ChangesNothing) {
     SKIP_WITHOUT_FIRMWARE();
-    // Long enough (several seconds of host time) that the halt comes while it runs.
-    const std::vector<std::string> run = {"--repeat", "--seconds", "900"};
-    CliProcess plain(cli(run));
-    std::vector<std::string> with_gdb = run;
-    with_gdb.insert(with_gdb.end(), {"--gdb", "0"});
-    with_gdb.insert(with_gdb.end(), GetParam().options.begin(), GetParam().options.end());
-    CliProcess debugged(cli(with_gdb));
-    const auto port = debugged.gdb_port();
-    ASSERT_TRUE(port) << debugged.err();
+    RunTwice runs(GetParam().options);
+    const auto port = runs.debugged.gdb_port();
+    ASSERT_TRUE(port) << runs.debugged.err();
 
     const std::string out =
         run_gdb(*port, GetParam().commands, GetParam().launcher, system_test::firmware_elf());
     EXPECT_TRUE(has(out, GetParam().shows)) << out;
     const auto halted_at = monitor_cycles(out);
-    EXPECT_EQ(debugged.wait(), 0) << debugged.err();
-    EXPECT_EQ(plain.wait(), 0) << plain.err();
-    ASSERT_TRUE(halted_at && plain.cycles()) << out << plain.err();
+    runs.expect_the_same_end();
+    ASSERT_TRUE(halted_at && runs.plain.cycles()) << out << runs.plain.err();
     EXPECT_GT(*halted_at, 0u);
-    EXPECT_LT(*halted_at, *plain.cycles());
-    EXPECT_EQ(debugged.out(), plain.out());
-    EXPECT_EQ(debugged.cycles(), plain.cycles()) << debugged.err();
+    EXPECT_LT(*halted_at, *runs.plain.cycles());
 }
 
 INSTANTIATE_TEST_SUITE_P(GdbOnTheBoard, ADebuggerHalt, ::testing::ValuesIn(halts),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GdbOnTheBoard, ALostConnectionEndsTheRunWithItsScreen) {
+TEST(GdbOnTheBoard, ALostConnectionEndsARunServingOnce) {
     SKIP_WITHOUT_FIRMWARE();
-    CliProcess debugged(cli({"--gdb", "0"}));
+    CliProcess debugged(cli({"--gdb", "0", "--gdb-once"}));
     const auto port = debugged.gdb_port();
     ASSERT_TRUE(port) << debugged.err();
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -207,7 +226,7 @@ TEST(GdbOnTheBoard, ALostConnectionEndsTheRunWithItsScreen) {
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     close(fd);
     EXPECT_EQ(debugged.wait(), 0) << debugged.err();
-    EXPECT_TRUE(has(debugged.err(), "gdb: connection to the debugger lost, the run ends\n"))
+    EXPECT_TRUE(has(debugged.err(), "gdb: connection to the debugger lost\ngdb: the run ends\n"))
         << debugged.err();
     EXPECT_TRUE(has(debugged.err(), "0\\.000 s emulated, 0 cycles \\(the connection to the "
                                     "debugger was lost\\)"))
@@ -215,6 +234,84 @@ TEST(GdbOnTheBoard, ALostConnectionEndsTheRunWithItsScreen) {
     // The screen as it is then: the 20 rows of a glass the firmware has not drawn yet.
     const std::string screen = debugged.out();
     EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 20) << screen;
+}
+
+// As with a probe: the first debugger leaves (a detach, or GDB killed while the board runs),
+// the run goes on, and the next debugger halts the board where it has got to. Neither changes
+// the run.
+struct Leave {
+    const char* name;
+    const char* launcher;
+    const char* commands;
+    const char* logged;
+};
+
+const Leave leaves[] = {
+    {"Detach", "", "monitor cycles\ndetach\n", "gdb: debugger detached\n"},
+    {"Drop", "timeout -s KILL 2 ", "monitor cycles\ncontinue\n",
+     "gdb: connection to the debugger lost\n"},
+};
+
+void PrintTo(const Leave& leave, std::ostream* os) {
+    *os << leave.name;
+}
+
+class AProbe : public ::testing::TestWithParam<Leave> {};
+
+TEST_P(AProbe, HaltsForTheNextDebugger) {
+    SKIP_WITHOUT_FIRMWARE();
+    RunTwice runs({});
+    const auto port = runs.debugged.gdb_port();
+    ASSERT_TRUE(port) << runs.debugged.err();
+
+    const std::string first =
+        run_gdb(*port, GetParam().commands, GetParam().launcher, system_test::firmware_elf());
+    const auto first_cycles = monitor_cycles(first);
+    sleep(1); // the board runs on its own meanwhile
+    const std::string second =
+        run_gdb(*port, "monitor cycles\ndetach\n", "", system_test::firmware_elf());
+    const auto second_cycles = monitor_cycles(second);
+    ASSERT_TRUE(first_cycles && second_cycles) << first << second << runs.debugged.err();
+    EXPECT_GT(*second_cycles, *first_cycles);
+    EXPECT_TRUE(has(second, "\\[Inferior 1 \\(Remote target\\) detached\\]")) << second;
+
+    runs.expect_the_same_end();
+    EXPECT_TRUE(
+        has(runs.debugged.err(), std::string(GetParam().logged) +
+                                     "gdb: the run goes on; the next debugger on 127\\.0\\.0\\.1:" +
+                                     std::to_string(*port) + " halts it where it is\n"))
+        << runs.debugged.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(GdbOnTheBoard, AProbe, ::testing::ValuesIn(leaves),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GdbOnTheBoard, ASecondDebuggerIsRefusedWhileTheFirstStays) {
+    SKIP_WITHOUT_FIRMWARE();
+    CliProcess debugged(cli({"--repeat", "--seconds", "900", "--gdb", "0"}));
+    const auto port = debugged.gdb_port();
+    ASSERT_TRUE(port) << debugged.err();
+    // The first debugger lets the board run for a few seconds, then stops it and ends the run.
+    auto first = std::async(std::launch::async, [&] {
+        return run_gdb(*port, "continue\nmonitor cycles\nkill\n", "timeout --foreground -s INT 4 ",
+                       system_test::firmware_elf());
+    });
+    sleep(1);
+    const std::string second = run_gdb(*port, "monitor cycles\n", "", system_test::firmware_elf());
+    EXPECT_EQ(first.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "the second debugger's answer waited for the first to leave";
+    EXPECT_TRUE(has(second, "Remote failure reply: E\\.the board has a debugger already; detach "
+                            "it first\n"))
+        << second;
+    EXPECT_FALSE(monitor_cycles(second)) << second;
+    const std::string first_out = first.get();
+    EXPECT_TRUE(monitor_cycles(first_out)) << first_out;
+    EXPECT_TRUE(has(first_out, "received signal SIGINT")) << first_out;
+    EXPECT_TRUE(has(debugged.err(), "gdb: refused a second debugger: the board has a debugger "
+                                    "already; detach it first\n"))
+        << debugged.err();
+    debugged.wait();
+    EXPECT_TRUE(has(debugged.err(), "gdb: the debugger ended the run\n")) << debugged.err();
 }
 
 TEST(GdbOnTheBoard, AResumedBreakpointStopsOnlyAtItsNextHit) {
@@ -233,6 +330,80 @@ TEST(GdbOnTheBoard, AResumedBreakpointStopsOnlyAtItsNextHit) {
         EXPECT_EQ(target.read_register(15), reference.reg(sim::Reg::pc));
         EXPECT_EQ(target.cycles(), reference.cycles()) << "hit " << hit;
     }
+}
+
+// A data watchpoint on a global stops right after the instruction that stored to it, as the
+// core's watchpoint unit reports it: the instruction before the stop is a store, and a word
+// store has put its register's value there. The run then ends as it does without one.
+class AWatchpoint : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AWatchpoint, StopsAfterTheStore) {
+    SKIP_WITHOUT_FIRMWARE();
+    constexpr double seconds = 4;
+    sim::Machine plain(system_test::firmware_elf());
+    plain.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
+    plain.run_for(seconds);
+
+    sim::Machine machine(system_test::firmware_elf());
+    machine.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
+    sim::GdbTarget target(machine, seconds);
+    const uint32_t address = machine.symbol(GetParam());
+    sim::gdb::StopPoints points;
+    points.add_watch({address, 4, sim::gdb::Access::write});
+    for (int hit = 0; hit < 3; ++hit) {
+        const auto stop = target.resume(points, [] { return false; });
+        ASSERT_EQ(stop.kind, sim::gdb::StopKind::watchpoint) << stop.message;
+        const uint32_t pc = target.read_register(15);
+        const uint32_t insn = machine.read32(pc - 4);
+        const bool single = (insn & 0x0C100000) == 0x04000000;   // STR, STRB
+        const bool halfword = (insn & 0x0E1000F0) == 0x000000B0; // STRH
+        const bool multiple = (insn & 0x0E100000) == 0x08000000; // STM
+        EXPECT_TRUE(single || halfword || multiple)
+            << "hit " << hit << ": " << std::hex << insn << " before the stop at " << pc;
+        if (single && !(insn & 0x00400000)) {
+            EXPECT_EQ(machine.read32(address), target.read_register((insn >> 12) & 15))
+                << "hit " << hit;
+        }
+    }
+    const sim::gdb::StopPoints none;
+    ASSERT_EQ(target.resume(none, [] { return false; }).kind, sim::gdb::StopKind::exited);
+    EXPECT_EQ(machine.cycles(), plain.cycles());
+    EXPECT_EQ(machine.screen_text(), plain.screen_text());
+}
+
+INSTANTIATE_TEST_SUITE_P(GdbOnTheBoard, AWatchpoint,
+                         ::testing::Values("x_text", "y_text", "UTC_hh", "lcd_buffer"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// `monitor reset halt` resets the whole board as the reset controller's processor-and-
+// peripheral reset does: the slow clock, the ports and the USART at their reset state. The LCD
+// keeps its GRAM (the screen still shows the page) until the firmware, started again, drives
+// its RST line and draws the splash line.
+TEST(GdbOnTheBoard, AResetHaltKeepsOnlyTheGram) {
+    SKIP_WITHOUT_FIRMWARE();
+    sim::Machine machine(system_test::firmware_elf());
+    machine.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
+    sim::GdbTarget target(machine, 10);
+    sim::gdb::StopPoints points;
+    points.add_breakpoint(machine.symbol("show_time()"));
+    ASSERT_EQ(target.resume(points, [] { return false; }).kind, sim::gdb::StopKind::breakpoint);
+    const auto page = machine.screen_text(); // the first page's rows so far: the mode letter
+    ASSERT_EQ(page[6].substr(0, 2), "A ") << screen_dump(machine);
+
+    target.reset_halt();
+    EXPECT_EQ(target.read_register(15), 0u);
+    EXPECT_EQ(machine.master_clock_hz(), 32768u); // the slow clock
+    EXPECT_TRUE(machine.watchdog_enabled());
+    // The LCD's control lines (PA26-30) are the PIO's inputs again, pulled up.
+    EXPECT_EQ((machine.pin_levels(sim::PinPort::a) >> 26) & 0x1F, 0x1Fu);
+    EXPECT_EQ(machine.screen_text(), page);
+
+    points.remove_breakpoint(machine.symbol("show_time()"));
+    points.add_breakpoint(machine.symbol("tftlcd_fill(int)"));
+    const auto again = target.resume(points, [] { return false; });
+    ASSERT_EQ(again.kind, sim::gdb::StopKind::breakpoint) << again.message;
+    EXPECT_EQ(machine.screen_text()[1].substr(0, 18), "In the name of GOD") << screen_dump(machine);
+    EXPECT_EQ(machine.screen_text()[6].substr(0, 2), "  ") << screen_dump(machine);
 }
 
 // A target that notes the pins and peripheral writes around each step it passes on.
