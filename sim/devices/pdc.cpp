@@ -9,6 +9,13 @@
 
 namespace sim {
 
+void Pdc::reset() {
+    rpr_ = rcr_ = rnpr_ = rncr_ = 0;
+    tpr_ = tcr_ = tnpr_ = tncr_ = 0;
+    rx_on_ = tx_on_ = false;
+    endrx_ = endtx_ = false;
+}
+
 uint32_t Pdc::read(uint32_t offset) const {
     switch (offset) {
     case PERIPH_RPR:

@@ -30,6 +30,9 @@ class Pdc {
     // name: the peripheral's, for the log.
     Pdc(DeviceContext& context, const char* name) : context_(context), name_(name) {}
 
+    // Both channels disabled, every pointer and counter 0.
+    void reset();
+
     uint32_t read(uint32_t offset) const;
     void write(uint32_t offset, uint32_t value);
 

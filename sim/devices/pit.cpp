@@ -24,6 +24,16 @@ Pit::~Pit() {
     context_.scheduler().cancel(wrap_event_);
 }
 
+void Pit::reset() {
+    context_.scheduler().cancel(wrap_event_);
+    mr_ = reset_value(PIT_MR - register_base);
+    counting_ = false;
+    period_start_ = 0;
+    wrap_at_piv_ = true;
+    picnt_ = 0;
+    pits_ = false;
+}
+
 uint32_t Pit::cpiv() const {
     if (!counting_) return 0;
     return static_cast<uint32_t>(((context_.now() - period_start_) / PIT_PRESCALER) %

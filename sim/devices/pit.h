@@ -24,6 +24,7 @@ class Pit final : public Device {
     Pit& operator=(const Pit&) = delete;
 
     const char* name() const override { return "PIT"; }
+    void reset() override;
 
   private:
     uint32_t read(uint32_t offset) override;

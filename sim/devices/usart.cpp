@@ -291,6 +291,7 @@ void Usart::reset() {
     frame_ = reset_value(US_CSR) & US_CSR_FRAME;
     rhr_ = static_cast<uint8_t>(reset_value(US_RHR));
     logged_brgr_ = ~0u;
+    pdc_.reset();
 }
 
 // US_CR: resets first, then enables, a disable winning over an enable written with it.
