@@ -9,9 +9,11 @@
 #               the corpus kept in build/fuzz/corpus
 # make fuzz-merge  the kept corpus's new inputs into the seed corpus, for a commit
 #
-# Firmware build options: make firmware GPS_TALKERS=any LOCAL_TIME=-05:00 (likewise run and
-# flash) builds build/arm with them. make test and make bench build build/arm with the defaults
-# and build/arm-options, the second image, with the options given (any and -05:00 unless told).
+# Firmware build options: make firmware GPS_TALKERS=any LOCAL_TIME=-05:00 GPS_RECEIVE=dma
+# GPS_STALE_SECONDS=3 (likewise run and flash) builds build/arm with them. make test and make
+# bench build build/arm with the defaults, build/arm-options, the second image, with the options
+# given (any and -05:00 unless told), and the receive images: build/arm-dma (GPS_RECEIVE=dma),
+# build/arm-stale (GPS_STALE_SECONDS=3) and build/arm-dma-stale (both).
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
@@ -28,10 +30,13 @@ SECOND_TALKERS := $(if $(call given,GPS_TALKERS),$(GPS_TALKERS),any)
 SECOND_LOCAL_TIME := $(if $(call given,LOCAL_TIME),$(LOCAL_TIME),-05:00)
 GPS_TALKERS ?= GP
 LOCAL_TIME ?= +03:30
+GPS_RECEIVE ?= poll
+GPS_STALE_SECONDS ?= 0
+RECEIVE_IMAGES := arm-dma arm-stale arm-dma-stale
 SECOND_OPTIONS := -DGPS_TALKERS=$(SECOND_TALKERS) -DLOCAL_TIME=$(SECOND_LOCAL_TIME)
 
-.PHONY: all deps test-deps firmware second-image reference-image simulator host test test-clock \
-        run flash bench fuzzer fuzz fuzz-merge clean
+.PHONY: all deps test-deps firmware second-image receive-images reference-image simulator host \
+        test test-clock run flash bench fuzzer fuzz fuzz-merge clean
 
 all: firmware host
 
@@ -44,12 +49,19 @@ test-deps:
 	@scripts/install-deps --tests --browser
 
 firmware: deps
-	@cmake --preset arm -DGPS_TALKERS=$(GPS_TALKERS) -DLOCAL_TIME=$(LOCAL_TIME) >/dev/null
+	@cmake --preset arm -DGPS_TALKERS=$(GPS_TALKERS) -DLOCAL_TIME=$(LOCAL_TIME) \
+	  -DGPS_RECEIVE=$(GPS_RECEIVE) -DGPS_STALE_SECONDS=$(GPS_STALE_SECONDS) >/dev/null
 	@cmake --build --preset arm -j $(JOBS)
 
 second-image: deps
 	@cmake --preset arm-options $(SECOND_OPTIONS) >/dev/null
 	@cmake --build --preset arm-options -j $(JOBS)
+
+# The default image with USART0's DMA ring, with the stale-data row, and with both.
+receive-images: deps
+	@for preset in $(RECEIVE_IMAGES); do \
+	  cmake --preset $$preset >/dev/null && cmake --build --preset $$preset -j $(JOBS) || exit 1; \
+	done
 
 # The firmware with every glyph drawn pixel by pixel: the frames the tests and benchmarks
 # compare the default image with.
@@ -72,13 +84,15 @@ host: deps firmware
 # The tests and the benchmarks hold the default image to its own screens and sizes.
 test bench: override GPS_TALKERS := GP
 test bench: override LOCAL_TIME := +03:30
+test bench: override GPS_RECEIVE := poll
+test bench: override GPS_STALE_SECONDS := 0
 
 # The suite's own cost: the time stamp before the build, ctest timed and summed per label into
 # build/test-times.txt, which make bench prints.
 test-clock:
 	@mkdir -p build && date +%s.%N >build/test-start
 
-test: test-clock test-deps host second-image reference-image
+test: test-clock test-deps host second-image receive-images reference-image
 	@scripts/timed-ctest build/test-start build/test-times.txt ctest --preset host
 
 run: firmware simulator
@@ -89,7 +103,7 @@ flash: firmware
 	@scripts/install-deps --flash
 	@scripts/flash $(ELF) $(OPENOCD_INTERFACE)
 
-bench: test-deps host second-image reference-image
+bench: test-deps host second-image receive-images reference-image
 	@cmake --build --preset host --target bench -j $(JOBS)
 
 fuzzer: deps

@@ -3,8 +3,10 @@
 #include "app/page_pass.h"
 
 #include "app/app_globals.h"
+#include "app/build_options.h"
 #include "app/field_splitter.h"
 #include "app/sentence_batch.h"
+#include "app/stale_row.h"
 #include "app/status_page.h"
 #include "app/value_decoding.h"
 
@@ -21,6 +23,9 @@ void show_batch() {
         show_rmc_sentence();
         split_fields(str[RMC], GPRMC, 13);
         show_rmc_mode();
+#if GPS_STALE_SECONDS
+        stale_row_rmc_shown();
+#endif
     }
     if (gga_found) {
         split_fields(str[GGA], GPGGA, 13);
@@ -52,4 +57,7 @@ void show_batch() {
         decode_magnetic_course();
         show_magnetic_course();
     }
+#if GPS_STALE_SECONDS
+    stale_row_update();
+#endif
 }

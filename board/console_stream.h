@@ -6,5 +6,9 @@
 // returned as LF, so formatted input sees every line end as white space.
 int console_get();
 
+// Built GPS_STALE_SECONDS: called from inside console_get() after each second in which no
+// character came; the application defines it (the stale-data row).
+void console_quiet_second();
+
 // Sends one character, a LF as CR LF; returns ch.
 int console_put(int ch);

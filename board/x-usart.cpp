@@ -1,9 +1,12 @@
 // USART0 and USART1 of the AT91SAM7X256 by polling: baud divisors, port set-up, single
-// characters and line input on the port that `mode` selects.
+// characters and line input on the port that `mode` selects. Built GPS_RECEIVE_DMA, USART0's
+// characters come from the ring its DMA channel fills (board/usart0_ring.h) instead.
 #include "board/x-usart.h"
 
 #include "board/AT91SAM7X256.h"
+#include "board/interval_timer.h"
 #include "board/reg.h"
+#include "board/usart0_ring.h"
 
 #include <stdint.h>
 
@@ -48,6 +51,37 @@ void usart_setup(uint32_t base, uint32_t peripheral_id, uint32_t pins, int divis
     reg_write(base + US_IF, 0);
 }
 
+#if !defined(GPS_RECEIVE_DMA) || !defined(GPS_STALE_SECONDS)
+#error "GPS_RECEIVE_DMA and GPS_STALE_SECONDS come from the build"
+#endif
+
+bool from_ring() {
+    return GPS_RECEIVE_DMA && mode == 0;
+}
+
+#if GPS_STALE_SECONDS
+// Whether a character waits on the selected port.
+bool key_ready(uint32_t base) {
+    if (from_ring()) return usart0_ring_ready();
+    return (reg_read(base + US_CSR) & US_CSR_RXRDY) != 0;
+}
+
+// Waits until a character may have come or the interval timer has counted a tenth. The loop
+// reads only registers that change when one of the two happens, and tests them in one
+// expression, so that it is a single tight poll.
+void wait_for_key_or_tick(uint32_t base) {
+    static_assert(US_CSR_RXRDY == PIT_SR_PITS, "the two flags are tested as one bit");
+    if (from_ring()) {
+        const uint32_t counter = usart0_ring_counter();
+        while (((usart0_ring_counter() ^ counter) | (reg_read(PIT_SR) & PIT_SR_PITS)) == 0) {
+        }
+        return;
+    }
+    while (((reg_read(base + US_CSR) | reg_read(PIT_SR)) & US_CSR_RXRDY) == 0) {
+    }
+}
+#endif
+
 void send_raw(uint32_t base, int ch) {
     while ((reg_read(base + US_CSR) & US_CSR_TXRDY) == 0) {
     }
@@ -64,7 +98,11 @@ void USART(unsigned long crstal, unsigned long Baud0, unsigned long Baud1) {
 
 void usart0_init() {
     mode = 0;
+    // With the ring the receiver runs from the first set-up on: a reset would drop what it
+    // holds.
+    if (GPS_RECEIVE_DMA && usart0_ring_running()) return;
     usart_setup(USART0_BASE, ID_US0, PA_RXD0 | PA_TXD0, BARD_RATE0);
+    if (GPS_RECEIVE_DMA) usart0_ring_start();
 }
 
 void usart1_init() {
@@ -81,10 +119,30 @@ int sendchar(int ch) {
 
 int getkey() {
     const uint32_t base = selected_port();
+    if (from_ring()) {
+        while (!usart0_ring_ready()) {
+            const uint32_t counter = usart0_ring_counter();
+            while (usart0_ring_counter() == counter) {
+            }
+        }
+        return usart0_ring_take();
+    }
     while ((reg_read(base + US_CSR) & US_CSR_RXRDY) == 0) {
     }
     return static_cast<int>(reg_read(base + US_RHR));
 }
+
+#if GPS_STALE_SECONDS
+int getkey_within(uint32_t ticks) {
+    const uint32_t base = selected_port();
+    const uint32_t start = pit_ticks();
+    while (!key_ready(base)) {
+        if (pit_ticks() - start >= ticks) return -1;
+        wait_for_key_or_tick(base);
+    }
+    return getkey();
+}
+#endif
 
 void getstr(char* str, unsigned capacity) {
     int ch;

@@ -2,6 +2,8 @@
 // formatted input and output reach the selected port.
 #pragma once
 
+#include <stdint.h>
+
 #define CR 0x0D // carriage return
 #define echo 0  // received characters are not sent back
 
@@ -14,6 +16,9 @@ void usart0_init();
 void usart1_init();
 int sendchar(int ch);
 int getkey();
+// getkey() that gives up after `ticks` tenths of a second (board/interval_timer.h) and then
+// returns -1; built only with GPS_STALE_SECONDS, which needs a read that can time out.
+int getkey_within(uint32_t ticks);
 // Reads one line (leading CR, LF and NUL skipped, ended by CR or LF) into str, at most
 // capacity - 1 characters and a terminator; the rest of a longer line is dropped.
 void getstr(char* str, unsigned capacity);

@@ -2,7 +2,8 @@
 # the build is configured and turned here, and only here, into compile definitions and into the
 # text that the image records about itself (gps_build_options).
 #
-# A build has its own options (GPS_TALKERS, LOCAL_TIME); the host build also has a second set
+# A build has its own options (GPS_TALKERS, LOCAL_TIME, GPS_RECEIVE, GPS_STALE_SECONDS); the host
+# build also has a second set
 # (OPTIONS_GPS_TALKERS, OPTIONS_LOCAL_TIME), that of the second firmware image that make test
 # covers, and a fixed third one, for the application's unit tests. A new option adds its cache variables and one block
 # in gps_option_definitions.
@@ -12,15 +13,22 @@ set(GPS_TALKERS GP CACHE STRING
 set_property(CACHE GPS_TALKERS PROPERTY STRINGS GP any)
 set(LOCAL_TIME +03:30 CACHE STRING
     "Offset of the shown time from UTC, +HH:MM or -HH:MM from -12:00 to +14:00")
+# How USART0's characters reach the console stream: poll (the receiver's holding register, reset
+# on every pass) or dma (its DMA channel fills a ring in RAM that keeps running across passes).
+set(GPS_RECEIVE poll CACHE STRING "USART0 reception: poll or dma (a DMA-filled ring in RAM)")
+set_property(CACHE GPS_RECEIVE PROPERTY STRINGS poll dma)
+set(GPS_STALE_SECONDS 0 CACHE STRING
+    "Seconds without an RMC sentence before row 19 says NO DATA FOR: 0 (off) to 999")
 # How the console draws an opaque glyph: stream (one GRAM window per cell) or pixel (one window
 # per pixel: the reference image that the streamed frames are compared with).
 set(TFTLCD_GLYPHS stream CACHE STRING "Opaque glyphs: stream (one GRAM window per cell) or pixel")
 set_property(CACHE TFTLCD_GLYPHS PROPERTY STRINGS stream pixel)
 
-# gps_option_definitions(OUT PREFIX): checks ${PREFIX}GPS_TALKERS, ${PREFIX}LOCAL_TIME and
+# gps_option_definitions(OUT PREFIX): checks ${PREFIX}GPS_TALKERS, ${PREFIX}LOCAL_TIME,
+# ${PREFIX}GPS_RECEIVE (poll when unset), ${PREFIX}GPS_STALE_SECONDS (0 when unset) and
 # ${PREFIX}TFTLCD_GLYPHS (stream when unset) and sets OUT to their compile definitions; a
-# malformed value stops the configure step. The record names the glyph path only when it is
-# not the default.
+# malformed value stops the configure step. The record names the reception, the stale row and
+# the glyph path only when they are not the default, so the default image stays as it was.
 function(gps_option_definitions out prefix)
   set(definitions)
   set(record)
@@ -49,6 +57,30 @@ function(gps_option_definitions out prefix)
   endif()
   list(APPEND definitions GPS_LOCAL_TIME_MINUTES=${minutes})
   list(APPEND record "local-time=${local_time}")
+
+  set(receive "${${prefix}GPS_RECEIVE}")
+  if(receive STREQUAL "dma")
+    list(APPEND definitions GPS_RECEIVE_DMA=1)
+    list(APPEND record "receive=dma")
+  elseif(receive MATCHES "^(poll)?$")
+    list(APPEND definitions GPS_RECEIVE_DMA=0)
+  else()
+    message(FATAL_ERROR "${prefix}GPS_RECEIVE is '${receive}': it must be poll or dma")
+  endif()
+
+  set(stale "${${prefix}GPS_STALE_SECONDS}")
+  if(stale STREQUAL "")
+    set(stale 0)
+  endif()
+  if(NOT stale MATCHES "^[0-9]+$" OR stale GREATER 999)
+    message(FATAL_ERROR
+        "${prefix}GPS_STALE_SECONDS is '${stale}': it must be a whole number of seconds, 0 to 999")
+  endif()
+  math(EXPR stale "${stale}") # 007 is 7
+  list(APPEND definitions GPS_STALE_SECONDS=${stale})
+  if(stale GREATER 0)
+    list(APPEND record "stale=${stale}s")
+  endif()
 
   set(glyphs "${${prefix}TFTLCD_GLYPHS}")
   if(glyphs STREQUAL "pixel")

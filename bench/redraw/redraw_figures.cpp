@@ -4,6 +4,7 @@
 // pixel against its own, the fixes shown and the bytes lost when the receivers' samples arrive
 // at their own pace, and how fast the virtual board runs each image. Each figure is printed
 // beside its goal.
+#include "bench/support/pass_runs.h"
 #include "bench/support/verdict.h"
 #include "sim/machine/machine.h"
 
@@ -22,7 +23,9 @@ namespace {
 // A pass reads its batch, then classifies, decodes and draws until the next pass
 // re-initialises USART0 at the entry of usart0_init().
 constexpr const char* classify_entry = "classify_batch()";
-constexpr const char* pass_end_entry = "usart0_init()";
+using bench::expect;
+using bench::pass_end_entry;
+using bench::run_limit_s;
 // Each line of the page is drawn by one call; what the pass does outside them is decoding and
 // formatting.
 constexpr const char* draw_line = "draw_page_line(int, char const*, int, int)";
@@ -37,8 +40,6 @@ constexpr const char* pixel_glyph =
 // data lines.
 constexpr double port_store_cycles = 3;
 constexpr double pixel_floor = 2 * port_store_cycles;
-constexpr uint32_t field_size = 20; // GPRMC[0], the $GPRMC time field
-constexpr double run_limit_s = 300;
 
 std::string data_dir;
 
@@ -48,13 +49,7 @@ struct Image {
 };
 
 std::vector<uint8_t> sample(const std::string& name) {
-    std::ifstream file(data_dir + "/" + name, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot read " + data_dir + "/" + name);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void expect(const sim::RunResult& r, sim::RunResult::End end) {
-    if (r.end != end) throw std::runtime_error("run ended early: " + r.reason);
+    return bench::sample_bytes(data_dir + "/" + name);
 }
 
 // One line: the figure of the reference image (or "-"), of the default image, its goal, and
@@ -126,34 +121,10 @@ Redraw redraw(const Image& image, const char* glyph_loop) {
     return result;
 }
 
-struct Pace {
-    unsigned fixes = 0; // passes that showed a $GPRMC time other than the one before
-    uint64_t passes = 0;
-    uint64_t lost = 0; // bytes that arrived while the firmware was not reading
-    double emulated_s = 0, wall_s = 0;
-};
+using Pace = bench::SampleRun;
 
-// The sample fed at `pace` until the firmware waits for bytes that never come.
 Pace run_sample(const Image& image, const std::string& name, sim::Pace pace) {
-    Pace result;
-    sim::Machine machine(image.elf);
-    machine.connect_nmea(sample(name), pace);
-    const uint32_t time_field = machine.symbol("GPRMC");
-    std::vector<uint8_t> last;
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        const sim::RunResult r = machine.run_to(pass_end_entry, run_limit_s);
-        if (r.end == sim::RunResult::End::waits_for_ever) break;
-        expect(r, sim::RunResult::End::reached);
-        const std::vector<uint8_t> now = machine.read(time_field, field_size);
-        result.fixes += now != last && now[0] != 0;
-        last = now;
-        ++result.passes;
-    }
-    result.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.emulated_s = machine.seconds();
-    result.lost = machine.nmea()->lost();
-    return result;
+    return bench::run_sample(image.elf, data_dir + "/" + name, pace);
 }
 
 void figures(const Image& reference, const Image& streamed) {

@@ -23,14 +23,15 @@
 // 0x48 reserved
 #define US_IF REG_U32(0x4C) // IrDA filter
 
-// After reset everything reads 0 but the FI over DI ratio (372).
+// After reset everything reads 0 but the FI over DI ratio (372) and the status bits of the DMA
+// channels' counters, all 0 (RXBUFF, TXBUFE).
 #define US_REGISTERS(X)                                                                            \
     X(US_CR, write_only, 0)                                                                        \
     X(US_MR, read_write, 0)                                                                        \
     X(US_IER, write_only, 0)                                                                       \
     X(US_IDR, write_only, 0)                                                                       \
     X(US_IMR, read_only, 0)                                                                        \
-    X(US_CSR, read_only, 0)                                                                        \
+    X(US_CSR, read_only, US_CSR_RXBUFF | US_CSR_TXBUFE)                                            \
     X(US_RHR, read_only, 0)                                                                        \
     X(US_THR, write_only, 0)                                                                       \
     X(US_BRGR, read_write, 0)                                                                      \
@@ -72,6 +73,12 @@
 #define US_CSR_FRAME (REG_U32(1) << 6)
 #define US_CSR_PARE (REG_U32(1) << 7)
 #define US_CSR_TXEMPTY (REG_U32(1) << 9)
+// Of the DMA channels (board/regs/pdc.h): ENDRX/ENDTX, the counter has reached 0 since a
+// counter of the direction was written; RXBUFF/TXBUFE, both counters of the direction are 0.
+#define US_CSR_ENDRX (REG_U32(1) << 3)
+#define US_CSR_ENDTX (REG_U32(1) << 4)
+#define US_CSR_TXBUFE (REG_U32(1) << 11)
+#define US_CSR_RXBUFF (REG_U32(1) << 12)
 
 // Pins of USART0 and USART1 on port A, peripheral A function.
 #define PA_RXD0 (REG_U32(1) << 0)

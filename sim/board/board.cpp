@@ -12,7 +12,7 @@ static_assert(TFTLCD_CONTROLPORT_A && TFTLCD_DATAPORT_B && TFTLCD_DATAPORT_OFFSE
               "the board wires the LCD's control lines to PIOA and D0-15 to PIOB's bits 15:0");
 
 Board::Board()
-    : pmc_(context_), rstc_(context_), watchdog_(context_), pioa_(context_, "PIOA"),
+    : pmc_(context_), rstc_(context_), watchdog_(context_), pit_(context_), pioa_(context_, "PIOA"),
       piob_(context_, "PIOB"), usart0_(context_, "USART0", pioa_, PA_RXD0, PA_TXD0),
       usart1_(context_, "USART1", pioa_, PA_RXD1, PA_TXD1),
       lcd_(context_, pioa_, lcd_control_pins, piob_),
@@ -20,8 +20,8 @@ Board::Board()
           {AIC_BASE, 0x200, &aic_},        {PIOA_BASE, 0x200, &pioa_},
           {PIOB_BASE, 0x200, &piob_},      {PMC_BASE, 0x100, &pmc_},
           {RSTC_BASE, 0x10, &rstc_},       {WDT_BASE, 0x10, &watchdog_},
-          {MC_BASE, 0x100, &mc_},          {USART0_BASE, 0x4000, &usart0_},
-          {USART1_BASE, 0x4000, &usart1_},
+          {PIT_BASE, 0x10, &pit_},         {MC_BASE, 0x100, &mc_},
+          {USART0_BASE, 0x4000, &usart0_}, {USART1_BASE, 0x4000, &usart1_},
       } {
     for (const Region& r : memory_map_)
         bus_.attach(r.base, r.size, *r.model);

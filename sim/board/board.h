@@ -12,6 +12,7 @@
 #include "sim/devices/aic.h"
 #include "sim/devices/memory_controller.h"
 #include "sim/devices/pio.h"
+#include "sim/devices/pit.h"
 #include "sim/devices/pmc.h"
 #include "sim/devices/rstc.h"
 #include "sim/devices/usart.h"
@@ -79,6 +80,7 @@ class Board {
     Rstc& rstc() { return rstc_; }
     MemoryController& mc() { return mc_; }
     Aic& aic() { return aic_; }
+    Pit& pit() { return pit_; }
 
     // Event log (the CLI's --log): the models' events as values; no sink = dropped.
     void set_log(std::function<void(const Event&)> sink) { context_.set_log(std::move(sink)); }
@@ -95,6 +97,7 @@ class Board {
     Watchdog watchdog_;
     MemoryController mc_;
     Aic aic_;
+    Pit pit_;
     Pio pioa_;
     Pio piob_;
     Usart usart0_;

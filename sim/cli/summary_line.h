@@ -8,7 +8,8 @@
 
 namespace sim {
 
-// "35.000 s emulated, 1677721600 cycles (time limit); built with talkers=GP local-time=+03:30"
+// "35.000 s emulated, 1677721600 cycles (time limit); built with talkers=GP local-time=+03:30",
+// and for an image with the receive ring "; ring overflows N", the firmware's own count.
 std::string summary_line(const Machine& machine, const RunResult& result);
 
 } // namespace sim

@@ -1,11 +1,13 @@
 // All that a device model is given of the board around it: the scheduler and the time base,
-// the event log and the halt line. The pins and signals a model is wired to come separately,
+// the event log, the halt line, and for a bus master the system memory and the bus cycles it
+// takes from the processor. The pins and signals a model is wired to come separately,
 // through its constructor; nothing else of the board reaches a model.
 #pragma once
 
 #include "sim/core/event.h"
 #include "sim/core/master_clock.h"
 #include "sim/core/scheduler.h"
+#include "sim/core/system_memory.h"
 
 #include <functional>
 #include <optional>
@@ -41,11 +43,21 @@ class DeviceContext {
     }
     const std::optional<std::string>& halt_reason() const { return halt_reason_; }
 
+    // The memory a DMA channel reads and writes (nullptr: none, as in the host build of the
+    // firmware, which has no emulated RAM); set by the CPU that holds it.
+    void set_memory(SystemMemory* memory) { memory_ = memory; }
+    SystemMemory* memory() const { return memory_; }
+    // Bus cycles the DMA channels took from the processor; the CPU adds them to its count.
+    void take_bus(Cycles cycles) { bus_taken_ += cycles; }
+    Cycles bus_taken() const { return bus_taken_; }
+
   private:
     Scheduler scheduler_;
     MasterClock clock_{scheduler_};
     std::function<void(const Event&)> log_;
     std::optional<std::string> halt_reason_;
+    SystemMemory* memory_ = nullptr;
+    Cycles bus_taken_ = 0;
 };
 
 } // namespace sim

@@ -38,6 +38,9 @@ constexpr std::array sentences{
     Sentence{EventWhat::framing_error, "framing error: stop bit low ({v} so far)"},
     Sentence{EventWhat::flash_too_slow,
              "warning: master clock {v} Hz is too fast for the flash: {d}"},
+    Sentence{EventWhat::dma_buffer_end,
+             "DMA {d} buffer done; the next one ({v} characters) follows"},
+    Sentence{EventWhat::dma_buffers_done, "DMA {d} buffers done, no next one: the channel waits"},
 };
 
 constexpr bool in_enum_order() {

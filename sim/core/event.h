@@ -31,6 +31,8 @@ enum class EventWhat {
     line_received,            // value: characters lost in it; detail: the line as read, ~ per loss
     framing_error,            // value: framing errors so far
     flash_too_slow,           // value: master clock Hz; detail: the wait states and their limit
+    dma_buffer_end,           // value: characters of the next buffer; detail: the direction
+    dma_buffers_done,         // detail: the direction; the channel has no buffer left
 };
 
 struct Event {

@@ -58,6 +58,18 @@ struct Cpu::Impl {
     Board& board;
     std::vector<Window> windows; // before the engine, which points to them
     Engine engine;
+    // Flash and RAM as the DMA channels reach them, given to the board for the CPU's life.
+    struct DmaView final : SystemMemory {
+        Impl& impl;
+        explicit DmaView(Impl& i) : impl(i) { impl.board.context().set_memory(this); }
+        ~DmaView() { impl.board.context().set_memory(nullptr); }
+        DmaView(const DmaView&) = delete;
+        DmaView& operator=(const DmaView&) = delete;
+        bool write8(uint32_t address, uint8_t value) override;
+        std::optional<uint8_t> read8(uint32_t address) const override;
+    };
+    DmaView dma_view{*this};
+    Cycles dma_cycles_taken = 0; // of the board's count, those already in time.cycles
     BlockCosts costs;
     BlockTimeline time{engine.handle()};
     PollDetector poll;
@@ -120,6 +132,8 @@ struct Cpu::Impl {
     [[gnu::cold, gnu::noinline]] void fail_access(uint32_t address, unsigned size,
                                                   const char* access);
     void after_access();
+    // The bus cycles the DMA channels took since the last look, added to the count.
+    void take_dma_cycles();
     [[gnu::cold, gnu::noinline]] void fail(Fault f);
     // A model's report: a device fault at the block running.
     [[gnu::cold, gnu::noinline]] void fail_device(const char* what);

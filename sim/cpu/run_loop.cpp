@@ -69,6 +69,7 @@ std::optional<RunResult> Cpu::Impl::stop_result(uc_err err) {
 void Cpu::Impl::catch_up() {
     try {
         board.scheduler().advance_to(time.cycles);
+        take_dma_cycles();
     } catch (const std::exception& e) {
         fail_device(e.what());
     }

@@ -6,17 +6,20 @@
 // (stored). Not modelled: other frame formats, 8-fold oversampling (OVER), the fractional
 // divider, the start bit found to within one 16x sampling tick (here: at the edge's cycle),
 // synchronous, IrDA, ISO7816 and RS485 modes, time-out, time-guard, breaks, hardware
-// handshaking, interrupts and the PDC.
+// handshaking, interrupts. Its PDC channels (pdc.h) take each received character from US_RHR
+// at the cycle it arrives and put each character to send into US_THR as soon as it is empty.
 #include "usart.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace sim {
 
 namespace {
 constexpr uint32_t register_base = 0; // one of two USARTs: the names are offsets
-constexpr Register register_table[] = {US_REGISTERS(SIM_REGISTER)};
+// The USART's registers, then its DMA channels' at + 0x100.
+constexpr Register register_table[] = {US_REGISTERS(SIM_REGISTER) PDC_REGISTERS(SIM_REGISTER)};
 constexpr uint32_t brgr_cd_mask = 0xFFFF;
 constexpr uint32_t oversampling = 16;
 constexpr uint32_t cycles_per_char_per_cd = oversampling * trace::uart_frame_bits;
@@ -29,7 +32,7 @@ Usart::Usart(DeviceContext& context, const char* name, Pio& port, uint32_t rxd, 
       rtor_(reset_value(US_RTOR)), ttgr_(reset_value(US_TTGR)), fidi_(reset_value(US_FIDI)),
       if_(reset_value(US_IF)), rxrdy_(reset_value(US_CSR) & US_CSR_RXRDY),
       ovre_(reset_value(US_CSR) & US_CSR_OVRE), frame_(reset_value(US_CSR) & US_CSR_FRAME),
-      rhr_(static_cast<uint8_t>(reset_value(US_RHR))) {
+      rhr_(static_cast<uint8_t>(reset_value(US_RHR))), pdc_(context, name) {
     port_.add_listener(*this, rxd_);
 }
 
@@ -153,9 +156,48 @@ void Usart::rx_take(uint8_t byte, bool stop_bit_high) {
         ++framing_errors_;
         context_.log(name_, EventWhat::framing_error, framing_errors_);
     }
+    pdc_receive();
+}
+
+// The character in US_RHR, taken by whoever reads it (the firmware or the receive channel).
+uint8_t Usart::deliver() {
+    const bool delivered = rxrdy_;
+    const uint64_t lost = overrun_lost_;
+    rxrdy_ = false;
+    if (overrun_lost_ != 0) {
+        context_.log(name_, EventWhat::overrun, overrun_lost_);
+        overrun_lost_ = 0;
+    }
+    if (delivered) {
+        for (RxReader* reader : rx_readers_)
+            reader->rx_read(rhr_, lost);
+    }
+    return rhr_;
+}
+
+void Usart::pdc_receive() {
+    if (rxrdy_ && pdc_.receiving()) pdc_.store(deliver());
+}
+
+// The transmit channel fills US_THR whenever it is empty.
+void Usart::pdc_transmit() {
+    while (tx_enabled_ && !thr_full_ && pdc_.transmitting()) {
+        const std::optional<uint8_t> byte = pdc_.fetch();
+        if (!byte) return;
+        thr_ = *byte;
+        thr_full_ = true;
+        if (!shifting_) start_shift();
+    }
 }
 
 uint32_t Usart::read(uint32_t offset) {
+    if (Pdc::holds(offset)) {
+        // A firmware that waits on the receive counter polls for the next character.
+        if (offset == PERIPH_RCR && !rxrdy_ && pdc_.receiving() && rx_source_ != nullptr &&
+            rx_listening())
+            rx_source_->rx_polled();
+        return pdc_.read(offset);
+    }
     switch (offset) {
     case US_MR:
         return mr_;
@@ -165,21 +207,9 @@ uint32_t Usart::read(uint32_t offset) {
         if (!rxrdy_ && rx_source_ != nullptr && rx_listening()) rx_source_->rx_polled();
         return (rxrdy_ ? US_CSR_RXRDY : 0) | (tx_enabled_ && !thr_full_ ? US_CSR_TXRDY : 0) |
                (ovre_ ? US_CSR_OVRE : 0) | (frame_ ? US_CSR_FRAME : 0) |
-               (tx_enabled_ && !thr_full_ && !shifting_ ? US_CSR_TXEMPTY : 0);
-    case US_RHR: {
-        const bool delivered = rxrdy_;
-        const uint64_t lost = overrun_lost_;
-        rxrdy_ = false;
-        if (overrun_lost_ != 0) {
-            context_.log(name_, EventWhat::overrun, overrun_lost_);
-            overrun_lost_ = 0;
-        }
-        if (delivered) {
-            for (RxReader* reader : rx_readers_)
-                reader->rx_read(rhr_, lost);
-        }
-        return rhr_;
-    }
+               (tx_enabled_ && !thr_full_ && !shifting_ ? US_CSR_TXEMPTY : 0) | pdc_.status();
+    case US_RHR:
+        return deliver();
     case US_BRGR:
         return brgr_;
     case US_RTOR:
@@ -198,6 +228,12 @@ uint32_t Usart::read(uint32_t offset) {
 }
 
 void Usart::write(uint32_t offset, uint32_t value) {
+    if (Pdc::holds(offset)) {
+        pdc_.write(offset, value);
+        pdc_receive();
+        pdc_transmit();
+        return;
+    }
     switch (offset) {
     case US_CR:
         control(value);
@@ -258,6 +294,7 @@ void Usart::reset() {
     frame_ = reset_value(US_CSR) & US_CSR_FRAME;
     rhr_ = static_cast<uint8_t>(reset_value(US_RHR));
     logged_brgr_ = ~0u;
+    pdc_.reset();
 }
 
 // US_CR: resets first, then enables, a disable winning over an enable written with it.
@@ -282,6 +319,7 @@ void Usart::control(uint32_t value) {
         if (thr_full_ && !shifting_) start_shift();
     }
     if (value & US_CR_TXDIS) tx_enabled_ = false;
+    pdc_transmit();
     rx_listening_changed(was_listening);
     if (rx_enabled_ && !was_listening && brgr_ != logged_brgr_) {
         logged_brgr_ = brgr_;
@@ -335,6 +373,7 @@ void Usart::shift_done() {
     if (owns_pins(txd_)) transmitted_.push_back(static_cast<char>(shift_));
     shifting_ = false;
     if (thr_full_) start_shift();
+    pdc_transmit();
 }
 
 } // namespace sim

@@ -1,12 +1,14 @@
 // Model of one AT91SAM7X256 USART in asynchronous mode: a receiver that samples its RXD pin at
 // its own baud rate (start bit, data, stop bit; FRAME, and a one-character holding register
-// with overrun), and a transmitter that puts its characters on TXD and keeps a copy of them.
+// with overrun), a transmitter that puts its characters on TXD and keeps a copy of them, and
+// the PDC channels that move characters between them and memory.
 #pragma once
 
 #include "board/regs/usart.h"
 #include "sim/core/device.h"
 #include "sim/core/device_context.h"
 #include "sim/core/scheduler.h"
+#include "sim/devices/pdc.h"
 #include "sim/devices/pio.h"
 #include "sim/trace/uart_waveform.h"
 
@@ -28,8 +30,8 @@ class RxSource {
     ~RxSource() = default;
 };
 
-// Told of each character the firmware takes from US_RHR while RXRDY is set, with the number
-// of characters an overrun lost just before it.
+// Told of each character taken from US_RHR while RXRDY is set (by the firmware or the receive
+// DMA channel), with the number of characters an overrun lost just before it.
 class RxReader {
   public:
     virtual void rx_read(uint8_t byte, uint64_t lost_before) = 0;
@@ -100,6 +102,9 @@ class Usart final : public Device, private PinListener {
     void rx_frame_done();
     bool rx_level_at(Cycles t) const;
     void rx_take(uint8_t byte, bool stop_bit_high);
+    uint8_t deliver();
+    void pdc_receive();
+    void pdc_transmit();
 
     DeviceContext& context_;
     const char* name_;
@@ -135,6 +140,8 @@ class Usart final : public Device, private PinListener {
 
     RxSource* rx_source_ = nullptr;
     std::vector<RxReader*> rx_readers_;
+
+    Pdc pdc_; // the receive and transmit channels
 };
 
 } // namespace sim

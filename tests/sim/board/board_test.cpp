@@ -16,9 +16,9 @@ TEST(Board, PeripheralsSitAtTheirDataSheetAddresses) {
         const char* device;
     };
     const Case cases[] = {
-        {0xFFFFF000, "AIC"}, {0xFFFFF400, "PIOA"},   {0xFFFFF600, "PIOB"},
-        {0xFFFFFC00, "PMC"}, {0xFFFFFD00, "RSTC"},   {0xFFFFFD40, "WDT"},
-        {0xFFFFFF00, "MC"},  {0xFFFC0000, "USART0"}, {0xFFFC4000, "USART1"},
+        {0xFFFFF000, "AIC"},    {0xFFFFF400, "PIOA"},   {0xFFFFF600, "PIOB"}, {0xFFFFFC00, "PMC"},
+        {0xFFFFFD00, "RSTC"},   {0xFFFFFD40, "WDT"},    {0xFFFFFD30, "PIT"},  {0xFFFFFF00, "MC"},
+        {0xFFFC0000, "USART0"}, {0xFFFC4000, "USART1"},
     };
     sim::Board board;
     for (const Case& c : cases) {
@@ -40,8 +40,9 @@ TEST(Board, AccessesOutsideEveryPeripheralAreErrors) {
               "write of unmapped address 0xFFFFF200");
     EXPECT_EQ(error_text([&] { board.bus().read32(0xFFFFFF64); }),
               "read of unmodelled register MC offset 0x64 (0xFFFFFF64)");
-    EXPECT_EQ(error_text([&] { board.bus().write32(0xFFFC0100, 0); }),
-              "write of unmodelled register USART0 offset 0x100 (0xFFFC0100)");
+    EXPECT_EQ(error_text([&] { board.bus().write32(0xFFFC0128, 0); }),
+              "write of unmodelled register USART0 offset 0x128 (0xFFFC0128)")
+        << "past the DMA channels' registers";
 }
 
 // The memory map is found by the models' names, so a wiring change cannot pick the wrong one.

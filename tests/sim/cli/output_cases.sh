@@ -80,6 +80,11 @@ stdin_file_shows_the_file_pages)
     "$sim" "$elf" --nmea "$data/sample-1hz.nmea" --text --quiet >"$dir/file.txt" 2>&1
     "$sim" "$elf" --nmea - --text --quiet <"$data/sample-1hz.nmea" >"$dir/stdin.txt" 2>&1
     cmp "$dir/file.txt" "$dir/stdin.txt" && echo "same pages: $(sed -n 8p "$dir/stdin.txt")" ;;
+log_of_dma_buffers)
+    "$sim" "$elf" --nmea "$data/ten-sentences-1hz.nmea" --pace line --seconds 5 --log "$dir/log" 2>&1
+    status=$?
+    grep -m1 'DMA receive buffer done' "$dir/log"
+    (exit $status) ;;
 *) echo "no case $case" ;;
 esac
 echo "exit $?"

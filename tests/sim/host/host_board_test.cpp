@@ -33,8 +33,9 @@ TEST(HostBoard, PollSkipsToTheEventThatEndsIt) {
 TEST(HostBoard, PollThatNothingCanEndIsAnError) {
     sim::HostBoard host;
     EXPECT_EQ(error_text([&] { wait_for(host, USART1_BASE + US_CSR, US_CSR_RXRDY); }),
-              "firmware waits for ever: USART1 US_CSR (0xFFFC4014) stays 0x00000000 and no event "
-              "is due");
+              "firmware waits for ever: USART1 US_CSR (0xFFFC4014) stays 0x00001800 and no event "
+              "is due")
+        << "RXBUFF and TXBUFE: the DMA channels' counters are 0";
 }
 
 TEST(HostBoard, PollThatOutlastsTheWatchdogEndsWithItsReset) {

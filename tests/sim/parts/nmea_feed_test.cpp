@@ -171,7 +171,7 @@ TEST_F(Feed, PollPaceSendsOneCharacterPerPollAndLosesNothing) {
     EXPECT_EQ(got, text);
     EXPECT_EQ(feed.lost(), 0u);
     EXPECT_EQ(sim::test::error_text([&] { sim::test::getkey(host); }),
-              "firmware waits for ever: USART0 US_CSR (0xFFFC0014) stays 0x00000202 and no "
+              "firmware waits for ever: USART0 US_CSR (0xFFFC0014) stays 0x00001A02 and no "
               "event is due");
     EXPECT_TRUE(feed.exhausted()) << "once the last stop bit has ended";
 }

@@ -16,14 +16,6 @@ namespace {
 constexpr const char* pass_end = "usart0_init()";
 constexpr double pass_limit_s = 30;
 
-std::vector<std::string> samples() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(GPS_DATA_DIR))
-        if (entry.path().extension() == ".nmea") names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class StreamedGlyphs : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(StreamedGlyphs, MatchPixelPath) {
@@ -53,7 +45,7 @@ TEST_P(StreamedGlyphs, MatchPixelPath) {
     EXPECT_GT(passes, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, StreamedGlyphs, ::testing::ValuesIn(samples()),
+INSTANTIATE_TEST_SUITE_P(Samples, StreamedGlyphs, ::testing::ValuesIn(system_test::sample_names()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param.substr(0, info.param.find('.'));
                              std::replace(name.begin(), name.end(), '-', '_');

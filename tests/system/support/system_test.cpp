@@ -1,6 +1,7 @@
 // File locations and failure output of the system tests.
 #include "tests/system/support/system_test.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,20 @@ std::vector<uint8_t> sample(std::string_view name) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw sim::SimError(path + ": cannot open the sample");
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> sample_names() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(GPS_DATA_DIR))
+        if (entry.path().extension() == ".nmea") names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<uint16_t> frame_rows(const sim::Machine& machine, int height) {
+    std::vector<uint16_t> pixels = machine.frame();
+    pixels.resize(size_t(sim::Machine::frame_width) * size_t(height));
+    return pixels;
 }
 
 std::string screen_dump(const sim::Machine& machine) {

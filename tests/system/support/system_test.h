@@ -30,6 +30,12 @@ bool firmware_built();
 // The bytes of data/<name>; throws sim::SimError when the file cannot be read.
 std::vector<uint8_t> sample(std::string_view name);
 
+// The names of the NMEA samples in data/ ("sample-1hz.nmea"), sorted.
+std::vector<std::string> sample_names();
+
+// The frame on the glass down to pixel row `height`, row after row.
+std::vector<uint16_t> frame_rows(const sim::Machine& machine, int height);
+
 // The 20 text rows between bars, for a failure message: "|$GPRMC,2030...   |".
 std::string screen_dump(const sim::Machine& machine);
 

@@ -1,0 +1,122 @@
+// The receive images (DMA ring, stale row, both) on every NMEA sample of data/: at poll pace
+// each draws the default image's very frames pass by pass, and an image with the ring loses
+// no character when they come back to back at the line rate, so its passes are those of poll
+// pace.
+#include "tests/system/support/system_test.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Entry of usart0_init(): each pass ends there, with its page drawn.
+constexpr const char* pass_end = "usart0_init()";
+constexpr double pass_limit_s = 30;
+
+// The stale-data row, where an image with it may differ from the default page: the default
+// image shows no RMC from a receiver whose talker is not GP, so the row says so after 3 s.
+constexpr int stale_row = 19;
+constexpr int stale_row_top = stale_row * 16;
+
+// Runs both boards pass by pass as long as `reference` reaches the pass end, each pass's
+// frames equal (with `stale_row_free`, above the stale-data row, which shows blanks or its
+// text); returns the passes.
+int same_frames_every_pass(sim::Machine& image, sim::Machine& reference,
+                           bool stale_row_free = false) {
+    int passes = 0;
+    for (;;) {
+        const sim::RunResult want_end = reference.run_to(pass_end, pass_limit_s);
+        EXPECT_FALSE(want_end.faulted()) << want_end.reason;
+        if (want_end.end != sim::RunResult::End::reached) return passes;
+        const sim::RunResult got_end = image.run_to(pass_end, pass_limit_s);
+        EXPECT_EQ(got_end.end, sim::RunResult::End::reached) << got_end.reason;
+        if (got_end.end != sim::RunResult::End::reached) return passes;
+        const int height = stale_row_free ? stale_row_top : sim::Machine::frame_height;
+        const std::vector<uint16_t> got = system_test::frame_rows(image, height),
+                                    want = system_test::frame_rows(reference, height);
+        if (stale_row_free) {
+            const std::string row = image.screen_text()[stale_row];
+            EXPECT_TRUE(row == std::string(row.size(), ' ') || row.rfind("NO DATA FOR ", 0) == 0)
+                << screen_dump(image);
+        }
+        const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin());
+        EXPECT_TRUE(g == got.end())
+            << "pass " << passes << ": pixel (" << (g - got.begin()) % sim::Machine::frame_width
+            << ", " << (g - got.begin()) / sim::Machine::frame_width << ") is " << *g
+            << ", the other board shows " << *w << "\n"
+            << screen_dump(image) << screen_dump(reference);
+        if (g != got.end()) return passes;
+        ++passes;
+    }
+}
+
+struct Case {
+    const char* image;
+    const char* elf;
+    std::string sample;
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.image << " " << c.sample;
+}
+
+// Every receive image (or those with the ring) on every sample.
+std::vector<Case> cases(bool ring_only) {
+    std::vector<Case> all;
+    for (const std::string& sample : system_test::sample_names())
+        for (const auto& [image, elf] :
+             {std::pair{"dma", GPS_DMA_FIRMWARE_ELF}, std::pair{"stale", GPS_STALE_FIRMWARE_ELF},
+              std::pair{"dma_stale", GPS_DMA_STALE_FIRMWARE_ELF}})
+            if (!ring_only || std::string(image).rfind("dma", 0) == 0)
+                all.push_back({image, elf, sample});
+    return all;
+}
+
+class Frames : public ::testing::TestWithParam<Case> {
+  protected:
+    void SetUp() override {
+        SKIP_WITHOUT_FIRMWARE();
+        if (!std::filesystem::is_regular_file(GetParam().elf))
+            GTEST_SKIP() << "no image at " << GetParam().elf;
+    }
+    bool has_stale_row() const {
+        return std::string(GetParam().image).find("stale") != std::string::npos;
+    }
+};
+
+TEST_P(Frames, MatchDefault) {
+    sim::Machine image(GetParam().elf);
+    sim::Machine poll(system_test::firmware_elf());
+    for (sim::Machine* emu : {&image, &poll})
+        emu->connect_nmea(system_test::sample(GetParam().sample), sim::Pace::poll);
+    EXPECT_GT(same_frames_every_pass(image, poll, has_stale_row()), 1);
+}
+
+class Ring : public Frames {};
+
+TEST_P(Ring, LosesNone) {
+    sim::Machine line(GetParam().elf);
+    sim::Machine poll(GetParam().elf);
+    line.connect_nmea(system_test::sample(GetParam().sample), sim::Pace::line);
+    poll.connect_nmea(system_test::sample(GetParam().sample), sim::Pace::poll);
+    EXPECT_GT(same_frames_every_pass(line, poll), 1);
+    EXPECT_EQ(line.nmea()->lost(), 0u);
+    EXPECT_EQ(line.read32(line.symbol("gps_rx_overflows")), 0u);
+}
+
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+    std::string name = info.param.sample.substr(0, info.param.sample.find('.'));
+    std::replace(name.begin(), name.end(), '-', '_');
+    return std::string(info.param.image) + "_" + name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, Frames, ::testing::ValuesIn(cases(false)), case_name);
+INSTANTIATE_TEST_SUITE_P(Samples, Ring, ::testing::ValuesIn(cases(true)), case_name);
+
+} // namespace

@@ -1,0 +1,123 @@
+// The images with the stale-data row (3 s), with either reception: while sentences come they
+// draw the default image's pages; once the line is quiet row 19 says for how long, red on
+// white, within a second of the threshold, counts on each second and stops at 999+; the next
+// page with an RMC sentence clears it.
+#include "tests/system/support/system_test.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int stale_seconds = 3;
+constexpr int row = 19;
+constexpr double step_s = 0.01;
+constexpr uint16_t red = 0xF800, white = 0xFFFF;
+
+struct StaleImage {
+    const char* name;
+    const char* elf;
+};
+
+void PrintTo(const StaleImage& image, std::ostream* out) {
+    *out << image.name;
+}
+
+// The first three epochs of the 1 Hz sample: two complete batches and a part of a third.
+std::vector<uint8_t> three_epochs() {
+    const std::vector<uint8_t> all = system_test::sample("sample-1hz.nmea");
+    std::vector<uint8_t> part;
+    int rmc = 0;
+    for (size_t k = 0; k < all.size() && rmc < 3; ++k) {
+        part.push_back(all[k]);
+        if (k >= 5 && std::string(all.begin() + k - 5, all.begin() + k + 1) == "$GPRMC") ++rmc;
+        if (rmc == 3 && all[k] == '\n') break;
+    }
+    // Up to the line end after the third RMC sentence.
+    while (part.size() < all.size() && part.back() != '\n')
+        part.push_back(all[part.size()]);
+    return part;
+}
+
+std::string text(const sim::Machine& emu) {
+    return emu.screen_text()[row];
+}
+
+class StaleRow : public ::testing::TestWithParam<StaleImage> {
+  protected:
+    void SetUp() override {
+        SKIP_WITHOUT_FIRMWARE();
+        if (!std::filesystem::is_regular_file(GetParam().elf))
+            GTEST_SKIP() << "no stale-row image at " << GetParam().elf;
+        emu_.emplace(GetParam().elf);
+    }
+    sim::Machine& emu() { return *emu_; }
+    // Runs in small steps until the row starts with `prefix`; the emulated time then.
+    std::optional<double> run_until_row(const std::string& prefix, double limit_s) {
+        for (double t = 0; t < limit_s; t += step_s) {
+            const sim::RunResult r = emu().run_for(step_s);
+            if (r.faulted()) {
+                ADD_FAILURE() << r.reason;
+                return std::nullopt;
+            }
+            if (text(emu()).rfind(prefix, 0) == 0) return emu().seconds();
+        }
+        return std::nullopt;
+    }
+    // Runs until the feed has sent its last byte; the emulated time then.
+    double run_until_sent() {
+        while (!emu().nmea()->exhausted())
+            EXPECT_FALSE(emu().run_for(step_s).faulted());
+        return emu().seconds();
+    }
+
+  private:
+    std::optional<sim::Machine> emu_;
+};
+
+TEST_P(StaleRow, ShownWithinASecondOfTheThreshold) {
+    emu().connect_nmea(three_epochs(), sim::Pace::receiver);
+    const double last_sent = run_until_sent();
+    EXPECT_EQ(text(emu()), std::string(30, ' ')) << screen_dump(emu());
+    const std::optional<double> shown = run_until_row("NO DATA FOR", stale_seconds + 2);
+    ASSERT_TRUE(shown) << screen_dump(emu());
+    EXPECT_LE(*shown - last_sent, stale_seconds + 1.1);
+    EXPECT_EQ(text(emu()), "NO DATA FOR   3 s             ");
+    // Red glyphs on white cells.
+    const std::vector<sim::Cell> cells = emu().screen_cells()[row];
+    EXPECT_EQ(cells[0].foreground, red);
+    EXPECT_EQ(cells[0].background, white);
+    // Redrawn once a second while the line stays quiet.
+    ASSERT_TRUE(run_until_row("NO DATA FOR   4 s", 1.1)) << screen_dump(emu());
+    ASSERT_TRUE(run_until_row("NO DATA FOR   5 s", 1.1)) << screen_dump(emu());
+}
+
+TEST_P(StaleRow, NextPageWithAnRmcSentenceClearsIt) {
+    emu().connect_nmea(three_epochs(), sim::Pace::receiver);
+    run_until_sent();
+    ASSERT_TRUE(run_until_row("NO DATA FOR", stale_seconds + 2)) << screen_dump(emu());
+    emu().connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
+    ASSERT_TRUE(run_until_row(std::string(30, ' '), 3)) << screen_dump(emu());
+    EXPECT_EQ(emu().screen_text()[3].substr(0, 11), "$GPRMC,2029") << screen_dump(emu());
+}
+
+TEST_P(StaleRow, CountsUpTo999AndThenSays999Plus) {
+    emu().connect_nmea(three_epochs(), sim::Pace::receiver);
+    run_until_sent();
+    ASSERT_TRUE(run_until_row("NO DATA FOR", stale_seconds + 2)) << screen_dump(emu());
+    ASSERT_FALSE(emu().run_for(995).faulted());
+    ASSERT_TRUE(run_until_row("NO DATA FOR 999 s", 1.5)) << screen_dump(emu());
+    ASSERT_TRUE(run_until_row("NO DATA FOR 999+ s", 1.1)) << screen_dump(emu());
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, StaleRow,
+                         ::testing::Values(StaleImage{"poll", GPS_STALE_FIRMWARE_ELF},
+                                           StaleImage{"dma", GPS_DMA_STALE_FIRMWARE_ELF}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
