@@ -8,6 +8,7 @@
 #include "../../sim/window/x_client.h"
 #include "../../sim/window/xvfb_display.h"
 
+#include <optional>
 #include <thread>
 
 namespace live_test {
@@ -71,15 +72,21 @@ TEST_F(LiveRun, ClosingTheWindowEndsTheRunAsCtrlCDoes) {
     sim::testing::XvfbDisplay xvfb;
     ASSERT_FALSE(xvfb.name().empty()) << "Xvfb did not start";
     const std::string png = scratch_dir("close") + "/end.png";
-    SimProcess sim({GPS_FIRMWARE_ELF, "--window", "--png", png});
-    unsigned long window = 0;
-    for (int i = 0; i < 1500 && !window; ++i, std::this_thread::sleep_for(20ms)) {
+    SimProcess sim({GPS_FIRMWARE_ELF, "--window", "--seconds", "60", "--png", png});
+    // The window found first can be replaced as the window's renderer starts: the request is
+    // sent again to the window on the screen until the run ends.
+    std::optional<int> status;
+    bool found = false;
+    for (int i = 0; i < 60 && !status; ++i) {
         std::string title;
-        window = sim::testing::find_window("gps-display-sim", &title);
+        if (const unsigned long window = sim::testing::find_window("gps-display-sim", &title)) {
+            found = true;
+            sim::testing::request_close(window);
+        }
+        status = sim.wait(found ? 500ms : 100ms);
     }
-    ASSERT_NE(window, 0u) << sim.err();
-    ASSERT_TRUE(sim::testing::request_close(window));
-    ASSERT_EQ(sim.wait(30s), 0) << sim.err();
+    ASSERT_TRUE(found) << "no window; " << sim.err();
+    ASSERT_EQ(status, 0) << sim.err();
     EXPECT_NE(sim.err().find("(window closed)"), std::string::npos) << sim.err();
     EXPECT_EQ(file_text(png).substr(1, 3), "PNG") << "--png is written when the window closes";
 }
