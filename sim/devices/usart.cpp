@@ -191,6 +191,10 @@ void Usart::pdc_transmit() {
 }
 
 uint32_t Usart::read(uint32_t offset) {
+    if (offset == US_RHR || offset == PERIPH_RPR || offset == PERIPH_RCR) {
+        for (RxReader* reader : rx_readers_)
+            reader->rx_looked();
+    }
     if (Pdc::holds(offset)) {
         // A firmware that waits on the receive counter polls for the next character.
         if (offset == PERIPH_RCR && !rxrdy_ && pdc_.receiving() && rx_source_ != nullptr &&

@@ -34,7 +34,11 @@ class RxSource {
 // DMA channel), with the number of characters an overrun lost just before it.
 class RxReader {
   public:
+    // A character left US_RHR, taken by the firmware or by the receive channel.
     virtual void rx_read(uint8_t byte, uint64_t lost_before) = 0;
+    // The firmware itself looked for input: it read US_RHR, or the receive channel's pointer
+    // or counter (where a firmware that receives by DMA finds what has arrived).
+    virtual void rx_looked() {}
 
   protected:
     ~RxReader() = default;

@@ -1,4 +1,4 @@
-// Pages as the firmware completes them: the drawing between two reads of USART0 is one pass.
+// Pages as the firmware completes them: the drawing between two looks for input is one pass.
 #include "sim/machine/page_record.h"
 
 #include "sim/board/board.h"

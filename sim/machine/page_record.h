@@ -1,5 +1,6 @@
-// A record of every page the firmware draws: when the firmware next reads USART0 after drawing,
-// the page is complete, and its time, mode and position rows are read from the screen, stamped
+// A record of every page the firmware draws: when the firmware next looks for input on USART0
+// after drawing (its receive register, or the receive channel's pointer or counter), the page
+// is complete, and its time, mode and position rows are read from the screen, stamped
 // with the moment its last glyph landed. So a run says which fixes it drew.
 #pragma once
 
@@ -40,12 +41,13 @@ class PageRecord final : private RxReader {
     PageRecord(const PageRecord&) = delete;
     PageRecord& operator=(const PageRecord&) = delete;
 
-    // At the end of a run: the page drawn since the firmware last read, if any.
+    // At the end of a run: the page drawn since the firmware last looked for input, if any.
     void finish() { settle(); }
     unsigned pages() const { return pages_; }
 
   private:
-    void rx_read(uint8_t, uint64_t) override { settle(); }
+    void rx_read(uint8_t, uint64_t) override {}
+    void rx_looked() override { settle(); }
     void settle();
 
     Board& board_;

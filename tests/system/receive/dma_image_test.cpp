@@ -110,6 +110,32 @@ TEST_P(Ring, LosesNone) {
     EXPECT_EQ(line.read32(line.symbol("gps_rx_overflows")), 0u);
 }
 
+// The page record of the ring's image at the line rate is the default image's at poll pace:
+// a page ends when the firmware looks for input, not when the channel takes a character.
+std::vector<std::string> page_rows_of(const char* elf, const std::string& sample, sim::Pace pace) {
+    sim::Machine machine(elf);
+    std::vector<std::string> rows;
+    const auto record =
+        machine.record_pages([&](const sim::PageDrawn& page) { rows.push_back(page.rows); });
+    machine.connect_nmea(system_test::sample(sample), pace);
+    const sim::RunResult r = machine.run_for(120);
+    EXPECT_EQ(r.end, sim::RunResult::End::waits_for_ever) << r.reason;
+    record->finish();
+    return rows;
+}
+
+TEST(DmaPages, AreThoseOfTheDefaultImageAtPollPace) {
+    SKIP_WITHOUT_FIRMWARE();
+    if (!std::filesystem::is_regular_file(GPS_DMA_FIRMWARE_ELF))
+        GTEST_SKIP() << "no image at " << GPS_DMA_FIRMWARE_ELF;
+    for (const char* sample : {"sample-1hz.nmea", "ten-sentences-1hz.nmea"}) {
+        const std::vector<std::string> want =
+            page_rows_of(system_test::firmware_elf().c_str(), sample, sim::Pace::poll);
+        EXPECT_GT(want.size(), 10u) << sample;
+        EXPECT_EQ(page_rows_of(GPS_DMA_FIRMWARE_ELF, sample, sim::Pace::line), want) << sample;
+    }
+}
+
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
     std::string name = info.param.sample.substr(0, info.param.sample.find('.'));
     std::replace(name.begin(), name.end(), '-', '_');
