@@ -21,7 +21,7 @@ class HostBoard : public BusPort {
     };
     explicit HostBoard(Start start = Start::started);
 
-    Board& board() { return board_; }
+    Board& models() { return board_; }
 
     uint32_t read32(uint32_t addr) override;
     void write32(uint32_t addr, uint32_t value) override;

@@ -67,7 +67,7 @@ class Pdc : public testing::Test {
     }
 
     sim::HostBoard host;
-    sim::Board& board = host.board();
+    sim::Board& board = host.models();
     Ram memory;
     sim::UartLine line{board.context(), board.pioa(), PA_RXD0, 9600};
     std::vector<std::string> log;

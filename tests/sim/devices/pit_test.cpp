@@ -21,7 +21,7 @@ class Pit : public testing::Test {
     }
 
     sim::HostBoard host;
-    sim::Board& board = host.board();
+    sim::Board& board = host.models();
     sim::Cycles enabled_at = 0;
 };
 

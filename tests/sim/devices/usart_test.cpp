@@ -28,7 +28,7 @@ class Usart : public testing::Test {
     void arrive(uint8_t c) { board.scheduler().advance_to(line.send(c)); }
 
     sim::HostBoard host; // master clock 47923200 Hz
-    sim::Board& board = host.board();
+    sim::Board& board = host.models();
     sim::Usart& usart = board.usart0();
     sim::UartLine line{board.context(), board.pioa(), PA_RXD0, 9600};
     std::vector<std::string> log;
@@ -74,7 +74,7 @@ TEST_F(Usart, SendsNothingWithoutClockPinOrEnable) {
     };
     for (const Case& c : cases) {
         sim::HostBoard fresh;
-        sim::Board& b = fresh.board();
+        sim::Board& b = fresh.models();
         sim::test::usart0_init(fresh, 312);
         b.bus().write32(c.addr, c.value);
         b.bus().write32(thr, 'x');

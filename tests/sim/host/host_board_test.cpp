@@ -17,17 +17,17 @@ void wait_for(sim::BusPort& bus, uint32_t addr, uint32_t mask) {
 
 TEST(HostBoard, StartsAsTheFirmwaresStartUpLeavesTheBoard) {
     sim::HostBoard host;
-    EXPECT_EQ(host.board().mck_hz(), 47923200u);
-    EXPECT_EQ(host.board().flash_wait_states(), 1u);
-    EXPECT_FALSE(host.board().watchdog().enabled());
-    EXPECT_FALSE(host.board().scheduler().next_due()) << "nothing left pending";
+    EXPECT_EQ(host.models().mck_hz(), 47923200u);
+    EXPECT_EQ(host.models().flash_wait_states(), 1u);
+    EXPECT_FALSE(host.models().watchdog().enabled());
+    EXPECT_FALSE(host.models().scheduler().next_due()) << "nothing left pending";
 }
 
 TEST(HostBoard, PollSkipsToTheEventThatEndsIt) {
     sim::HostBoard host(sim::HostBoard::Start::reset);
     host.write32(CKGR_MOR, 0x601);
     wait_for(host, PMC_SR, PMC_SR_MOSCS);
-    EXPECT_EQ(host.board().scheduler().now(), 48u) << "OSCOUNT 6 x 8 slow-clock cycles";
+    EXPECT_EQ(host.models().scheduler().now(), 48u) << "OSCOUNT 6 x 8 slow-clock cycles";
 }
 
 TEST(HostBoard, PollThatNothingCanEndIsAnError) {
@@ -41,7 +41,7 @@ TEST(HostBoard, PollThatNothingCanEndIsAnError) {
 TEST(HostBoard, PollThatOutlastsTheWatchdogEndsWithItsReset) {
     sim::HostBoard host(sim::HostBoard::Start::reset);
     EXPECT_EQ(error_text([&] { wait_for(host, PMC_SR, PMC_SR_LOCK); }), "watchdog reset");
-    EXPECT_NEAR(host.board().seconds(), 0xFFF * 128 / 32768.0, 1e-9);
+    EXPECT_NEAR(host.models().seconds(), 0xFFF * 128 / 32768.0, 1e-9);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ class Lcd : public testing::Test {
     }
 
     sim::HostBoard host;
-    sim::Board& board = host.board();
+    sim::Board& board = host.models();
     const LcdController& lcd = board.lcd();
     sim::test::LcdCycles bus{host};
     std::vector<std::string> log;

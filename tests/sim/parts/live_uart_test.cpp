@@ -26,7 +26,7 @@ class LiveLine : public testing::Test {
     void advance(Cycles c) { board.scheduler().advance_to(now() + c); }
 
     sim::HostBoard host;
-    sim::Board& board = host.board();
+    sim::Board& board = host.models();
     sim::LiveUart line{board.context(), board.usart0(), board.pioa(), PA_RXD0};
 };
 

@@ -53,7 +53,7 @@ class Feed : public testing::Test {
     Cycles now() const { return board.scheduler().now(); }
 
     sim::HostBoard host;
-    sim::Board& board = host.board();
+    sim::Board& board = host.models();
 };
 
 struct EpochCase {

@@ -31,7 +31,7 @@ class ReceivedLines : public testing::Test {
     }
 
     sim::HostBoard host;
-    sim::Board& board = host.board();
+    sim::Board& board = host.models();
     sim::UartLine line{board.context(), board.pioa(), PA_RXD0, 9600};
     sim::ReceivedLines reader{board.context(), board.usart0()};
     std::vector<sim::Event> lines;

@@ -93,8 +93,8 @@ class Frames : public ::testing::TestWithParam<Case> {
 TEST_P(Frames, MatchDefault) {
     sim::Machine image(GetParam().elf);
     sim::Machine poll(system_test::firmware_elf());
-    for (sim::Machine* emu : {&image, &poll})
-        emu->connect_nmea(system_test::sample(GetParam().sample), sim::Pace::poll);
+    for (sim::Machine* machine : {&image, &poll})
+        machine->connect_nmea(system_test::sample(GetParam().sample), sim::Pace::poll);
     EXPECT_GT(same_frames_every_pass(image, poll, has_stale_row()), 1);
 }
 

@@ -20,27 +20,27 @@ TEST(RingStop, SplashOverrunIsCountedAndReceptionGoesOn) {
     SKIP_WITHOUT_FIRMWARE();
     if (!std::filesystem::is_regular_file(GPS_DMA_FIRMWARE_ELF))
         GTEST_SKIP() << "no DMA image at " << GPS_DMA_FIRMWARE_ELF;
-    sim::Machine emu(GPS_DMA_FIRMWARE_ELF);
+    sim::Machine machine(GPS_DMA_FIRMWARE_ELF);
     std::vector<std::string> log;
-    emu.subscribe_log([&](const sim::Event& e) { log.push_back(sim::to_text(e)); });
+    machine.subscribe_log([&](const sim::Event& e) { log.push_back(sim::to_text(e)); });
     // The ring runs from the first usart0_init() on, before the LCD's set-up and the splash.
-    ASSERT_EQ(emu.run_to("tftlcd_init()", 1).end, sim::RunResult::End::reached);
+    ASSERT_EQ(machine.run_to("tftlcd_init()", 1).end, sim::RunResult::End::reached);
     const std::vector<uint8_t> bytes = system_test::sample("sample-1hz.nmea");
     {
-        const std::unique_ptr<sim::LiveUart> line = emu.serial("USART0").live_line();
+        const std::unique_ptr<sim::LiveUart> line = machine.serial("USART0").live_line();
         line->arrived(std::span(bytes).first(600));
         // What the ring kept holds fewer than a batch: the firmware then waits for more.
-        const sim::RunResult r = emu.run_for(5);
+        const sim::RunResult r = machine.run_for(5);
         ASSERT_EQ(r.end, sim::RunResult::End::waits_for_ever) << r.reason;
     }
-    EXPECT_EQ(emu.read32(emu.symbol("gps_rx_overflows")), 2u);
+    EXPECT_EQ(machine.read32(machine.symbol("gps_rx_overflows")), 2u);
     EXPECT_NE(std::find(log.begin(), log.end(),
                         "USART0: DMA receive buffers done, no next one: the channel waits"),
               log.end());
-    emu.connect_nmea(bytes, sim::Pace::line);
-    ASSERT_EQ(emu.run_for(5).end, sim::RunResult::End::time_limit);
-    EXPECT_EQ(emu.screen_text()[3].substr(0, 7), "$GPRMC,") << screen_dump(emu);
-    EXPECT_EQ(emu.read32(emu.symbol("gps_rx_overflows")), 2u);
+    machine.connect_nmea(bytes, sim::Pace::line);
+    ASSERT_EQ(machine.run_for(5).end, sim::RunResult::End::time_limit);
+    EXPECT_EQ(machine.screen_text()[3].substr(0, 7), "$GPRMC,") << screen_dump(machine);
+    EXPECT_EQ(machine.read32(machine.symbol("gps_rx_overflows")), 2u);
 }
 
 } // namespace

@@ -44,8 +44,8 @@ std::vector<uint8_t> three_epochs() {
     return part;
 }
 
-std::string text(const sim::Machine& emu) {
-    return emu.screen_text()[row];
+std::string text(const sim::Machine& machine) {
+    return machine.screen_text()[row];
 }
 
 class StaleRow : public ::testing::TestWithParam<StaleImage> {
@@ -54,65 +54,65 @@ class StaleRow : public ::testing::TestWithParam<StaleImage> {
         SKIP_WITHOUT_FIRMWARE();
         if (!std::filesystem::is_regular_file(GetParam().elf))
             GTEST_SKIP() << "no stale-row image at " << GetParam().elf;
-        emu_.emplace(GetParam().elf);
+        machine_.emplace(GetParam().elf);
     }
-    sim::Machine& emu() { return *emu_; }
+    sim::Machine& machine() { return *machine_; }
     // Runs in small steps until the row starts with `prefix`; the emulated time then.
     std::optional<double> run_until_row(const std::string& prefix, double limit_s) {
         for (double t = 0; t < limit_s; t += step_s) {
-            const sim::RunResult r = emu().run_for(step_s);
+            const sim::RunResult r = machine().run_for(step_s);
             if (r.faulted()) {
                 ADD_FAILURE() << r.reason;
                 return std::nullopt;
             }
-            if (text(emu()).rfind(prefix, 0) == 0) return emu().seconds();
+            if (text(machine()).rfind(prefix, 0) == 0) return machine().seconds();
         }
         return std::nullopt;
     }
     // Runs until the feed has sent its last byte; the emulated time then.
     double run_until_sent() {
-        while (!emu().nmea()->exhausted())
-            EXPECT_FALSE(emu().run_for(step_s).faulted());
-        return emu().seconds();
+        while (!machine().nmea()->exhausted())
+            EXPECT_FALSE(machine().run_for(step_s).faulted());
+        return machine().seconds();
     }
 
   private:
-    std::optional<sim::Machine> emu_;
+    std::optional<sim::Machine> machine_;
 };
 
 TEST_P(StaleRow, ShownWithinASecondOfTheThreshold) {
-    emu().connect_nmea(three_epochs(), sim::Pace::receiver);
+    machine().connect_nmea(three_epochs(), sim::Pace::receiver);
     const double last_sent = run_until_sent();
-    EXPECT_EQ(text(emu()), std::string(30, ' ')) << screen_dump(emu());
+    EXPECT_EQ(text(machine()), std::string(30, ' ')) << screen_dump(machine());
     const std::optional<double> shown = run_until_row("NO DATA FOR", stale_seconds + 2);
-    ASSERT_TRUE(shown) << screen_dump(emu());
+    ASSERT_TRUE(shown) << screen_dump(machine());
     EXPECT_LE(*shown - last_sent, stale_seconds + 1.1);
-    EXPECT_EQ(text(emu()), "NO DATA FOR   3 s             ");
+    EXPECT_EQ(text(machine()), "NO DATA FOR   3 s             ");
     // Red glyphs on white cells.
-    const std::vector<sim::Cell> cells = emu().screen_cells()[row];
+    const std::vector<sim::Cell> cells = machine().screen_cells()[row];
     EXPECT_EQ(cells[0].foreground, red);
     EXPECT_EQ(cells[0].background, white);
     // Redrawn once a second while the line stays quiet.
-    ASSERT_TRUE(run_until_row("NO DATA FOR   4 s", 1.1)) << screen_dump(emu());
-    ASSERT_TRUE(run_until_row("NO DATA FOR   5 s", 1.1)) << screen_dump(emu());
+    ASSERT_TRUE(run_until_row("NO DATA FOR   4 s", 1.1)) << screen_dump(machine());
+    ASSERT_TRUE(run_until_row("NO DATA FOR   5 s", 1.1)) << screen_dump(machine());
 }
 
 TEST_P(StaleRow, NextPageWithAnRmcSentenceClearsIt) {
-    emu().connect_nmea(three_epochs(), sim::Pace::receiver);
+    machine().connect_nmea(three_epochs(), sim::Pace::receiver);
     run_until_sent();
-    ASSERT_TRUE(run_until_row("NO DATA FOR", stale_seconds + 2)) << screen_dump(emu());
-    emu().connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
-    ASSERT_TRUE(run_until_row(std::string(30, ' '), 3)) << screen_dump(emu());
-    EXPECT_EQ(emu().screen_text()[3].substr(0, 11), "$GPRMC,2029") << screen_dump(emu());
+    ASSERT_TRUE(run_until_row("NO DATA FOR", stale_seconds + 2)) << screen_dump(machine());
+    machine().connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);
+    ASSERT_TRUE(run_until_row(std::string(30, ' '), 3)) << screen_dump(machine());
+    EXPECT_EQ(machine().screen_text()[3].substr(0, 11), "$GPRMC,2029") << screen_dump(machine());
 }
 
 TEST_P(StaleRow, CountsUpTo999AndThenSays999Plus) {
-    emu().connect_nmea(three_epochs(), sim::Pace::receiver);
+    machine().connect_nmea(three_epochs(), sim::Pace::receiver);
     run_until_sent();
-    ASSERT_TRUE(run_until_row("NO DATA FOR", stale_seconds + 2)) << screen_dump(emu());
-    ASSERT_FALSE(emu().run_for(995).faulted());
-    ASSERT_TRUE(run_until_row("NO DATA FOR 999 s", 1.5)) << screen_dump(emu());
-    ASSERT_TRUE(run_until_row("NO DATA FOR 999+ s", 1.1)) << screen_dump(emu());
+    ASSERT_TRUE(run_until_row("NO DATA FOR", stale_seconds + 2)) << screen_dump(machine());
+    ASSERT_FALSE(machine().run_for(995).faulted());
+    ASSERT_TRUE(run_until_row("NO DATA FOR 999 s", 1.5)) << screen_dump(machine());
+    ASSERT_TRUE(run_until_row("NO DATA FOR 999+ s", 1.1)) << screen_dump(machine());
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, StaleRow,

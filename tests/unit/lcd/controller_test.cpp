@@ -52,7 +52,7 @@ std::vector<Cycle> stream(std::vector<Cycle> cycles, int words, uint16_t word) {
 
 TEST(TftlcdInit, SetsUpResetsPowersUpAndPaintsWhite) {
     sim::HostBoard host;
-    BusCycleProbe probe(host.board());
+    BusCycleProbe probe(host.models());
     RecordingBus bus(&host);
     sim::FirmwareBusScope scope(bus);
     struct Wait {
@@ -110,7 +110,7 @@ TEST(TftlcdInit, SetsUpResetsPowersUpAndPaintsWhite) {
     cycles.insert(cycles.end(), clear.begin(), clear.end());
     EXPECT_EQ(probe.cycles(), cycles);
 
-    const sim::LcdController& lcd = host.board().lcd();
+    const sim::LcdController& lcd = host.models().lcd();
     for (const Register r : {Register{0x50, 0}, Register{0x51, 239}, Register{0x52, 0},
                              Register{0x53, 319}, Register{0x07, 0x0133}})
         EXPECT_EQ(lcd.reg(static_cast<uint8_t>(r.index)), r.value) << std::hex << r.index;

@@ -21,7 +21,7 @@ class LcdOnBoard : public ::testing::Test {
     // Runs tftlcd_init and clears the probe.
     void SetUp() override;
 
-    const sim::LcdController& lcd() { return host.board().lcd(); }
+    const sim::LcdController& lcd() { return host.models().lcd(); }
     uint16_t gram(int x, int y) { return lcd().gram(x, y); }
     // Pixels of the screen that differ from `color`.
     int pixels_not(uint16_t color);
@@ -36,7 +36,7 @@ class LcdOnBoard : public ::testing::Test {
     std::string text_at(int column, int row, int cells, uint16_t fg, uint16_t bg);
 
     sim::HostBoard host;
-    BusCycleProbe probe{host.board()};
+    BusCycleProbe probe{host.models()};
     sim::FirmwareBusScope scope{host};
 };
 

@@ -39,7 +39,7 @@ class SpacedBus final : public sim::BusPort {
   private:
     static constexpr sim::Cycles cycles_per_access = 4;
     void step() {
-        sim::Scheduler& s = host_.board().scheduler();
+        sim::Scheduler& s = host_.models().scheduler();
         s.advance_to(s.now() + cycles_per_access);
     }
     sim::HostBoard& host_;
@@ -90,8 +90,8 @@ void trace_pixel_write(const std::string& path, sim::trace::BusStyle buses, int 
     std::ofstream file(path);
     // From now on: sigrok's samples start at the trace's first time stamp.
     const sim::trace::TimeWindow from_now{
-        static_cast<sim::trace::Nanoseconds>(std::llround(host.board().seconds() * 1e9))};
-    sim::PinTrace trace(host.board(), file, from_now, buses, sim::TracedPins::all);
+        static_cast<sim::trace::Nanoseconds>(std::llround(host.models().seconds() * 1e9))};
+    sim::PinTrace trace(host.models(), file, from_now, buses, sim::TracedPins::all);
     tftlcd_write_pixel(x, y, color);
     tftlcd_write_pixel(0, 0, 0);
     trace.finish();
