@@ -30,4 +30,31 @@ TEST(KeptTime, SlicesOfAnyLengthNeverEndAsWaitingForEver) {
     }
 }
 
+// A slice marked in cycles at reset's slow clock would end a few milliseconds after the switch
+// to the PLL; the firmware's first wait for a character comes long after that.
+TEST(KeptTime, ASliceAcrossTheClockSwitchRunsToItsEnd) {
+    SKIP_WITHOUT_FIRMWARE();
+    sim::Machine machine(system_test::firmware_elf());
+    const sim::RunResult r = machine.run_keeping_time(3.0);
+    ASSERT_EQ(r.end, sim::RunResult::End::time_limit) << r.reason;
+    EXPECT_GE(machine.seconds(), 3.0);
+}
+
+// Slices of a few cycles while the firmware polls: the block that crosses a slice's end can be
+// the one in which the poll is recognised, after its read has passed the slice's mark.
+TEST(KeptTime, SlicesOfAFewCyclesWhileItPollsRunToTheirEnds) {
+    SKIP_WITHOUT_FIRMWARE();
+    sim::Machine machine(system_test::firmware_elf());
+    ASSERT_EQ(machine.run_for(5.0).end, sim::RunResult::End::waits_for_ever)
+        << "the firmware waits for its first character";
+    for (unsigned slice = 0; slice < 3000; ++slice) {
+        const double now = machine.seconds();
+        const double length = (now + (1 + slice % 50) * 1e-7) - now;
+        const sim::RunResult r = machine.run_keeping_time(length);
+        ASSERT_EQ(r.end, sim::RunResult::End::time_limit)
+            << "slice " << slice << " at " << machine.seconds() << " s: " << r.reason;
+        ASSERT_GE(machine.seconds(), now + length) << "slice " << slice;
+    }
+}
+
 } // namespace
