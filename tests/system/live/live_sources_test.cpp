@@ -58,7 +58,9 @@ TEST_F(LiveRun, ASerialDeviceRunEndsCleanlyOnCtrlC) {
     const std::string png = scratch_dir("device") + "/end.png";
     SimProcess sim({GPS_FIRMWARE_ELF, "--nmea", path, "--speed", "10", "--text", "--png", png});
     feed_epochs(epochs, [&](const std::string& e) { send_all(master, e); });
-    std::this_thread::sleep_for(500ms); // five emulated seconds to draw the last page
+    // Twenty emulated seconds to draw the last page, with room for a board that lags behind
+    // the wall clock (under the sanitizers it runs several times slower).
+    std::this_thread::sleep_for(2s);
     sim.interrupt();
 
     ASSERT_EQ(sim.wait(10s), 0) << sim.err();

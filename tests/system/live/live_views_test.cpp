@@ -74,10 +74,15 @@ TEST_F(LiveRun, TheTerminalViewInTmuxShowsTheScreensRows) {
     const TmuxPane tmux("live-test", std::string(GPS_SIM) + " " GPS_FIRMWARE_ELF " --nmea " +
                                          input + " --pace poll --live --speed 4 --seconds 60");
     ASSERT_TRUE(tmux.started());
+    // Until the whole page is on the pane: a capture in the middle of a redraw shows the rows
+    // still being drawn as cells that match no glyph.
     const std::vector<std::string> pane = tmux.wait_for(
         [&](const std::vector<std::string>& p) {
             const size_t top = status_line_at(p);
-            return top + 20 < p.size() && rtrim(p[top + 8]) == rtrim(rows[7]);
+            if (top + 20 >= p.size()) return false;
+            for (size_t r = 0; r < rows.size(); ++r)
+                if (rtrim(p[top + 1 + r]) != rtrim(rows[r])) return false;
+            return true;
         },
         200);
     const size_t top = status_line_at(pane);
