@@ -33,7 +33,7 @@ TEST_F(LiveRun, ATcpSourceShowsWhatTheFileShows) {
     const std::vector<std::string> epochs = sample_epochs(epochs_fed);
     TcpListener server;
     SimProcess sim({GPS_FIRMWARE_ELF, "--nmea", "tcp:127.0.0.1:" + std::to_string(server.port()),
-                    "--speed", "10", "--text"});
+                    "--speed", "5", "--text"});
     const int peer = server.accept();
     ASSERT_GE(peer, 0);
     feed_epochs(epochs, [&](const std::string& e) { send_all(peer, e); });
@@ -56,11 +56,9 @@ TEST_F(LiveRun, ASerialDeviceRunEndsCleanlyOnCtrlC) {
     ::cfmakeraw(&raw);
     ::tcsetattr(slave, TCSANOW, &raw);
     const std::string png = scratch_dir("device") + "/end.png";
-    SimProcess sim({GPS_FIRMWARE_ELF, "--nmea", path, "--speed", "10", "--text", "--png", png});
+    SimProcess sim({GPS_FIRMWARE_ELF, "--nmea", path, "--speed", "5", "--text", "--png", png});
     feed_epochs(epochs, [&](const std::string& e) { send_all(master, e); });
-    // Twenty emulated seconds to draw the last page, with room for a board that lags behind
-    // the wall clock (under the sanitizers it runs several times slower).
-    std::this_thread::sleep_for(2s);
+    std::this_thread::sleep_for(1s); // five emulated seconds to draw the last page
     sim.interrupt();
 
     ASSERT_EQ(sim.wait(10s), 0) << sim.err();
@@ -73,7 +71,7 @@ TEST_F(LiveRun, ASerialDeviceRunEndsCleanlyOnCtrlC) {
 
 TEST_F(LiveRun, ItsPtyTakesWhatAnotherProgramWrites) {
     const std::vector<std::string> epochs = sample_epochs(epochs_fed);
-    SimProcess sim({GPS_FIRMWARE_ELF, "--pty", "--speed", "10", "--text"});
+    SimProcess sim({GPS_FIRMWARE_ELF, "--pty", "--speed", "5", "--text"});
     const std::optional<std::string> line = sim.stderr_line("gps-display-sim: USART0 on ", 5s);
     ASSERT_TRUE(line) << sim.err();
     const std::string path = line->substr(line->rfind(' ') + 1);
@@ -81,7 +79,7 @@ TEST_F(LiveRun, ItsPtyTakesWhatAnotherProgramWrites) {
     ASSERT_GE(fd, 0) << path;
     feed_epochs(epochs, [&](const std::string& e) { send_all(fd, e); });
     ::close(fd);
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(1s); // five emulated seconds to draw the last page
     EXPECT_FALSE(sim.wait(0ms)) << "the pty stays open when its writer goes";
     sim.interrupt();
 

@@ -39,13 +39,15 @@ std::vector<std::string> file_screen(const std::string& text) {
 
 void feed_epochs(const std::vector<std::string>& epochs,
                  const std::function<void(const std::string&)>& send) {
-    // At --speed 10: the board is some 10 s into its run (well past its two seconds of
-    // splash even when it was slow to start), listening, when the first epoch comes, and the
-    // epochs are one emulated second apart, as from a 1 Hz receiver.
-    std::this_thread::sleep_for(1000ms);
+    // At --speed 5: the board is some 7 s into its run (well past its two seconds of splash
+    // even when it was slow to start), listening, when the first epoch comes, and the epochs
+    // are one emulated second apart, as from a 1 Hz receiver. A board under the sanitizers
+    // keeps up with 5 times real time but not always with 10, and a board that lags takes
+    // the epochs back to back and loses what comes while it draws.
+    std::this_thread::sleep_for(1500ms);
     for (const std::string& e : epochs) {
         send(e);
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(200ms);
     }
 }
 
