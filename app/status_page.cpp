@@ -2,6 +2,7 @@
 #include "app/status_page.h"
 
 #include "app/app_globals.h"
+#include "app/fixed_decimals.h"
 #include "app/page_colours.h"
 #include "lcd/tftlcd_functions.h"
 
@@ -48,10 +49,18 @@ __attribute__((format(printf, 3, 4))) static void show_line(int row, int cell_co
     draw_page_line(row, lcd_buffer, RGB565_RED, cell_colour);
 }
 
-// Real values are single precision; the formatted output takes them widened to double.
-static double wide(float value) {
-    return static_cast<double>(value);
-}
+// The "%W.Df" text of a real value (single precision, widened to double as printf takes it).
+// fixed_decimals writes it where it can, rounded once: the board's C library rounds a value just
+// under half a unit of the last place to one digit first and that up (0.0452 knots as 0.1).
+// The C library writes the rest (not finite, or too large), whole: the largest float takes 39
+// digits before the point.
+struct RealText {
+    char text[48];
+    RealText(float value, int width, int decimals) {
+        if (!fixed_decimals(text, sizeof text, value, width, decimals))
+            snprintf(text, sizeof text, "%*.*f", width, decimals, static_cast<double>(value));
+    }
+};
 
 void show_rmc_sentence() {
     draw_page_line(RMC_SENTENCE_ROW, str[RMC], RGB565_BLUE, RGB565_GREEN);
@@ -67,29 +76,31 @@ void show_latitude_degree() {
     show_line(8, RGB565_CYAN, "Latitude Degree : %s%4d", GPRMC[3], Latitude_Deg);
 }
 void show_latitude_minute() {
-    show_line(9, RGB565_CYAN, "Latitude Minute : %7.4f", wide(Latitude_Mnt));
+    show_line(9, RGB565_CYAN, "Latitude Minute : %s", RealText(Latitude_Mnt, 7, 4).text);
 }
 void show_longitude_degree() {
     show_line(10, RGB565_GREEN, "Longitude Degree : %s%5d", GPRMC[5], Longitude_Deg);
 }
 void show_longitude_minute() {
-    show_line(11, RGB565_GREEN, "Longitude Minute : %7.4f", wide(Longitude_Mnt));
+    show_line(11, RGB565_GREEN, "Longitude Minute : %s", RealText(Longitude_Mnt, 7, 4).text);
 }
 void show_height_sea() {
-    show_line(12, RGB565_CYAN, "Height above Sea : %7.1f", wide(Height_Sea));
+    show_line(12, RGB565_CYAN, "Height above Sea : %s", RealText(Height_Sea, 7, 1).text);
 }
 void show_geo_height() {
-    show_line(13, RGB565_GREEN, "Geoidal Height : %6.1f", wide(Geo_Height));
+    show_line(13, RGB565_GREEN, "Geoidal Height : %s", RealText(Geo_Height, 6, 1).text);
 }
 void show_speed_kmh() {
-    show_line(15, RGB565_CYAN, "Speed(km/h) : %6.1f   %s", wide(Speed_Kmh), GPVTG[7]);
+    show_line(15, RGB565_CYAN, "Speed(km/h) : %s   %s", RealText(Speed_Kmh, 6, 1).text, GPVTG[7]);
 }
 void show_speed_knot() {
-    show_line(16, RGB565_GREEN, "Speed(knots) : %5.1f   %s", wide(Speed_Knot), GPVTG[5]);
+    show_line(16, RGB565_GREEN, "Speed(knots) : %s   %s", RealText(Speed_Knot, 5, 1).text,
+              GPVTG[5]);
 }
 void show_true_course() {
-    show_line(17, RGB565_CYAN, "True Course : %5.1f   %s", wide(True_Course), GPVTG[1]);
+    show_line(17, RGB565_CYAN, "True Course : %s   %s", RealText(True_Course, 5, 1).text, GPVTG[1]);
 }
 void show_magnetic_course() {
-    show_line(18, RGB565_GREEN, "Magnetic Course : %5.1f   %s", wide(Magnetic_Course), GPVTG[3]);
+    show_line(18, RGB565_GREEN, "Magnetic Course : %s   %s", RealText(Magnetic_Course, 5, 1).text,
+              GPVTG[3]);
 }

@@ -80,13 +80,13 @@ TEST(EditorConfiguration, DebugsTheBoardAsTheEditorWould) {
     for (const auto& text : json_texts(launch, "postRemoteConnectCommands"))
         script += cli_command(text) + '\n';
     script += "info registers pc\nbreak " + source_dir +
-              "/app/status_page.cpp:63\ncontinue\nprint lcd_buffer\nkill\n";
+              "/app/status_page.cpp:72\ncontinue\nprint lcd_buffer\nkill\n";
     const std::string cwd = replaced(json_string(launch, "cwd"), workspace, source_dir);
     const std::string out = sim::gdb::run_gdb_script(script, "cd " + cwd + " && ");
 
     EXPECT_TRUE(has(out, "reset, halted at pc 0x00000000\n")) << out;
     EXPECT_TRUE(has(out, "\npc +0x0 +0x0\n")) << out;
-    EXPECT_TRUE(has(out, "Breakpoint 1, show_time \\(\\) at app/status_page.cpp:63\n")) << out;
+    EXPECT_TRUE(has(out, "Breakpoint 1, show_time \\(\\) at app/status_page.cpp:72\n")) << out;
     // The setup's null-stop at work; and a batch stops at its first failed command, so this last
     // answer means none failed.
     EXPECT_TRUE(has(out, "\\$1 = \"A\"\n")) << out;
