@@ -1,10 +1,14 @@
 // Figures of the virtual board running the real firmware, each beside its goal: emulated time
 // per wall-clock second with a 1 Hz receiver, host time of one status page against its floor of
 // peripheral writes, and the firmware's cycles per pixel and per page against its floor of port
-// stores at 2 cycles each. Prints; never fails on a figure.
+// stores at 3 cycles each. Prints; never fails on a figure.
+//
+// Host times are the best of several rounds, the page and its floor measured in turn within
+// each: on a shared machine one run of either can take twice as long as the next.
 #include "bench/support/verdict.h"
 #include "sim/machine/machine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +28,7 @@ constexpr const char* first_line = "show_rmc_sentence()";
 constexpr const char* last_line = "show_magnetic_course()";
 constexpr uint64_t port_store_passes = 200000, stores_per_pass = 16;
 constexpr uint64_t cycles_per_port_store = 3; // STR: 2N, and 1 more on the peripheral bus
+constexpr int rounds = 5;
 
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -57,21 +62,24 @@ double peripheral_write_cost(const std::string& program) {
 }
 
 void receiver_speed(const std::string& elf, const std::string& sample, uint64_t page_stores) {
-    sim::Machine machine(elf);
-    machine.connect_nmea(file_bytes(sample), sim::Pace::receiver);
     constexpr double boot_s = 3, measured_s = 20;
-    machine.run_for(boot_s); // start-up and splash: the status page is up
-    const uint64_t writes = machine.peripheral_writes();
-    const auto start = Clock::now();
-    const sim::RunResult r = machine.run_for(measured_s);
-    const double wall = seconds_since(start);
-    const double pages = static_cast<double>(machine.peripheral_writes() - writes) /
-                         static_cast<double>(page_stores);
+    double wall = 1e9, pages = 0;
+    for (int round = 0; round < rounds; ++round) {
+        sim::Machine machine(elf);
+        machine.connect_nmea(file_bytes(sample), sim::Pace::receiver);
+        machine.run_for(boot_s); // start-up and splash: the status page is up
+        const uint64_t writes = machine.peripheral_writes();
+        const auto start = Clock::now();
+        const sim::RunResult r = machine.run_for(measured_s);
+        wall = std::min(wall, seconds_since(start));
+        pages = static_cast<double>(machine.peripheral_writes() - writes) /
+                static_cast<double>(page_stores);
+        if (r.faulted()) std::printf("  (run ended: %s)\n", r.reason.c_str());
+    }
     const char* what = "emulated s per wall s, 1 Hz receiver";
     row(what, ">= 150x",
         format("%.1fx (%.2f pages per emulated s)", measured_s / wall, pages / measured_s),
         bench::verdict(measured_s / wall >= 150, what));
-    if (r.faulted()) std::printf("  (run ended: %s)\n", r.reason.c_str());
 }
 
 // One pixel: from the entry of tftlcd_write_pixel to its return, in the image that draws its
@@ -92,32 +100,48 @@ void pixel_figure(const std::string& elf, const std::string& sample) {
             std::to_string(pixel_stores) + " port stores)");
 }
 
-// Returns the port stores of one page.
-uint64_t page_figures(const std::string& elf, const std::string& sample, double write_cost) {
-    sim::Machine machine(elf);
-    machine.connect_nmea(file_bytes(sample), sim::Pace::poll);
+struct PageRun {
+    double wall;
+    uint64_t cycles, stores;
+};
 
-    // One page: the second pass's thirteen lines (the first draws over a white screen).
+// One page: the second pass's thirteen lines (the first draws over a white screen).
+PageRun one_page(const std::string& elf, const std::vector<uint8_t>& nmea) {
+    sim::Machine machine(elf);
+    machine.connect_nmea(nmea, sim::Pace::poll);
     for (int pass = 0; pass < 2; ++pass)
         machine.run_to(first_line, 60);
     const auto start = Clock::now();
     const uint64_t cycles = machine.cycles(), writes = machine.peripheral_writes();
     machine.run_to(last_line, 60);
     machine.run_to_address(machine.reg(sim::Reg::lr), 60);
-    const double wall = seconds_since(start);
-    const uint64_t page_stores = machine.peripheral_writes() - writes;
-    const double floor = static_cast<double>(page_stores) * write_cost;
+    return {seconds_since(start), machine.cycles() - cycles, machine.peripheral_writes() - writes};
+}
+
+// Returns the port stores of one page.
+uint64_t page_figures(const std::string& elf, const std::string& sample,
+                      const std::string& stores_program) {
+    const std::vector<uint8_t> nmea = file_bytes(sample);
+    double write_cost = 1e9, wall = 1e9;
+    PageRun page{};
+    for (int round = 0; round < rounds; ++round) {
+        write_cost = std::min(write_cost, peripheral_write_cost(stores_program));
+        page = one_page(elf, nmea);
+        wall = std::min(wall, page.wall);
+    }
+    row("host time of one peripheral write", "measured",
+        format("%.1f ns (best of %.0f)", 1e9 * write_cost, rounds));
+    const double floor = static_cast<double>(page.stores) * write_cost;
     const char* what = "host time of one full page";
     row(what, "<= 1.2x floor",
         format("%.1f ms, floor %.1f ms", 1e3 * wall, 1e3 * floor) +
-            format(" (%.2fx, ", wall / floor) + std::to_string(page_stores) + " port stores)",
+            format(" (%.2fx, ", wall / floor) + std::to_string(page.stores) + " port stores)",
         bench::verdict(wall / floor <= 1.2, what));
+    const double store_floor = static_cast<double>(page.stores * cycles_per_port_store);
     row("firmware cycles of one full page", "reported",
-        format("%.3g cycles, floor %.3g", static_cast<double>(machine.cycles() - cycles),
-               static_cast<double>(page_stores * cycles_per_port_store)) +
-            format(" (%.2fx)", static_cast<double>(machine.cycles() - cycles) /
-                                   static_cast<double>(page_stores * cycles_per_port_store)));
-    return page_stores;
+        format("%.3g cycles, floor %.3g", static_cast<double>(page.cycles), store_floor) +
+            format(" (%.2fx)", static_cast<double>(page.cycles) / store_floor));
+    return page.stores;
 }
 
 } // namespace
@@ -131,15 +155,13 @@ int main(int argc, char** argv) {
     }
     const std::string elf = argv[1], sample = argv[2], stores = argv[3], pixel_glyphs = argv[4];
     std::printf("virtual board (%s):\n", elf.c_str());
-    const double write_cost = peripheral_write_cost(stores);
-    row("host time of one peripheral write", "measured", format("%.1f ns", 1e9 * write_cost));
     if (!std::filesystem::exists(elf) || !std::filesystem::exists(sample)) {
         std::printf("  firmware image or sample missing: no firmware figures\n");
         return 0;
     }
     try {
         if (std::filesystem::exists(pixel_glyphs)) pixel_figure(pixel_glyphs, sample);
-        if (const uint64_t page_stores = page_figures(elf, sample, write_cost))
+        if (const uint64_t page_stores = page_figures(elf, sample, stores))
             receiver_speed(elf, sample, page_stores);
     } catch (const std::exception& e) {
         std::printf("  %s\n", e.what());
