@@ -55,8 +55,11 @@ bool fixed_decimals(char* out, size_t size, float value, int width, int decimals
     char* begin = end;
     int places = 0;
     do {
-        *--begin = static_cast<char>('0' + units % 10);
-        units /= 10;
+        // n / 10 for any 32-bit n, in one long multiply: the compiler, sparing space, calls
+        // the library's division instead.
+        const uint32_t tenth = static_cast<uint32_t>((uint64_t{units} * 0xCCCCCCCDu) >> 35);
+        *--begin = static_cast<char>('0' + (units - 10 * tenth));
+        units = tenth;
         if (++places == decimals) *--begin = '.';
     } while (units != 0 || places <= decimals);
     if (bits >> 31) *--begin = '-';
