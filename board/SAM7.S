@@ -148,7 +148,7 @@ Reset_Handler:
 
         .text
 /* The C run-time entry, in User mode: initial values of the data copied from flash (the
-   thread-local template .tdata with them), the rest of RAM cleared (.tbss, .bss, heap and the
+   thread-local template .tdata with them) and the RAM code, the rest of RAM cleared (.tbss, .bss, heap and the
    stack region, which holds nothing yet: nothing here pushes before the clear is done), then
    the library's thread pointer, the stack, static constructors and main. */
         .global _start
@@ -157,10 +157,11 @@ _start:
         ldr     r1, =__data_load
         ldr     r2, =__data_start
         ldr     r3, =__data_end
-1:      cmp     r2, r3
-        ldrlo   r0, [r1], #4
-        strlo   r0, [r2], #4
-        blo     1b
+        bl      copy_words
+        ldr     r1, =__ramfunc_load
+        ldr     r2, =__ramfunc_start
+        ldr     r3, =__ramfunc_end
+        bl      copy_words
 
         ldr     r2, =__bss_start
         ldr     r3, =__bss_end
@@ -192,6 +193,16 @@ _start:
 4:      bl      main
         bl      exit
         .size   _start, . - _start
+
+/* Copies the words from r1 to r2 up to r3 (r2 and r3 word-aligned); no stack. */
+        .type   copy_words, %function
+copy_words:
+        cmp     r2, r3
+        ldrlo   r0, [r1], #4
+        strlo   r0, [r2], #4
+        blo     copy_words
+        bx      lr
+        .size   copy_words, . - copy_words
 
 /* The stack and heap for the C run time: r0 heap base, r1 stack base (top of the User stack),
    r2 heap limit (= base: no heap), r3 stack limit. */

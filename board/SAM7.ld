@@ -1,7 +1,8 @@
 /* Memory layout of the firmware on the AT91SAM7X256: 256 KB of flash at 0x100000 (shown at 0
    after reset), 64 KB of RAM at 0x200000. Flash: RESET first (vectors at 0x100000), code,
-   constants, then the initial values of the data. RAM: initialised data, zero-initialised data,
-   the empty heap, the stack region ending at Stack_Top. */
+   constants, then the initial values of the data and the RAM code. RAM: initialised data,
+   zero-initialised data, the empty heap, the stack region ending at Stack_Top; the RAM code
+   alone on the last 1 KB page. */
 
 MEMORY
 {
@@ -20,6 +21,7 @@ PHDRS
     text PT_LOAD;
     ram_init PT_LOAD;
     ram PT_LOAD;
+    ram_code PT_LOAD;
     tls PT_TLS;
 }
 
@@ -70,8 +72,6 @@ SECTIONS
     .data : ALIGN(8) {
         __data_start = .;
         *(.data .data.* .gnu.linkonce.d.*)
-        /* Code in .ramfunc runs from RAM, where a fetch pays no flash wait state. */
-        *(.ramfunc .ramfunc.*)
         . = ALIGN(8);
     } >ram AT>flash :ram_init
     __data_load = LOADADDR(.data);
@@ -96,21 +96,7 @@ SECTIONS
         . = ADDR(.tbss) + SIZEOF(.tbss);
     } >ram AT>ram :ram
 
-    /* The first 1 KB page of RAM holds the RAM code and, besides it, only data that nothing
-       writes while a glyph is drawn: the initialised data (the clock, the console's stream,
-       the sentence positions), the TLS block, and the globals of a pass's decoding steps,
-       written between the lines of the page. The virtual board's CPU engine checks every store
-       to a page that holds code it has translated, so the data written all the time (text
-       buffers, cursor, delay counters, the stack) lies on the pages behind. */
     .bss (NOLOAD) : ALIGN(4) {
-        *(.bss.GPGGA .bss.GPRMC .bss.str_temp2 .bss.str_temp3 .bss.str_temp4)
-        *(.bss.Latitude_Deg .bss.Latitude_Mnt .bss.Longitude_Deg .bss.Longitude_Mnt)
-        *(.bss.Height_Sea .bss.Geo_Height .bss.Speed_Kmh .bss.Speed_Knot .bss.True_Course)
-        *(.bss.Magnetic_Course .bss.UTC_hh .bss.UTC_mm .bss.UTC_ss)
-        *(.bss.ptemp1 .bss.ptemp2 .bss.pdest .bss.i .bss.page_row_length)
-        *(.bss.BARD_RATE0 .bss.BARD_RATE1 .bss.mode)
-        . = ALIGN(1024);
-        ASSERT(. <= ORIGIN(ram) + 1024, "the first RAM page's code and data outgrow 1 KB");
         *(.bss .bss.* .gnu.linkonce.b.*)
         *(COMMON)
         . = ALIGN(4);
@@ -124,6 +110,18 @@ SECTIONS
         KEEP(*(STACK))
     } >ram AT>ram :ram
     __bss_end = .;
+
+    /* Code in .ramfunc runs from RAM, where a fetch pays no flash wait state, on a page of its
+       own: the virtual board's CPU engine checks every store to a 1 KB page that holds code it
+       has translated, so no data shares it. Loaded after the initial values of the data;
+       _start copies it as it copies them. */
+    .ramfunc ORIGIN(ram) + LENGTH(ram) - 1024 : ALIGN(4) {
+        __ramfunc_start = .;
+        *(.ramfunc .ramfunc.*)
+        . = ALIGN(4);
+        __ramfunc_end = .;
+    } >ram AT>flash :ram_code
+    __ramfunc_load = LOADADDR(.ramfunc);
 
     /* The TLS block as picolibc's _set_tls and its thread-pointer arithmetic expect it: the
        thread pointer lies __arm32_tls_tcb_offset bytes below the block. */

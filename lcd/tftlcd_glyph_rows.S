@@ -6,7 +6,7 @@
    mask the caller has opened). The port registers' base and the CS mask stay in registers.
 
    The pixels run from RAM, where an instruction fetch pays no flash wait state, on a 1 KB page
-   that holds no data written while a glyph is drawn (board/SAM7.ld).
+   that holds no data (board/SAM7.ld).
 
    Eight pixels of a glyph row that all keep the colour of the pixel before them are eight bare
    strobe pairs. Any others take the flags of four pixels at a time from one MSR (N, Z, C and V:

@@ -43,13 +43,17 @@ void image_budgets() {
             flash += segment.bytes.size();
     }
     // Initialised data, zero-initialised data, the empty heap and the stack region lie in this
-    // order from the start of RAM up to Stack_Top.
+    // order from the start of RAM up to Stack_Top; the RAM code on a page of its own.
     const auto stack_top = image.symbol("Stack_Top");
-    if (!stack_top) throw std::runtime_error(elf_path + " has no Stack_Top");
-    const uint32_t ram = stack_top->address - ram_base;
+    const auto code_start = image.symbol("__ramfunc_start");
+    const auto code_end = image.symbol("__ramfunc_end");
+    if (!stack_top || !code_start || !code_end)
+        throw std::runtime_error(elf_path + " has no Stack_Top or __ramfunc_start/_end");
+    const uint32_t ram = stack_top->address - ram_base + (code_end->address - code_start->address);
     report("flash: code, constants, initial data", double(flash), "bytes", "<= 28672",
            flash <= 28672);
-    report("RAM: data, zero-initialised data, stacks", ram, "bytes", "<= 4096", ram <= 4096);
+    report("RAM: data, zero-initialised data, stacks, RAM code", ram, "bytes", "<= 4096",
+           ram <= 4096);
 }
 
 void run_or_throw(const sim::RunResult& r, sim::RunResult::End expected) {

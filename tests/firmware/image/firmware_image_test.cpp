@@ -92,12 +92,30 @@ TEST_F(FirmwareImage, PutsTheEmptyHeapAndStacksLastInRam) {
     EXPECT_LE(address_of("Heap_Mem"), stack_mem);
     EXPECT_EQ(address_of("__bss_end"), stack_top);
     for (const ElfSection& s : image->sections()) {
-        if (s.addr < 0x200000 || s.addr >= 0x210000) continue;
+        if (s.addr < 0x200000 || s.addr >= 0x210000 || s.name == ".ramfunc") continue;
         EXPECT_LE(s.addr + s.size, stack_top) << s.name;
         if (s.name != "STACK") {
             EXPECT_LE(s.addr + s.size, address_of("Heap_Mem")) << s.name;
         }
     }
+}
+
+// The RAM code (the glyph rows) alone on RAM's last 1 KB page, far above the stack, its bytes
+// in flash behind the data's initial values, where _start copies them from.
+TEST_F(FirmwareImage, PutsTheRamCodeAloneOnRamsLastPage) {
+    const ElfSection* code = image->section(".ramfunc");
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->addr, 0x20FC00u);
+    EXPECT_GT(code->size, 0u);
+    EXPECT_LE(code->size, 1024u);
+    EXPECT_EQ(address_of("__ramfunc_start"), code->addr);
+    EXPECT_EQ(address_of("__ramfunc_end"), code->addr + code->size);
+    EXPECT_LT(address_of("Stack_Top"), code->addr);
+    const uint32_t load = address_of("__ramfunc_load");
+    const ElfSection* data = image->section(".data");
+    ASSERT_NE(data, nullptr);
+    EXPECT_GE(load, address_of("__data_load") + data->size);
+    EXPECT_NE(image->loaded_word(load), 0u) << "no code where _start copies it from";
 }
 
 TEST_F(FirmwareImage, LinksNoHeapAllocatorAndNoSemihosting) {

@@ -51,12 +51,17 @@ TEST_F(Boot, GivesEachModeItsStackCarvedDownFromStackTop) {
     EXPECT_EQ(machine().mode(), sim::Mode::user) << "reading the banked stacks leaves the mode";
 }
 
-TEST_F(Boot, CopiesDataAndClearsZeroInitialisedData) {
+TEST_F(Boot, CopiesDataAndRamCodeAndClearsZeroInitialisedData) {
     EXPECT_EQ(machine().read32(machine().symbol("crystal")), 18432000u);
 
     const uint32_t data = machine().symbol("__data_start");
     const uint32_t size = machine().symbol("__data_end") - data;
     EXPECT_EQ(machine().read(data, size), machine().read(machine().symbol("__data_load"), size));
+    const uint32_t code = machine().symbol("__ramfunc_start");
+    const uint32_t code_size = machine().symbol("__ramfunc_end") - code;
+    EXPECT_GT(code_size, 0u);
+    EXPECT_EQ(machine().read(code, code_size),
+              machine().read(machine().symbol("__ramfunc_load"), code_size));
 
     // The stack region is cleared too, but the library's start-up has used it since; and it has
     // set its thread pointer.
