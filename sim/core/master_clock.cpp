@@ -1,6 +1,7 @@
 // Cycles to seconds and back across master-clock changes.
 #include "master_clock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -15,6 +16,15 @@ Cycles MasterClock::cycles_after_seconds(double s) const {
     if (span >= 0x1p64) return never;
     const auto n = static_cast<Cycles>(span);
     return n > never - now ? never : now + n;
+}
+
+Cycles MasterClock::cycle_at_seconds(double s) const {
+    const Cycles now = scheduler_.now(), never = std::numeric_limits<Cycles>::max();
+    const double span = std::ceil((s - seconds_since_) * static_cast<double>(hz_));
+    if (!(span > 0)) return now;
+    if (span >= 0x1p64) return never;
+    const auto n = static_cast<Cycles>(span);
+    return n > never - since_ ? never : std::max(now, since_ + n);
 }
 
 Cycles MasterClock::slow_clock_cycles(uint64_t n) const {

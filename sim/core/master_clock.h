@@ -28,6 +28,10 @@ class MasterClock {
     // The cycle at which `s` more emulated seconds have passed, at today's clock; the last
     // cycle there is for a span beyond the count, now for none (0, negative, NaN).
     Cycles cycles_after_seconds(double s) const;
+    // The cycle at which the emulated time since reset reaches `s`, at today's clock (rounded
+    // up; now for a time already reached): the same cycle whenever it is asked before the next
+    // clock change, however many times a run stops and goes on on its way there.
+    Cycles cycle_at_seconds(double s) const;
     // Master-clock cycles that n slow-clock cycles take at today's clock (rounded up).
     Cycles slow_clock_cycles(uint64_t n) const;
 

@@ -1,7 +1,8 @@
 // The cycle model's hooks. The block hook: each block the engine enters is charged to the count
 // (block_timeline.h) from its cost (block_costs.h), the block before it settled (its corrections,
 // the stack, the instruction set) and shown to the poll detector, which may jump time to the next
-// event. The flash read hook: each data read of the flash pays its wait states.
+// event; the events due run before it. The flash read hook: each data read of the flash pays its
+// wait states.
 #include "sim/cpu/cpu_impl.h"
 
 namespace sim {
@@ -32,7 +33,7 @@ void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
     if (debug && debug->checks && debug_block(address, size)) return;
     if (!stop.stopped() && !time.settled()) settle(address);
     if (!stop.stopped() && stop.reaches(address)) stop.stop({Stop::Why::reached, address});
-    if (stop.stopped() || time.cycles >= deadline()) {
+    if (stop.stopped() || (time.cycles >= deadline() && !run_due_events())) {
         uc_emu_stop(engine.handle());
         return;
     }
@@ -54,6 +55,17 @@ void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
     time.enter(address, block, in_flash ? board.flash_wait_states() : 0);
     ++blocks;
     poll.begin_block();
+}
+
+// The events due by now run here, before the block, as they run before a peripheral access:
+// the engine stops only for what the run loop must see (the slice's end, a debugger, a fault,
+// a halt, a new master clock). A restart of the engine costs more than most events, and a
+// character on the receive line is several of them.
+bool Cpu::Impl::run_due_events() {
+    if (debug || time.cycles >= slice_end) return false;
+    catch_up();
+    after_access();
+    return !stop.stopped();
 }
 
 // The debugger stops the run before the block at `address`: the block before it is settled

@@ -99,6 +99,7 @@ struct Cpu::Impl {
 
     RunResult run(double seconds, std::optional<uint32_t> stop_at);
     void catch_up();
+    [[gnu::noinline]] bool run_due_events();
     // Stop before the first block at or after this. Asked afresh at every block: any access
     // may have scheduled or cancelled events, and the answer is a few loads.
     Cycles deadline() const {

@@ -1,7 +1,8 @@
 // The run loop. The Unicorn engine executes the firmware freely; the block hook charges each
-// translated block's cycles to the master clock and stops the engine when the next device
-// event is due; the loop then lets the scheduler catch up and resumes at the PC. Device errors
-// raised inside an engine callback are kept and end the run at the next block (the engine
+// translated block's cycles to the master clock and runs the device events due before it, and
+// stops the engine at the slice's end or when an event needs the loop (a halt, a new master
+// clock, a debugger); the loop then lets the scheduler catch up and resumes at the PC. Device
+// errors raised inside an engine callback are kept and end the run at the next block (the engine
 // must see no exception and no stop inside an MMIO callback: sim/README.md, "The engine").
 #include "sim/cpu/cpu_impl.h"
 
@@ -20,7 +21,10 @@ RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
 
         clock_hz = board.mck_hz();
         if (clock_hz > flash_max_hz(board.flash_wait_states())) check_flash_speed();
-        limit_cycles = board.clock().cycles_after_seconds(left);
+        // The end as a cycle of the board's time, not a span from now: it does not move with
+        // the stops on the way (the events that need the loop, a debugger's slices).
+        limit_cycles = board.clock().cycle_at_seconds(end);
+        if (limit_cycles <= time.cycles) return {RunResult::End::time_limit};
         slice_end =
             progress ? std::min(limit_cycles,
                                 board.clock().cycles_after_seconds(std::min(left, progress_every)))

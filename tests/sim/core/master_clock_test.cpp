@@ -20,6 +20,23 @@ TEST(MasterClock, IntegratesSecondsAcrossAClockChange) {
     EXPECT_EQ(clock.cycles_after_seconds(0.25), 32768u + 500'000u + 250'000u);
 }
 
+// The cycle of a time to come is the same from wherever it is asked on the way, at a clock whose
+// cycle is no whole number of nanoseconds; a time gone by is now.
+TEST(MasterClock, PutsATimeAtOneCycleFromAnywhereBeforeIt) {
+    sim::Scheduler s;
+    sim::MasterClock clock(s);
+    s.advance_to(32768);
+    clock.change(47'923'200);
+    const sim::Cycles at = clock.cycle_at_seconds(900.0);
+    EXPECT_EQ(at, 32768u + 43'130'880'000u - 47'923'200u);
+    for (sim::Cycles step = 1; step < at - s.now(); step = step * 3 + 7919) {
+        s.advance_to(s.now() + step);
+        ASSERT_EQ(clock.cycle_at_seconds(900.0), at) << "asked at cycle " << s.now();
+    }
+    s.advance_to(at + 5);
+    EXPECT_EQ(clock.cycle_at_seconds(900.0), at + 5);
+}
+
 struct Span {
     const char* name;
     double seconds;
