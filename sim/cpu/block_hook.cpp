@@ -58,11 +58,12 @@ void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
 }
 
 // The events due by now run here, before the block, as they run before a peripheral access:
-// the engine stops only for what the run loop must see (the slice's end, a debugger, a fault,
-// a halt, a new master clock). A restart of the engine costs more than most events, and a
-// character on the receive line is several of them.
+// the engine stops only for what the run loop must see (the slice's end, a fault, a halt, a new
+// master clock). A restart of the engine costs more than most events, and a character on the
+// receive line is several of them. The block before is settled and this one not entered, as
+// where the loop runs them, so a debugger's stops and steps find the same board.
 bool Cpu::Impl::run_due_events() {
-    if (debug || time.cycles >= slice_end) return false;
+    if (time.cycles >= slice_end) return false;
     catch_up();
     after_access();
     return !stop.stopped();

@@ -1,9 +1,9 @@
 // The run loop. The Unicorn engine executes the firmware freely; the block hook charges each
 // translated block's cycles to the master clock and runs the device events due before it, and
 // stops the engine at the slice's end or when an event needs the loop (a halt, a new master
-// clock, a debugger); the loop then lets the scheduler catch up and resumes at the PC. Device
-// errors raised inside an engine callback are kept and end the run at the next block (the engine
-// must see no exception and no stop inside an MMIO callback: sim/README.md, "The engine").
+// clock); the loop then lets the scheduler catch up and resumes at the PC. Device errors raised
+// inside an engine callback are kept and end the run at the next block (the engine must see no
+// exception and no stop inside an MMIO callback: sim/README.md, "The engine").
 #include "sim/cpu/cpu_impl.h"
 
 namespace sim {
