@@ -148,9 +148,9 @@ Reset_Handler:
 
         .text
 /* The C run-time entry, in User mode: initial values of the data copied from flash (the
-   thread-local template .tdata with them) and the RAM code, the rest of RAM cleared (.tbss, .bss, heap and the
-   stack region, which holds nothing yet: nothing here pushes before the clear is done), then
-   the library's thread pointer, the stack, static constructors and main. */
+   thread-local template .tdata with them) and the RAM code, the rest of RAM cleared (.tbss,
+   .bss, heap and the stack region, which holds nothing yet: nothing here pushes before the
+   clear is done), then the library's thread pointer, the stack, static constructors and main. */
         .global _start
         .type   _start, %function
 _start:

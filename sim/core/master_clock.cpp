@@ -7,24 +7,29 @@
 
 namespace sim {
 
-Cycles MasterClock::cycles_after_seconds(double s) const {
-    // Saturating: a span that does not fit the cycle count (or is not a number) must not turn
-    // into an undefined cast, which on x86 wraps to a cycle in the past and never ends a run.
-    const Cycles now = scheduler_.now(), never = std::numeric_limits<Cycles>::max();
-    const double span = std::ceil(s * static_cast<double>(hz_));
+namespace {
+
+// `from` plus `cycles` rounded up, but never before `now`, and `now` for no span (0, negative,
+// NaN). Saturating: a span that does not fit the cycle count must not turn into an undefined
+// cast, which on x86 wraps to a cycle in the past and never ends a run.
+Cycles cycle_after(Cycles from, double cycles, Cycles now) {
+    constexpr Cycles never = std::numeric_limits<Cycles>::max();
+    const double span = std::ceil(cycles);
     if (!(span > 0)) return now;
     if (span >= 0x1p64) return never;
     const auto n = static_cast<Cycles>(span);
-    return n > never - now ? never : now + n;
+    return n > never - from ? never : std::max(now, from + n);
+}
+
+} // namespace
+
+Cycles MasterClock::cycles_after_seconds(double s) const {
+    const Cycles now = scheduler_.now();
+    return cycle_after(now, s * static_cast<double>(hz_), now);
 }
 
 Cycles MasterClock::cycle_at_seconds(double s) const {
-    const Cycles now = scheduler_.now(), never = std::numeric_limits<Cycles>::max();
-    const double span = std::ceil((s - seconds_since_) * static_cast<double>(hz_));
-    if (!(span > 0)) return now;
-    if (span >= 0x1p64) return never;
-    const auto n = static_cast<Cycles>(span);
-    return n > never - since_ ? never : std::max(now, since_ + n);
+    return cycle_after(since_, (s - seconds_since_) * static_cast<double>(hz_), scheduler_.now());
 }
 
 Cycles MasterClock::slow_clock_cycles(uint64_t n) const {

@@ -6,7 +6,7 @@
 // The library rounds twice below one unit of the last place: to one significant digit first,
 // then that digit to the places asked for, so a value from 0.45 to 0.5 of a unit comes out as
 // 1 unit (0.0452 as "0.1" at one decimal). fixed_decimals rounds once, as the host's library
-// does; those values are counted apart.
+// does; those values are left out.
 #include "app/fixed_decimals.h"
 
 #include <stdint.h>
@@ -15,7 +15,6 @@
 
 volatile uint32_t real_text_checked = 0;
 volatile uint32_t real_text_mismatches = 0;     // apart from the library's double rounding
-volatile uint32_t real_text_double_rounded = 0; // the library's double rounding
 volatile uint32_t real_text_first_mismatch = 0; // the float's bits
 char real_text_first_texts[2][64];              // its texts: fixed_decimals, the library
 
@@ -28,10 +27,7 @@ void check(float value, int width, int decimals) {
     real_text_checked = real_text_checked + 1;
     if (strcmp(fixed, library) == 0) return;
     const float size = value < 0 ? -value : value, unit = decimals == 4 ? 1e-4f : 0.1f;
-    if (size >= 0.45f * unit && size < 0.5f * unit) {
-        real_text_double_rounded = real_text_double_rounded + 1;
-        return;
-    }
+    if (size >= 0.45f * unit && size < 0.5f * unit) return; // the library's double rounding
     if (real_text_mismatches == 0) {
         memcpy(const_cast<uint32_t*>(&real_text_first_mismatch), &value, 4);
         strcpy(real_text_first_texts[0], fixed);
