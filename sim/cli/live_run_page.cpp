@@ -59,6 +59,7 @@ class LiveRun::PageView final : public View {
     explicit PageView(LiveRun& run) : run_(run) {}
     void on_frame(const Machine&) override { run_.publish_page(); }
     void on_end(const Machine&) override { run_.publish_page(true); }
+    void set_halted(bool) override { run_.publish_page(true); }
 
   private:
     LiveRun& run_;
@@ -131,10 +132,11 @@ void LiveRun::publish_page(bool force) {
     status.emulated_seconds = machine_.seconds();
     status.cycles = machine_.cycles();
     const double wall = std::chrono::duration<double>(wall_clock_.now() - pace_wall_start_).count();
-    status.speed = paused_ || wall <= 0 ? 0 : (machine_.seconds() - pace_start_) / wall;
+    status.speed = paused_ || halted_ || wall <= 0 ? 0 : (machine_.seconds() - pace_start_) / wall;
     status.target_speed = speed_.value_or(0);
     status.pace = std::string(name_of(page_pace_));
     status.paused = paused_;
+    status.halted = halted_;
     web_->publish(machine_, status, force);
 }
 

@@ -1,7 +1,7 @@
 // gps-display-sim: runs a firmware ELF on the virtual board, optionally fed with NMEA, and shows
 // what the LCD ends up showing (text, PNG), with an event log and a live view of the run.
+#include "sim/cli/debugger.h"
 #include "sim/cli/event_log.h"
-#include "sim/cli/gdb_run.h"
 #include "sim/cli/live_options.h"
 #include "sim/cli/live_run.h"
 #include "sim/cli/live_view.h"
@@ -78,8 +78,6 @@ int fail(const std::string& reason) {
 }
 
 int run(const Options& o) {
-    std::optional<sim::GdbRun> gdb;
-    if (o.gdb.port) gdb.emplace(o.gdb);
     sim::Machine machine(o.elf);
     if (const std::string warning = sim::check_symbols(machine, o.elf, o.text); !warning.empty())
         std::cerr << program << ": " << warning << "\n";
@@ -87,7 +85,7 @@ int run(const Options& o) {
     // Every input is read and checked before the run starts.
     std::optional<std::vector<std::string>> expected;
     if (o.live.expect_text) expected = sim::read_expected_text(*o.live.expect_text);
-    sim::LiveRun live_run(machine, o.live, o.nmea, o.pace, o.quiet);
+    sim::LiveRun live_run(machine, o.live, o.nmea, o.pace, o.quiet, o.gdb);
     std::optional<sim::EventLog> log;
     if (o.log) log.emplace(*o.log, machine);
     sim::TalkerTally tally;
@@ -102,10 +100,10 @@ int run(const Options& o) {
     if (!o.quiet && !o.live.terminal && ::isatty(STDERR_FILENO)) {
         live.emplace(std::cerr);
         machine.set_progress([&] { live->update(machine.seconds()); });
+        live_run.set_progress([&](bool halted) { live->update(machine.seconds(), halted); });
     }
-    const sim::RunResult result = gdb                 ? gdb->run(machine, o.seconds)
-                                  : live_run.needed() ? live_run.run(live_run.time_limit(o.seconds))
-                                                      : machine.run_for(o.seconds);
+    const sim::RunResult result = live_run.needed() ? live_run.run(live_run.time_limit(o.seconds))
+                                                    : machine.run_for(o.seconds);
     live.reset();
     if (trace) trace->finish();
 

@@ -72,7 +72,7 @@ void Machine::keep_time_for(double seconds) {
                           {"live run", "wall-clock slice end"}, [] {});
 }
 
-RunResult Machine::run_keeping_time(double seconds) {
+RunResult Machine::run_keeping_time(double seconds, const std::function<RunResult(double)>& run) {
     const double end = board_.seconds() + seconds;
     for (;;) {
         const double left = end - board_.seconds();
@@ -80,7 +80,7 @@ RunResult Machine::run_keeping_time(double seconds) {
         // A mark put in cycles before the clock changed comes early in time; a poll after it
         // ends the inner run, and the next mark is put at the new rate.
         keep_time_for(left);
-        RunResult r = cpu_.run_for(left);
+        RunResult r = run(left);
         if (r.end != RunResult::End::waits_for_ever) return explained(std::move(r));
     }
 }

@@ -105,8 +105,12 @@ class Machine {
     // waits up to the mark instead of for ever (a live run's slice, while input may come).
     void keep_time_for(double seconds);
     // Runs for `seconds` with the time kept (above) for the whole of it, whatever the clock
-    // does meanwhile: a live run's slice never ends as waiting for ever.
-    RunResult run_keeping_time(double seconds);
+    // does meanwhile: a live run's slice never ends as waiting for ever. `run` runs the board
+    // for so many seconds (run_for, or a debugger's run).
+    RunResult run_keeping_time(double seconds, const std::function<RunResult(double)>& run);
+    RunResult run_keeping_time(double seconds) {
+        return run_keeping_time(seconds, [this](double s) { return run_for(s); });
+    }
     // Under a debugger (sim/machine/gdb_target.h), explained as the runs above.
     RunResult debug_run(double seconds, const std::function<bool()>& stop_requested) {
         return explained(cpu_.debug_run(seconds, stop_requested));

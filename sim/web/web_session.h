@@ -32,6 +32,7 @@ struct RunStatus {
     double target_speed = 0; // what pacing holds it to; 0 = as fast as it can
     std::string pace;        // one of the names given to set_choices()
     bool paused = false;
+    bool halted = false; // the debugger holds the board
     friend bool operator==(const RunStatus&, const RunStatus&) = default;
 };
 

@@ -276,6 +276,9 @@ TEST_P(AProbe, HaltsForTheNextDebugger) {
     EXPECT_TRUE(has(second, "\\[Inferior 1 \\(Remote target\\) detached\\]")) << second;
 
     runs.expect_the_same_end();
+    // The next debugger is simply connected: no word of waiting for it.
+    const std::string err = runs.debugged.err();
+    EXPECT_EQ(err.find("gdb: waiting"), err.rfind("gdb: waiting")) << err;
     EXPECT_TRUE(
         has(runs.debugged.err(), std::string(GetParam().logged) +
                                      "gdb: the run goes on; the next debugger on 127\\.0\\.0\\.1:" +
