@@ -12,9 +12,13 @@ void add_gdb_options(CLI::App& app, GdbOptions& options) {
     app.add_option("--gdb", options.port,
                    "serve GDB's remote protocol on 127.0.0.1:PORT (target remote :PORT); the "
                    "run then ends only at --seconds, kill, Ctrl-C or (--gdb-once) a disconnect");
-    app.add_flag("--gdb-wait,!--no-gdb-wait", options.wait,
-                 "with --gdb: start halted at the reset vector until the debugger continues "
-                 "(the default), or run at once and halt when a debugger connects");
+    app.add_flag_callback(
+        "--gdb-wait", [&options] { options.wait = true; },
+        "with --gdb: start halted at the reset vector until the debugger continues (the "
+        "default)");
+    app.add_flag_callback(
+        "--no-gdb-wait", [&options] { options.wait = false; },
+        "with --gdb: run at once and halt when a debugger connects");
     app.add_flag("--gdb-once", options.once,
                  "with --gdb: serve one debugger; the run ends when its connection is lost, and "
                  "goes on without a server after it detaches");

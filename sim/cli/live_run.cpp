@@ -52,18 +52,15 @@ LiveRun::LiveRun(Machine& machine, const LiveOptions& options,
     const bool live_nmea = nmea && names_live_link(*nmea);
     if (live_nmea && options.pty)
         throw std::runtime_error("--pty: USART0 already has --nmea " + *nmea);
-    needed_ = live_nmea || options.pty || options.usart1 || options.window || options.terminal ||
-              options.speed || options.png_every || options.serve || gdb.port;
-    if (!needed_) return;
     if (gdb.port) {
         debugger_ = std::make_unique<Debugger>(gdb);
         debugger_->join(machine, *this);
     }
+    seconds_given_ = options.seconds_given && options.seconds_given();
     // The window alone on a file is watched until the input is used up and the firmware waits
     // for more, unless --seconds says how long or a debugger may come.
     window_on_file_ = options.window && nmea && !live_nmea && !options.pty && !options.terminal &&
-                      !options.serve && !gdb.port &&
-                      !(options.seconds_given && options.seconds_given());
+                      !options.serve && !gdb.port && !seconds_given_;
     stop_.emplace();
     if (live_nmea) open_line(machine.serial("USART0"), open_live_link(*nmea), false);
     if (options.pty) open_line(machine.serial("USART0"), open_pty(), true);
@@ -73,7 +70,8 @@ LiveRun::LiveRun(Machine& machine, const LiveOptions& options,
     // A live line, the window or the page means people watching: real time unless --speed
     // says otherwise.
     speed_ = options.speed;
-    if (!speed_ && (!lines_.empty() || options.window || options.serve)) speed_ = 1.0;
+    if (!speed_ && (!lines_.empty() || options.window || options.terminal || options.serve))
+        speed_ = 1.0;
     if (options.png_every)
         views_.push_back(std::make_unique<PngEveryView>(
             options.png_every->first, options.png_every->second, options.png_limit,
@@ -107,11 +105,12 @@ bool LiveRun::feeds_usart0() const {
     return usart0_line() != nullptr;
 }
 
+// --seconds when given; otherwise a live line, the page or a debugger go on until stopped,
+// and a file is played whole, up to the ceiling.
 double LiveRun::time_limit(double seconds) const {
-    if (options_.seconds_given && options_.seconds_given()) return seconds;
-    return lines_.empty() && !web_ && !window_on_file_ && !debugger_
-               ? seconds
-               : std::numeric_limits<double>::infinity();
+    if (seconds_given_) return seconds;
+    return lines_.empty() && !web_ && !debugger_ ? ceiling_s
+                                                 : std::numeric_limits<double>::infinity();
 }
 
 double LiveRun::slice_seconds() const {
@@ -135,12 +134,16 @@ void LiveRun::service_lines() {
     }
 }
 
-// The input has ended once USART0's line is closed and its last byte is in: then the board
-// runs on a little so that the last page gets drawn. Not while a debugger may still come.
+// The input has ended once USART0's line is closed and its last byte is in, or, without
+// --seconds, once the file's last byte is sent: then the board runs on a little so that the
+// last page gets drawn. Not while a debugger may still come, nor for the page's samples.
 bool LiveRun::input_over() {
     if (debugger_ && debugger_->may_attach()) return false;
     const Line* line = usart0_line();
-    if (!line || !line->link->closed() || !line->uart->idle()) return false;
+    const bool ended =
+        line ? line->link->closed() && line->uart->idle()
+             : !seconds_given_ && !web_ && machine_.nmea() && machine_.nmea()->exhausted();
+    if (!ended) return false;
     if (!input_ended_at_) input_ended_at_ = machine_.seconds();
     return machine_.seconds() >= *input_ended_at_ + run_on_after_input_s;
 }
@@ -202,8 +205,9 @@ std::optional<RunResult> LiveRun::slice(const std::function<RunResult(double)>& 
     return r;
 }
 
-RunResult LiveRun::run(double seconds) {
+RunResult LiveRun::run(double seconds_option) {
     reset_pacer();
+    const double seconds = time_limit(seconds_option);
     end_ = machine_.board_seconds() + seconds;
     // With a line, a watched view, or a paced run a debugger may come to, the run goes on
     // while the firmware idles: its polls wait out the slice instead of ending the run. The
@@ -236,6 +240,9 @@ RunResult LiveRun::run(double seconds) {
             break;
         }
     }
+    if (result.reason == "time limit" && !seconds_given_ && seconds == ceiling_s)
+        result.reason = "time limit: " + std::to_string(static_cast<long>(ceiling_s)) +
+                        " s, the longest a run without --seconds goes";
     // The views end on the screen as the run leaves it, not on the last one their frame rate
     // happened to catch.
     for (const auto& view : views_)

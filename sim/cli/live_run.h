@@ -37,13 +37,14 @@ class LiveRun final : private DebuggedLoop {
     LiveRun(const LiveRun&) = delete;
     LiveRun& operator=(const LiveRun&) = delete;
 
+    // A run without --seconds on a file (or none) ends at its end, or at this much emulated
+    // time.
+    static constexpr double ceiling_s = 86400;
+
     // Whether a live line feeds USART0 (then --nmea is not a file).
     bool feeds_usart0() const;
-    // Whether the run needs this loop; otherwise the machine runs in one go, as fast as it can.
-    bool needed() const { return needed_; }
-    // The run's emulated length: --seconds when given; with a live line, until stopped.
-    double time_limit(double seconds) const;
-    // Runs for `seconds` of emulated time (infinity: until stopped or the input has ended).
+    // The run: for --seconds when given (`seconds`); otherwise until stopped (a live line, the
+    // page, a debugger) or the end of the input (a file, up to the ceiling).
     RunResult run(double seconds);
     // The run's status line, told at each boundary whether the debugger holds the board.
     void set_progress(std::function<void(bool halted)> report) { progress_ = std::move(report); }
@@ -78,7 +79,9 @@ class LiveRun final : private DebuggedLoop {
     Machine& machine_;
     const LiveOptions& options_;
     bool quiet_;
-    bool needed_;
+    double time_limit(double seconds) const;
+
+    bool seconds_given_ = false;
     bool window_on_file_ = false;
     std::optional<StopRequest> stop_;
     std::vector<Line> lines_;

@@ -53,10 +53,11 @@ Machine::Machine(const ElfImage& image) : elf_(image), cpu_(board_, elf_) {
 
 Machine::~Machine() = default;
 
-void Machine::connect_nmea(std::vector<uint8_t> bytes, Pace pace, bool repeat, LineFaults faults) {
+void Machine::connect_nmea(std::vector<uint8_t> bytes, Pace pace, bool repeat, LineFaults faults,
+                           double longest_gap_s) {
     feed_.reset();
     feed_ = std::make_unique<NmeaFeed>(board_.context(), board_.usart0(), board_.pioa(), PA_RXD0,
-                                       std::move(bytes), pace, repeat, faults);
+                                       std::move(bytes), pace, repeat, faults, longest_gap_s);
 }
 
 std::string Machine::next_event() const {

@@ -83,9 +83,10 @@ class Machine {
     using Token = uint64_t;
 
     // The GPS receiver on USART0's RX line (replaces any earlier one), on a line with the
-    // given faults.
+    // given faults; at the receiver's pace no two epochs further apart than longest_gap_s.
     void connect_nmea(std::vector<uint8_t> bytes, Pace pace, bool repeat = false,
-                      LineFaults faults = {});
+                      LineFaults faults = {},
+                      double longest_gap_s = NmeaFeed::default_longest_gap_s);
     const NmeaFeed* nmea() const { return feed_.get(); }
 
     // The CPU's run (sim/cpu/cpu.h); with Pace::poll the firmware waits for ever once the
