@@ -27,9 +27,9 @@ struct Source {
 
 const Source sources[] = {
     {"Tcp", Kind::tcp},
-    {"SerialDevice", Kind::serial_device},
-    {"OwnPty", Kind::own_pty},
-    {"StandardInput", Kind::standard_input},
+    {"Device", Kind::serial_device},
+    {"Pty", Kind::own_pty},
+    {"Stdin", Kind::standard_input},
 };
 
 void PrintTo(const Source& source, std::ostream* os) {
@@ -116,7 +116,7 @@ std::optional<double> emulated(const std::string& gdb_out) {
 
 class TheDebugger : public LiveRun, public ::testing::WithParamInterface<Source> {};
 
-TEST_P(TheDebugger, ReadsItsLineAndStaysForTheNext) {
+TEST_P(TheDebugger, ReadsItsLine) {
     const std::vector<std::string> epochs = sample_epochs(12);
     Feed feed(GetParam().kind);
     std::vector<std::string> args = {GPS_FIRMWARE_ELF, "--gdb", "0", "--speed", "5", "--text"};
