@@ -47,8 +47,8 @@ RunResult stopped(std::string reason) {
 
 LiveRun::LiveRun(Machine& machine, const LiveOptions& options,
                  const std::optional<std::string>& nmea, Pace pace, bool quiet,
-                 const GdbOptions& gdb)
-    : machine_(machine), options_(options), quiet_(quiet), page_pace_(pace) {
+                 const GdbOptions& gdb, LineFaults faults)
+    : machine_(machine), options_(options), quiet_(quiet), faults_(faults), page_pace_(pace) {
     const bool live_nmea = nmea && names_live_link(*nmea);
     if (live_nmea && options.pty)
         throw std::runtime_error("--pty: USART0 already has --nmea " + *nmea);
@@ -92,7 +92,9 @@ void LiveRun::open_line(const SerialPort& port, std::unique_ptr<SerialLink> link
         std::fprintf(stderr, "%s: %s on %s\n", program, port.name(), link->name().c_str());
         std::fflush(stderr);
     }
-    lines_.push_back({std::move(link), port.live_line(), port});
+    // The line faults are the receiver's: on USART0's line only.
+    const bool usart0 = port == machine_.serial("USART0");
+    lines_.push_back({std::move(link), port.live_line(usart0 ? faults_ : LineFaults{}), port});
 }
 
 const LiveRun::Line* LiveRun::usart0_line() const {

@@ -30,9 +30,10 @@ class LiveRun final : private DebuggedLoop {
     // Opens the lines, views and debugger server the options name; throws std::runtime_error
     // (a line that cannot be opened, no display, --live off a terminal, a port in use) before
     // anything runs. nmea is --nmea: a live line when it names one, otherwise a file for the
-    // machine's own feed. pace: how a sample the page plays is sent.
+    // machine's own feed. pace: how a sample the page plays is sent; faults: those of every
+    // line into USART0 (--rx-noise, --rx-baud-error, --seed).
     LiveRun(Machine& machine, const LiveOptions& options, const std::optional<std::string>& nmea,
-            Pace pace, bool quiet, const GdbOptions& gdb);
+            Pace pace, bool quiet, const GdbOptions& gdb, LineFaults faults);
     ~LiveRun();
     LiveRun(const LiveRun&) = delete;
     LiveRun& operator=(const LiveRun&) = delete;
@@ -79,6 +80,7 @@ class LiveRun final : private DebuggedLoop {
     Machine& machine_;
     const LiveOptions& options_;
     bool quiet_;
+    LineFaults faults_;
     double time_limit(double seconds) const;
 
     bool seconds_given_ = false;

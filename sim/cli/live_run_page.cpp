@@ -80,7 +80,7 @@ LiveUart& LiveRun::usart0_input() {
     const SerialPort usart0 = machine_.serial("USART0");
     for (Line& line : lines_)
         if (line.port == usart0) return *line.uart;
-    if (!page_uart_) page_uart_ = usart0.live_line();
+    if (!page_uart_) page_uart_ = usart0.live_line(faults_);
     return *page_uart_;
 }
 
@@ -109,7 +109,7 @@ void LiveRun::apply(const web::Command& command) {
              pos = end + 2)
             web_->log(at + "USART0 RX " + nmea->bytes.substr(pos, end - pos));
     } else if (const auto* sample = std::get_if<web::PlaySample>(&command)) {
-        machine_.connect_nmea(sample_bytes(sample->name), page_pace_);
+        machine_.connect_nmea(sample_bytes(sample->name), page_pace_, false, faults_);
         web_->log(at + "page plays " + sample->name + " at " + std::string(name_of(page_pace_)) +
                   " pace");
     } else if (const auto* pace = std::get_if<web::SetPace>(&command)) {

@@ -78,7 +78,21 @@ int fail(const std::string& reason) {
     return 1;
 }
 
+// The files the run writes, "-" (standard output) aside.
+std::vector<sim::NamedOutput> named_outputs(const Options& o) {
+    std::vector<sim::NamedOutput> outputs;
+    const auto add = [&](const char* option, const std::optional<std::string>& path) {
+        if (path && *path != "-") outputs.push_back({option, *path});
+    };
+    add("--png", o.png);
+    add("--log", o.log);
+    add("--pages", o.pages);
+    add("--vcd", o.serial.vcd);
+    return outputs;
+}
+
 int run(const Options& o) {
+    sim::refuse_shared_outputs(named_outputs(o));
     sim::Machine machine(o.elf);
     if (const std::string warning = sim::check_symbols(machine, o.elf, o.text); !warning.empty())
         std::cerr << program << ": " << warning << "\n";
@@ -86,7 +100,7 @@ int run(const Options& o) {
     // Every input is read and checked before the run starts.
     std::optional<std::vector<std::string>> expected;
     if (o.live.expect_text) expected = sim::read_expected_text(*o.live.expect_text);
-    sim::LiveRun live_run(machine, o.live, o.nmea, o.pace, o.quiet, o.gdb);
+    sim::LiveRun live_run(machine, o.live, o.nmea, o.pace, o.quiet, o.gdb, o.serial.faults);
     std::optional<sim::EventLog> log;
     if (o.log) log.emplace(*o.log, machine);
     sim::TalkerTally tally;

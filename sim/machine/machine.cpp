@@ -40,8 +40,8 @@ uint64_t SerialPort::framing_errors() const {
     return usart_->framing_errors();
 }
 
-std::unique_ptr<LiveUart> SerialPort::live_line() const {
-    return std::make_unique<LiveUart>(board_->context(), *usart_, board_->pioa(), rxd_);
+std::unique_ptr<LiveUart> SerialPort::live_line(LineFaults faults) const {
+    return std::make_unique<LiveUart>(board_->context(), *usart_, board_->pioa(), rxd_, 0, faults);
 }
 
 Machine::Machine(const std::string& elf_path) : Machine(ElfImage::load(elf_path)) {}

@@ -49,8 +49,8 @@ class SerialPort {
     // Everything the firmware has written to the transmitter since reset.
     const std::string& transmitted() const;
     uint64_t framing_errors() const;
-    // A live line on the port's own RXD pin (sim/parts/live_uart.h).
-    std::unique_ptr<LiveUart> live_line() const;
+    // A live line on the port's own RXD pin (sim/parts/live_uart.h), with the given faults.
+    std::unique_ptr<LiveUart> live_line(LineFaults faults = {}) const;
     bool operator==(const SerialPort& o) const { return usart_ == o.usart_; }
 
   private:

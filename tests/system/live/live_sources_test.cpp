@@ -98,6 +98,21 @@ TEST_F(LiveRun, Usart1TakesALineOfItsOwnAndRefusesWhatIsNotOne) {
     EXPECT_NE(refused.err().find("is not a live line"), std::string::npos) << refused.err();
 }
 
+// --rx-noise on a live line as on a file: the receiver's bit errors spoil the sentences, and
+// the pages they would have made are not drawn.
+TEST_F(LiveRun, LineFaultsApplyToALiveLine) {
+    const std::vector<std::string> epochs = sample_epochs(epochs_fed);
+    SimProcess sim({GPS_FIRMWARE_ELF, "--nmea", "-", "--speed", "5", "--pages", "-", "--rx-noise",
+                    "0.01", "--seed", "3"});
+    feed_epochs(epochs, [&](const std::string& e) { sim.write_stdin(e); });
+    sim.close_stdin();
+    ASSERT_EQ(sim.wait(20s), 0) << sim.err();
+    const std::string file = write_file(scratch_dir("noise"), "input.nmea", joined(epochs));
+    SimProcess clean({GPS_FIRMWARE_ELF, "--nmea", file, "--pages", "-", "--quiet"});
+    ASSERT_EQ(clean.wait(20s), 0) << clean.err();
+    EXPECT_LT(lines(sim.out()).size() * 2, lines(clean.out()).size()) << sim.out();
+}
+
 TEST_F(LiveRun, StandardInputShowsTheFirstPageBeforeTheInputEnds) {
     const std::string dir = scratch_dir("stdin");
     SimProcess blank({GPS_FIRMWARE_ELF, "--seconds", "4", "--png", dir + "/blank.png", "--quiet"});
