@@ -174,6 +174,7 @@ std::optional<RunResult> LiveRun::attend(bool halted) {
     for (const auto& view : views_)
         view->on_frame(machine_);
     if (progress_) progress_(halted);
+    if (boundary_work_) boundary_work_();
     if (view_closed()) stop_->request();
     if (stop_->requested()) return stopped(view_closed() ? "window closed" : "stopped");
     return std::nullopt;

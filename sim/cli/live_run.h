@@ -47,6 +47,9 @@ class LiveRun final : private DebuggedLoop {
     // The run: for --seconds when given (`seconds`); otherwise until stopped (a live line, the
     // page, a debugger) or the end of the input (a file, up to the ceiling).
     RunResult run(double seconds);
+    // Work of the front end's own at each slice boundary (the log's taking of the serial
+    // output).
+    void at_each_boundary(std::function<void()> work) { boundary_work_ = std::move(work); }
     // The run's status line, told at each boundary whether the debugger holds the board.
     void set_progress(std::function<void(bool halted)> report) { progress_ = std::move(report); }
 
@@ -102,6 +105,7 @@ class LiveRun final : private DebuggedLoop {
     std::optional<double> input_ended_at_;
     std::unique_ptr<Debugger> debugger_;
     std::function<void(bool)> progress_;
+    std::function<void()> boundary_work_;
     double end_ = 0;         // emulated seconds at which the run ends
     bool keep_time_ = false; // the firmware's waits are waited out in wall time
     bool halted_ = false;    // the debugger holds the board

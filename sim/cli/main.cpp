@@ -102,7 +102,10 @@ int run(const Options& o) {
     if (o.live.expect_text) expected = sim::read_expected_text(*o.live.expect_text);
     sim::LiveRun live_run(machine, o.live, o.nmea, o.pace, o.quiet, o.gdb, o.serial.faults);
     std::optional<sim::EventLog> log;
-    if (o.log) log.emplace(*o.log, machine);
+    if (o.log) {
+        log.emplace(*o.log, machine);
+        live_run.at_each_boundary([&log] { log->take_transmitted(); });
+    }
     sim::TalkerTally tally;
     machine.subscribe_log([&tally](const sim::Event& e) { tally.count(e); });
     std::optional<sim::PageLines> pages;

@@ -32,8 +32,16 @@ const char* SerialPort::name() const {
     return usart_->name();
 }
 
-const std::string& SerialPort::transmitted() const {
+std::string_view SerialPort::transmitted() const {
     return usart_->transmitted();
+}
+
+uint64_t SerialPort::transmitted_count() const {
+    return usart_->transmitted_count();
+}
+
+std::string_view SerialPort::transmitted_since(uint64_t from) const {
+    return usart_->transmitted_since(from);
 }
 
 uint64_t SerialPort::framing_errors() const {

@@ -46,8 +46,11 @@ namespace sim {
 class SerialPort {
   public:
     const char* name() const;
-    // Everything the firmware has written to the transmitter since reset.
-    const std::string& transmitted() const;
+    // What the firmware has written to the transmitter since reset: the whole of it, or its
+    // last Usart::transmit_kept bytes at least; and from a position of the count on.
+    std::string_view transmitted() const;
+    uint64_t transmitted_count() const;
+    std::string_view transmitted_since(uint64_t from) const;
     uint64_t framing_errors() const;
     // A live line on the port's own RXD pin (sim/parts/live_uart.h), with the given faults.
     std::unique_ptr<LiveUart> live_line(LineFaults faults = {}) const;

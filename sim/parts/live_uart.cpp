@@ -74,9 +74,8 @@ uint64_t LiveUart::lost() const {
 }
 
 std::string LiveUart::take_transmitted() {
-    const std::string& all = usart_.transmitted();
-    std::string fresh = all.substr(std::min(transmitted_taken_, all.size()));
-    transmitted_taken_ = all.size();
+    std::string fresh(usart_.transmitted_since(transmitted_taken_));
+    transmitted_taken_ = usart_.transmitted_count();
     return fresh;
 }
 

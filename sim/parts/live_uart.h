@@ -72,7 +72,7 @@ class LiveUart {
     std::deque<uint8_t> queue_;
     bool in_flight_ = false;
     Scheduler::EventId frame_end_ = 0;
-    size_t transmitted_taken_ = 0;
+    uint64_t transmitted_taken_ = 0;
     uint64_t sent_ = 0;
     uint64_t kept_before_;
 };
