@@ -7,9 +7,7 @@
 
 #include <fcntl.h>
 #include <future>
-#include <pty.h>
 #include <regex>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -40,17 +38,7 @@ void PrintTo(const Source& source, std::ostream* os) {
 // the board's own pty or its standard input.
 class Feed {
   public:
-    explicit Feed(Kind kind) : kind_(kind) {
-        if (kind == Kind::serial_device) {
-            char path[64];
-            EXPECT_EQ(::openpty(&fd_, &slave_, path, nullptr, nullptr), 0);
-            termios raw{};
-            ::tcgetattr(slave_, &raw);
-            ::cfmakeraw(&raw);
-            ::tcsetattr(slave_, TCSANOW, &raw);
-            path_ = path;
-        }
-    }
+    explicit Feed(Kind kind) : kind_(kind) {}
     ~Feed() { close(); }
     Feed(const Feed&) = delete;
     Feed& operator=(const Feed&) = delete;
@@ -60,7 +48,7 @@ class Feed {
         case Kind::tcp:
             return {"--nmea", server_.spec()};
         case Kind::serial_device:
-            return {"--nmea", path_};
+            return {"--nmea", device_.path()};
         case Kind::own_pty:
             return {"--pty"};
         case Kind::standard_input:
@@ -72,6 +60,7 @@ class Feed {
     void connect(SimProcess& sim) {
         sim_ = &sim;
         if (kind_ == Kind::tcp) fd_ = server_.accept();
+        if (kind_ == Kind::serial_device) fd_ = device_.master();
         if (kind_ == Kind::own_pty) {
             const auto line = sim.stderr_line("gps-display-sim: USART0 on ", 10s);
             ASSERT_TRUE(line) << sim.err();
@@ -87,15 +76,18 @@ class Feed {
     }
     void close() {
         if (kind_ == Kind::standard_input && sim_) sim_->close_stdin();
-        for (int* fd : {&fd_, &slave_})
-            if (*fd >= 0) ::close(std::exchange(*fd, -1));
+        if (kind_ == Kind::serial_device) {
+            fd_ = -1;
+            device_.close();
+        }
+        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
     }
 
   private:
     Kind kind_;
     TcpListener server_;
-    std::string path_;
-    int fd_ = -1, slave_ = -1;
+    RawPty device_;
+    int fd_ = -1;
     SimProcess* sim_ = nullptr;
 };
 

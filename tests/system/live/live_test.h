@@ -26,6 +26,23 @@ void feed_epochs(const std::vector<std::string>& epochs,
 // the first emulated seconds and stays.
 std::string one_page_input();
 
+// A pty pair whose slave end is raw, as a receiver's USB port: the test writes the master,
+// the board opens `path`. Both ends close with it.
+class RawPty {
+  public:
+    RawPty();
+    ~RawPty();
+    RawPty(const RawPty&) = delete;
+    RawPty& operator=(const RawPty&) = delete;
+    int master() const { return master_; }
+    const std::string& path() const { return path_; }
+    void close();
+
+  private:
+    int master_ = -1, slave_ = -1;
+    std::string path_;
+};
+
 // A listening loopback socket on a port the kernel picks, for a board's --nmea tcp: source.
 class TcpListener {
   public:
