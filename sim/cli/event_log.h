@@ -27,8 +27,8 @@ class EventLog {
     void write_line(const std::string& line) { file_.write(line + "\n"); }
     // A line stamped now, before the end.
     void note(const std::string& text) { write(machine_.seconds(), text); }
-    // What the USARTs transmitted since the last call, put aside for the end (at least every
-    // Usart::transmit_kept bytes of a port: the run loop calls it between slices).
+    // What the USARTs transmitted since the last call, put aside for the end (often enough
+    // that a port's kept tail still holds it: the run loop calls it between slices).
     void take_transmitted();
     // The end of the run and the serial output; then closes the file, throwing SimError naming
     // it when any write failed.
