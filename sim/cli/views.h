@@ -60,6 +60,7 @@ class TerminalView final : public View {
     void on_frame(const Machine& machine) override;
     // Leaves the final frame on the terminal, the cursor under it.
     void on_end(const Machine& machine) override;
+    void set_halted(bool halted) override { screen_.set_halted(halted); }
 
   private:
     TerminalScreen screen_;

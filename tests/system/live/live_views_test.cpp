@@ -121,6 +121,21 @@ TEST_F(LiveRun, TheTerminalViewEndsOnTheFinalFrame) {
     EXPECT_EQ(pane[top + 22].rfind(summary, 0), 0u) << pane[top + 22];
 }
 
+// Beside the debugger, the view's status line says the board is halted while it waits for one.
+TEST_F(LiveRun, TheTerminalViewSaysHaltedWhileTheDebuggerHoldsTheBoard) {
+    const TmuxPane tmux("live-gdb", std::string(GPS_SIM) + " " GPS_FIRMWARE_ELF " --nmea " +
+                                        GPS_DATA_DIR "/sample-1hz.nmea --live --gdb 0");
+    ASSERT_TRUE(tmux.started());
+    const std::vector<std::string> pane = tmux.wait_for(
+        [](const std::vector<std::string>& p) {
+            return status_line_at(p) < p.size() &&
+                   p[status_line_at(p)].find("halted") != std::string::npos;
+        },
+        200);
+    ASSERT_LT(status_line_at(pane), pane.size()) << "no status line";
+    EXPECT_EQ(rtrim(pane[status_line_at(pane)]), "emulated     0.000 s   halted by the debugger");
+}
+
 TEST_F(LiveRun, TheTerminalViewIsRefusedOffATerminal) {
     SimProcess sim({GPS_FIRMWARE_ELF, "--live", "--seconds", "1"});
     EXPECT_EQ(sim.wait(10s), 1);
