@@ -108,11 +108,11 @@ bool LiveRun::feeds_usart0() const {
 }
 
 // --seconds when given; otherwise a live line, the page or a debugger go on until stopped,
-// and a file is played whole, up to the ceiling.
+// a file is played whole, up to the ceiling, and a run with no input at all lasts a little.
 double LiveRun::time_limit(double seconds) const {
     if (seconds_given_) return seconds;
-    return lines_.empty() && !web_ && !debugger_ ? ceiling_s
-                                                 : std::numeric_limits<double>::infinity();
+    if (!lines_.empty() || web_ || debugger_) return std::numeric_limits<double>::infinity();
+    return machine_.nmea() ? ceiling_s : without_input_s;
 }
 
 double LiveRun::slice_seconds() const {

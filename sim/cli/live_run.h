@@ -41,11 +41,14 @@ class LiveRun final : private DebuggedLoop {
     // A run without --seconds on a file (or none) ends at its end, or at this much emulated
     // time.
     static constexpr double ceiling_s = 86400;
+    // A run with no input and no --seconds: this long.
+    static constexpr double without_input_s = 10;
 
     // Whether a live line feeds USART0 (then --nmea is not a file).
     bool feeds_usart0() const;
     // The run: for --seconds when given (`seconds`); otherwise until stopped (a live line, the
-    // page, a debugger) or the end of the input (a file, up to the ceiling).
+    // page, a debugger), to the end of the input (a file, up to the ceiling), or for
+    // without_input_s.
     RunResult run(double seconds);
     // Work of the front end's own at each slice boundary (the log's taking of the serial
     // output).

@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
                    "emulated time limit, from 0 to 1000000000; default: a file is played whole "
                    "(up to " +
                        std::to_string(static_cast<long>(sim::LiveRun::ceiling_s)) +
-                       " s), a live line, the page or a debugger until stopped")
+                       " s); a live line, the page or a debugger until stopped; no input " +
+                       std::to_string(static_cast<long>(sim::LiveRun::without_input_s)) + " s")
         ->check(sim::number_in(0, sim::max_seconds, "of seconds"));
     app.add_option("--png", o.png, "write the screen at the end as a 240x320 PNG");
     app.add_flag("--text", o.text, "print the screen's 20 text rows at the end");
