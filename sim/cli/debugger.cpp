@@ -46,9 +46,7 @@ std::optional<RunResult> Debugger::take_board() {
         return r;
     };
     wait_ = false; // only the run's start waits
-    serving_ = true;
     const gdb::SessionEnd end = server_->serve(*target_, std::cerr);
-    serving_ = false;
     if (end == gdb::SessionEnd::killed)
         return target_->ended().value_or(ended_by_debugger("ended by the debugger"));
     if (end == gdb::SessionEnd::disconnected && once_) {

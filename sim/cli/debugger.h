@@ -42,15 +42,12 @@ class Debugger {
     std::optional<RunResult> take_board();
     // Whether a debugger may still come (not after --gdb-once's has gone).
     bool may_attach() const { return server_.has_value(); }
-    // Whether the debugger holds the board now (in take_board, outside a continue or step).
-    bool holds_board() const { return serving_ && target_->halted(); }
 
   private:
     std::optional<gdb::GdbServer> server_; // closed after --gdb-once's debugger detaches
     std::optional<GdbTarget> target_;
     bool wait_;
     bool once_;
-    bool serving_ = false;
 };
 
 } // namespace sim

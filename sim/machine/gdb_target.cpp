@@ -57,10 +57,8 @@ gdb::StopReason GdbTarget::resume(const gdb::StopPoints& points,
                                   const std::function<bool()>& stop_requested) {
     if (ended_) return stop_reason(*ended_);
     points_ = &points;
-    running_ = true;
     const RunResult r =
         loop_ ? run_in_loop(stop_requested) : machine_.debug_run(left(), stop_requested);
-    running_ = false;
     points_ = nullptr;
     return stop_reason(r);
 }

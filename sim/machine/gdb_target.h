@@ -50,8 +50,6 @@ class GdbTarget final : public gdb::DebugTarget, private CpuDebugger {
 
     // The run's end once it came (time limit, waits for ever, fault, the loop's end), explained.
     const std::optional<RunResult>& ended() const { return ended_; }
-    // Whether the debugger holds the board (it is not inside a continue or a step).
-    bool halted() const { return !running_; }
 
   private:
     bool has_breakpoints() const override { return !points().empty(); }
@@ -72,7 +70,6 @@ class GdbTarget final : public gdb::DebugTarget, private CpuDebugger {
     Machine& machine_;
     DebuggedLoop* loop_ = nullptr;
     double end_seconds_;
-    bool running_ = false;
     const gdb::StopPoints* points_ = nullptr; // during resume and step
     const gdb::StopPoints none_;
     std::optional<gdb::Watch> hit_;
