@@ -152,7 +152,7 @@ TEST_P(TheDebugger, ReadsItsLine) {
 
 // The page served beside the debugger says the board is halted while it waits for one, and
 // runs on (its time going, --png-every writing) once the debugger lets it go.
-TEST_F(LiveRun, ThePageSaysHaltedWhileTheDebuggerHoldsTheBoard) {
+TEST_F(LiveRun, ThePageSaysHaltedUnderTheDebugger) {
     const std::string dir = scratch_dir("gdb-page");
     SimProcess sim({GPS_FIRMWARE_ELF, "--nmea", GPS_DATA_DIR "/sample-1hz.nmea", "--gdb", "0",
                     "--serve", "0", "--speed", "5", "--png-every", "1", dir + "/shots"});

@@ -122,7 +122,7 @@ TEST_F(LiveRun, TheTerminalViewEndsOnTheFinalFrame) {
 }
 
 // Beside the debugger, the view's status line says the board is halted while it waits for one.
-TEST_F(LiveRun, TheTerminalViewSaysHaltedWhileTheDebuggerHoldsTheBoard) {
+TEST_F(LiveRun, TheTerminalViewSaysHaltedUnderTheDebugger) {
     const TmuxPane tmux("live-gdb", std::string(GPS_SIM) + " " GPS_FIRMWARE_ELF " --nmea " +
                                         GPS_DATA_DIR "/sample-1hz.nmea --live --gdb 0");
     ASSERT_TRUE(tmux.started());

@@ -93,7 +93,7 @@ TEST_F(LiveRun, ClosingTheWindowEndsTheRunAsCtrlCDoes) {
 
 // The window beside the debugger: its title says "halted" while the board waits for one,
 // and the run's time and speed once the debugger lets it go.
-TEST_F(LiveRun, TheWindowSaysHaltedWhileTheDebuggerHoldsTheBoard) {
+TEST_F(LiveRun, TheWindowSaysHaltedUnderTheDebugger) {
     if (!sim::testing::XvfbDisplay::installed()) GTEST_SKIP() << "Xvfb is not installed";
     sim::testing::XvfbDisplay xvfb;
     ASSERT_FALSE(xvfb.name().empty()) << "Xvfb did not start";
