@@ -4,6 +4,9 @@
 # higher one or from a sibling on its own layer. The two small screen headers (its size and the
 # RGB565 widening) sit below everything and include nothing. Then the seam: the front ends
 # (sim/cli, tests/system, bench) hold a Machine and never the board, its scheduler or a device.
+# Last the models' registers: a stored register is its header's row and nothing more, so no
+# model copies a row's reset value, handles a register that only stores, or resets without
+# its table.
 # Usage: check_layers.sh SOURCE_DIR
 set -u
 cd "$1" || exit 2
@@ -56,4 +59,24 @@ if grep -rnE '\bboard\(\)|\b(Board|Scheduler|Usart|Pio|Pmc|Watchdog|LcdControlle
     echo "front ends above name the board, its scheduler or a device: use sim::Machine"
     status=1
 fi
+# The models' stored registers live in their Device, built and reset from the table's rows.
+models='sim/devices'
+if grep -rn 'reset_value(' "$models"; then
+    echo "a model copies a register's reset value by hand: its Device holds it (reg(NAME))"
+    status=1
+fi
+# A case that only returns or stores a value, the register it names or a member of the
+# model's own, is a stored register kept by hand.
+only_stores='case (\w+):\s*(return (reg\(\1\)|[a-z]\w*_);|(reg\(\1\)|[a-z]\w*_) = value;\s*(return|break);)'
+for file in $(grep -rlPz "$only_stores" "$models"); do
+    echo "$file: a case handles a register that only stores: leave it to the model's Device"
+    status=1
+done
+for file in "$models"/*.cpp; do
+    if ! awk '/::reset\(\) \{/ {body = 1} body && /reset_registers\(\)/ {found = 1}
+              body && /^}/ {exit !found} END {if (!body) exit 0}' "$file"; then
+        echo "$file: reset() does not put the registers back with reset_registers()"
+        status=1
+    fi
+done
 exit $status
