@@ -47,7 +47,7 @@ double Cpu::seconds() const {
 }
 
 uint32_t Cpu::reg(Reg r) const {
-    return impl_->reg(uc_reg(r));
+    return impl_->reg(engine_reg_id(r));
 }
 
 Mode Cpu::mode() const {

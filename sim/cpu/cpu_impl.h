@@ -71,7 +71,7 @@ struct Cpu::Impl {
     DmaView dma_view{*this};
     Cycles dma_cycles_taken = 0; // of the board's count, those already in time.cycles
     BlockCosts costs;
-    BlockTimeline time{engine.handle()};
+    BlockTimeline time{engine};
     PollDetector poll;
     StopState stop;
     std::unique_ptr<DebugSession> debug; // while a debugger is attached

@@ -5,7 +5,8 @@
 #pragma once
 
 #include "sim/cpu/block_timeline.h"
-#include "sim/cpu/cpu.h"
+#include "sim/cpu/cpu_debugger.h"
+#include "sim/cpu/cpu_types.h"
 
 #include <unicorn/unicorn.h>
 

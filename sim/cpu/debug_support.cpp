@@ -84,7 +84,7 @@ void Cpu::Impl::halt_at_fault(const RunResult& r) {
 
 void Cpu::set_reg(Reg r, uint32_t value) {
     Impl& m = *impl_;
-    m.engine.set_reg(uc_reg(r), value);
+    m.engine.set_reg(engine_reg_id(r), value);
     if (r == Reg::cpsr) m.user_mode = (value & cpsr_mode_mask) == static_cast<uint32_t>(Mode::user);
 }
 
@@ -121,25 +121,23 @@ void Cpu::Impl::set_watching(bool on) {
     uc_hook& watch_hook = debug->watch_hook;
     if (on == (watch_hook != 0)) return;
     if (on) {
-        check(
-            uc_hook_add(engine.handle(), &watch_hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE,
-                        reinterpret_cast<void*>(+[](uc_engine*, uc_mem_type type, uint64_t address,
-                                                    int size, int64_t, void* user) {
-                            Impl& m = *static_cast<Impl*>(user);
-                            DebugSession& d = *m.debug;
-                            const bool write = type == UC_MEM_WRITE;
-                            // Called before the write: the bytes are still the old ones.
-                            if (write && d.watch_start.valid)
-                                m.note_ram_write(static_cast<uint32_t>(address),
-                                                 static_cast<unsigned>(size));
-                            if (d.debugger.watch_hit(static_cast<uint32_t>(address),
-                                                     static_cast<uint32_t>(size), write))
-                                d.watched = true;
-                        }),
-                        this, mm::ram_base, mm::ram_base + mm::ram_size - 1),
-            "watchpoint hook");
+        watch_hook = engine.add_hook(
+            UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE,
+            reinterpret_cast<void*>(+[](uc_engine*, uc_mem_type type, uint64_t address, int size,
+                                        int64_t, void* user) {
+                Impl& m = *static_cast<Impl*>(user);
+                DebugSession& d = *m.debug;
+                const bool write = type == UC_MEM_WRITE;
+                // Called before the write: the bytes are still the old ones.
+                if (write && d.watch_start.valid)
+                    m.note_ram_write(static_cast<uint32_t>(address), static_cast<unsigned>(size));
+                if (d.debugger.watch_hit(static_cast<uint32_t>(address),
+                                         static_cast<uint32_t>(size), write))
+                    d.watched = true;
+            }),
+            this, mm::ram_base, mm::ram_base + mm::ram_size - 1, "watchpoint hook");
     } else {
-        uc_hook_del(engine.handle(), watch_hook);
+        engine.remove_hook(watch_hook);
         watch_hook = 0;
     }
     engine.forget_all_translations();
@@ -159,7 +157,7 @@ bool Cpu::Impl::debug_block(uint32_t address, uint32_t size) {
             d.inside_charged = address; // run the rest up to it by steps
             d.hit = *at;
             stop.stop(Stop::Why::debugger);
-            uc_emu_stop(engine.handle());
+            engine.stop();
         }
         stop.resume_from.reset();
         return true;
@@ -192,7 +190,7 @@ void Cpu::Impl::clear_step_counter() {
     const uint32_t pc = reg(UC_ARM_REG_PC);
     std::optional<Stop> before = stop.save();
     stop.stop(Stop::Why::look_again); // should the block hook see anything: charge nothing
-    uc_emu_start(engine.handle(), engine.start_address(), pc, 0, 0);
+    engine.start(engine.start_address(), pc);
     stop.restore(std::move(before));
     engine.forget_translations(pc, 4);
 }
@@ -212,8 +210,8 @@ RunResult Cpu::Impl::step_one() {
         limit_cycles = slice_end = never;
         stop.go_on();
         forget_step();
-        const uc_err err = uc_emu_start(
-            engine.handle(), pc | (reg(UC_ARM_REG_CPSR) & cpsr_thumb ? 1 : 0), no_until, 0, 1);
+        const uc_err err =
+            engine.start(pc | (reg(UC_ARM_REG_CPSR) & cpsr_thumb ? 1 : 0), no_until, 1);
         const bool ran = d.step_entered || d.blocks_at_step != blocks;
         // The count covers the block charged when it was entered, but only the instruction
         // stepped has run: its accesses brought the board up to their own cycles, and the

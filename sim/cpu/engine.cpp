@@ -41,10 +41,25 @@ uint8_t* Engine::host_pointer(uint32_t address, size_t size) {
     return nullptr;
 }
 
-void Engine::add_hook(int type, void* callback, void* user, uint64_t begin, uint64_t end,
-                      const char* what) {
+uc_hook Engine::add_hook(int type, void* callback, void* user, uint64_t begin, uint64_t end,
+                         const char* what) {
     uc_hook h;
     check(uc_hook_add(uc_.get(), &h, type, callback, user, begin, end), what);
+    return h;
+}
+
+void Engine::map_mmio(uint64_t begin, size_t size, uc_cb_mmio_read_t read, uc_cb_mmio_write_t write,
+                      void* user) {
+    check(uc_mmio_map(uc_.get(), begin, size, read, user, write, user), "peripheral window");
+}
+
+void Engine::read_registers(std::span<const int> ids, std::span<uint32_t> values) const {
+    std::array<void*, 17> pointers;
+    for (size_t i = 0; i < ids.size(); ++i)
+        pointers[i] = &values[i];
+    // The engine takes the register list as non-const; it does not write it.
+    uc_reg_read_batch(uc_.get(), const_cast<int*>(ids.data()), pointers.data(),
+                      static_cast<int>(ids.size()));
 }
 
 void Engine::forget_translations(uint32_t address, size_t size) {

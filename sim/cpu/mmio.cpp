@@ -29,20 +29,18 @@ void Cpu::Impl::map_peripherals() {
         Window& w = windows.emplace_back(Window{this, static_cast<uint32_t>(begin), {}});
         for (const Bus::Region& r : board.bus().regions())
             if (r.base >= begin && r.base < end) w.regions.push_back(r);
-        check(uc_mmio_map(
-                  engine.handle(), begin, end - begin,
-                  [](uc_engine*, uint64_t offset, unsigned size, void* user) -> uint64_t {
-                      const auto* w = static_cast<const Window*>(user);
-                      return w->impl->mmio_read(*w, static_cast<uint32_t>(offset), size);
-                  },
-                  &w,
-                  [](uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* user) {
-                      const auto* w = static_cast<const Window*>(user);
-                      w->impl->mmio_write(*w, static_cast<uint32_t>(offset), size,
-                                          static_cast<uint32_t>(value));
-                  },
-                  &w),
-              "peripheral window");
+        engine.map_mmio(
+            begin, end - begin,
+            [](uc_engine*, uint64_t offset, unsigned size, void* user) -> uint64_t {
+                const auto* w = static_cast<const Window*>(user);
+                return w->impl->mmio_read(*w, static_cast<uint32_t>(offset), size);
+            },
+            [](uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* user) {
+                const auto* w = static_cast<const Window*>(user);
+                w->impl->mmio_write(*w, static_cast<uint32_t>(offset), size,
+                                    static_cast<uint32_t>(value));
+            },
+            &w);
     }
 }
 

@@ -35,7 +35,7 @@ RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
                 slice_end, board.clock().cycles_after_seconds(std::min(left, debug_slice_seconds)));
         stop.go_on();
 
-        const uc_err err = uc_emu_start(engine.handle(), engine.start_address(), no_until, 0, 0);
+        const uc_err err = engine.start(engine.start_address());
         // Stopped inside a block for the debugger, the block's count is ahead of the code run
         // (nor is the block that hit a watchpoint caught up with: it goes back to its start).
         if (!debug || (!debug->inside_charged && !debug->roll_back)) catch_up();

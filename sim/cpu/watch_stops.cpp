@@ -20,12 +20,7 @@ constexpr std::array<int, 17> kept_registers = {
 
 void Cpu::Impl::note_block_start(uint32_t address, uint32_t size) {
     DebugSession::WatchStart& s = debug->watch_start;
-    std::array<void*, kept_registers.size()> pointers;
-    for (size_t i = 0; i < pointers.size(); ++i)
-        pointers[i] = &s.regs[i];
-    // The engine takes the register list as non-const; it does not write it.
-    uc_reg_read_batch(engine.handle(), const_cast<int*>(kept_registers.data()), pointers.data(),
-                      static_cast<int>(kept_registers.size()));
+    engine.read_registers(kept_registers, s.regs);
     s.address = address;
     s.size = size;
     s.time = time.mark();
