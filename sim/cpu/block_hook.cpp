@@ -30,7 +30,7 @@ void Cpu::Impl::add_flash_read_hook() {
 
 void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
     time.registers_changed();
-    if (debug && debug->checks && debug_block(address, size)) return;
+    if (debug && debug->checks() && debug_block(address, size)) return;
     if (!stop.stopped() && !time.settled()) settle(address);
     if (!stop.stopped() && stop.reaches(address)) stop.stop({Stop::Why::reached, address});
     if (stop.stopped() || (time.cycles >= deadline() && !run_due_events())) {
@@ -46,14 +46,9 @@ void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
     const CachedBlock& block = costs.at(address, size, engine);
     if (block.cost.invalid_what != nullptr) return refuse_block(address, &block.cost);
     // While watching, the start of a block that may make an access, to put it back on a hit.
-    if (debug && debug->watch_hook != 0 && !debug->stepping) {
-        if (block.cost.has_store || block.cost.has_load)
-            note_block_start(address, size);
-        else
-            debug->watch_start.valid = false;
-    }
+    if (debug && debug->watching()) debug->block_entered(address, size, block.cost, counts);
     time.enter(address, block, in_flash ? board.flash_wait_states() : 0);
-    ++blocks;
+    ++counts.blocks;
     poll.begin_block();
 }
 

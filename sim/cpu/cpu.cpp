@@ -33,10 +33,10 @@ void Cpu::set_poll_skip(bool on) {
     impl_->poll.skip = on;
 }
 uint64_t Cpu::blocks() const {
-    return impl_->blocks;
+    return impl_->counts.blocks;
 }
 uint64_t Cpu::peripheral_writes() const {
-    return impl_->peripheral_writes;
+    return impl_->counts.peripheral_writes;
 }
 
 uint64_t Cpu::cycles() const {

@@ -1,8 +1,9 @@
 // The CPU's engine set-up: Unicorn as an ARM7TDMI, flash and RAM mapped onto host memory and
-// loaded from the ELF, the reset vector.
+// loaded from the ELF, the reset vector; its calls, and its errors as faults.
 #include "sim/cpu/engine.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace sim {
 
@@ -69,6 +70,31 @@ void Engine::forget_translations(uint32_t address, size_t size) {
             uc_ctl_remove_cache(uc_.get(), view + offset, view + offset + size);
     } else {
         uc_ctl_remove_cache(uc_.get(), address, address + size);
+    }
+}
+
+std::optional<Fault> Engine::error_fault(uc_err err, uint32_t block) const {
+    const uint32_t pc = reg(UC_ARM_REG_PC);
+    switch (err) {
+    case UC_ERR_OK:
+        return std::nullopt;
+    case UC_ERR_INSN_INVALID: {
+        uint32_t insn = 0;
+        if (const uint8_t* p = host_pointer(pc, 4)) std::memcpy(&insn, p, 4);
+        return Fault{Fault::Kind::invalid_instruction, pc, 0, insn, 0, "undefined instruction"};
+    }
+    // The memory fault hook has made these faults with their addresses; these are for an
+    // access it did not see.
+    case UC_ERR_READ_UNMAPPED:
+    case UC_ERR_WRITE_UNMAPPED:
+    case UC_ERR_WRITE_PROT:
+        return Fault{Fault::Kind::engine, block, 0, 0, 0, uc_strerror(err)};
+    case UC_ERR_FETCH_UNMAPPED:
+    case UC_ERR_FETCH_PROT:
+        return Fault{Fault::Kind::engine_fetch, 0, 0, 0, 0, uc_strerror(err)};
+    default:
+        return Fault{
+            Fault::Kind::engine, pc, 0, 0, 0, std::string("CPU engine: ") + uc_strerror(err)};
     }
 }
 

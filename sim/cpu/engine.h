@@ -6,6 +6,7 @@
 #include "sim/core/device.h"
 #include "sim/cpu/cpu_types.h"
 #include "sim/cpu/elf_image.h"
+#include "sim/cpu/fault.h"
 #include "sim/cpu/memory_map.h"
 
 #include <unicorn/unicorn.h>
@@ -13,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -83,7 +85,10 @@ class Engine {
     }
     // From inside a hook: the engine stops before the next block.
     void stop() { uc_emu_stop(uc_.get()); }
-    static const char* error_text(uc_err err) { return uc_strerror(err); }
+    // The fault that a run which ended with `err` met, nullopt for none; `block`: the block
+    // running (the engine leaves the PC of a faulting access there or where it was last
+    // written).
+    std::optional<Fault> error_fault(uc_err err, uint32_t block) const;
 
     // A hook on [begin, end] (begin > end: everywhere), for the engine's life or until
     // remove_hook.

@@ -105,33 +105,4 @@ void Cpu::Impl::fail_device(const char* what) {
     fail({Fault::Kind::device, time.access_pc(), 0, 0, 0, what});
 }
 
-std::optional<Fault> Cpu::Impl::engine_error(uc_err err) {
-    const uint32_t pc = reg(UC_ARM_REG_PC);
-    switch (err) {
-    case UC_ERR_OK:
-        return std::nullopt;
-    case UC_ERR_INSN_INVALID: {
-        uint32_t insn = 0;
-        if (const uint8_t* p = engine.host_pointer(pc, 4)) std::memcpy(&insn, p, 4);
-        return Fault{Fault::Kind::invalid_instruction, pc, 0, insn, 0, "undefined instruction"};
-    }
-    // The memory fault hook has made these faults with their addresses; these are for an
-    // access it did not see.
-    case UC_ERR_READ_UNMAPPED:
-    case UC_ERR_WRITE_UNMAPPED:
-    case UC_ERR_WRITE_PROT:
-        return Fault{Fault::Kind::engine, time.address(), 0, 0, 0, Engine::error_text(err)};
-    case UC_ERR_FETCH_UNMAPPED:
-    case UC_ERR_FETCH_PROT:
-        return Fault{Fault::Kind::engine_fetch, 0, 0, 0, 0, Engine::error_text(err)};
-    default:
-        return Fault{Fault::Kind::engine,
-                     pc,
-                     0,
-                     0,
-                     0,
-                     std::string("CPU engine: ") + Engine::error_text(err)};
-    }
-}
-
 } // namespace sim

@@ -62,7 +62,7 @@ declare -A cpu_rank=(
     [memory_map]=0 [fault]=0 [cpu_debugger]=0 [elf_image]=0 [arm_timing]=0
     [cpu_types]=1
     [engine]=2 [stop_state]=2 [poll_detector]=2
-    [block_costs]=3
+    [block_costs]=3 [dma_port]=3
     [block_timeline]=4
     [debug_session]=5
     [cpu]=6
