@@ -1,13 +1,13 @@
 #!/bin/bash
 # The virtual board's layers as sim/README.md draws them, checked on every #include "sim/..."
 # line under sim/: a directory includes only from lower layers (or from itself), never from a
-# higher one or from a sibling on its own layer. The two small screen headers (its size and the
-# RGB565 widening) sit below everything and include nothing. Then the seam: the front ends
-# (sim/cli, tests/system, bench) hold a Machine and never the board, its scheduler or a device.
-# Inside sim/cpu, the parts stand below the CPU's face and Impl. Last the models' registers:
-# a stored register is its header's row and nothing more, so no
-# model copies a row's reset value, handles a register that only stores, or resets without
-# its table.
+# higher one or from a sibling on its own layer. The small screen headers (its size, the
+# RGB565 widening, the frame as the views read it) sit below everything and include nothing.
+# Then the seam: the front ends (sim/cli, tests/system, bench) hold a Machine and never the
+# board, its scheduler or a device. Inside sim/cpu, the parts stand below the CPU's face and
+# Impl. Last the models' registers: a stored register is its header's row and nothing more,
+# so no model copies a row's reset value, handles a register that only stores, or resets
+# without its table.
 # Usage: check_layers.sh SOURCE_DIR
 set -u
 cd "$1" || exit 2
@@ -24,7 +24,7 @@ declare -A layer=(
     [machine]=6
     [cli]=7
 )
-leaf_headers='^sim/screen/(geometry|rgb565)\.h$'
+leaf_headers='^sim/screen/(geometry|rgb565|frame)\.h$'
 
 status=0
 for dir in sim/*/; do
