@@ -4,13 +4,16 @@
 #include "device.h"
 
 #include <algorithm>
+#include <string>
 
 namespace sim {
 
 StoredRegisters::StoredRegisters(std::span<const Register> table, uint32_t base)
     : table_(table), base_(base) {
     for (const Register& r : table)
-        if (words_.size() < r.offset / 4 + r.count) words_.resize(r.offset / 4 + r.count, 0);
+        if (r.offset / 4 + r.count > max_words)
+            throw SimError(std::string("register ") + r.name + " lies beyond the " +
+                           std::to_string(max_words) + " words a model's registers may span");
     reset();
 }
 

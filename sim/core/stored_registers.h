@@ -3,9 +3,9 @@
 // or its reset value without a line of the model's own.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 namespace sim {
 
@@ -13,8 +13,14 @@ struct Register;
 
 class StoredRegisters {
   public:
-    // table: the model's, which must outlive it; base: what the table's names are less
-    // (SIM_REGISTER's register_base: the peripheral's base, or 0 where the names are offsets).
+    // The words a model's registers span from its base: the largest peripheral window's
+    // registers and its DMA channels'. Held in place, so that a port store reaches its word
+    // as directly as a member of the model (the PIO's latches take millions a screen).
+    static constexpr uint32_t max_words = 128;
+
+    // table: the model's, which must outlive it and lie within max_words; base: what the
+    // table's names are less (SIM_REGISTER's register_base: the peripheral's base, or 0 where
+    // the names are offsets). Throws SimError for a table beyond max_words.
     StoredRegisters(std::span<const Register> table, uint32_t base);
 
     // Every register at its row's reset value, each word of a bank alike.
@@ -29,7 +35,7 @@ class StoredRegisters {
   private:
     std::span<const Register> table_;
     uint32_t base_;
-    std::vector<uint32_t> words_; // by word offset
+    std::array<uint32_t, max_words> words_{}; // by word offset
 };
 
 } // namespace sim

@@ -29,6 +29,7 @@ class DmaPort final : public SystemMemory {
     // (sim/devices/pdc.h).
     unsigned take_cycles() {
         const Cycles taken = context_.bus_taken() - counted_;
+        if (taken == 0) return 0; // most accesses: no transfer since the last
         counted_ += taken;
         return static_cast<unsigned>(taken);
     }

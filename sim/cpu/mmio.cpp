@@ -99,7 +99,7 @@ void Cpu::Impl::check_flash_speed() {
 
 // A device may have changed the clock or halted the board.
 void Cpu::Impl::after_access() {
-    time.add_extra(dma.take_cycles());
+    if (const unsigned taken = dma.take_cycles()) time.add_extra(taken);
     if (board.halt_reason() || board.mck_hz() != clock_hz) stop.stop(Stop::Why::look_again);
 }
 

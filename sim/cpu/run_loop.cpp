@@ -72,7 +72,7 @@ std::optional<RunResult> Cpu::Impl::stop_result(uc_err err) {
 void Cpu::Impl::catch_up() {
     try {
         board.scheduler().advance_to(time.cycles);
-        time.add_extra(dma.take_cycles());
+        if (const unsigned taken = dma.take_cycles()) time.add_extra(taken);
     } catch (const std::exception& e) {
         fail_device(e.what());
     }
