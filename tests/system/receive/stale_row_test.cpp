@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -95,6 +96,33 @@ TEST_P(StaleRow, ShownWithinASecondOfTheThreshold) {
     // Redrawn once a second while the line stays quiet.
     ASSERT_TRUE(run_until_row("NO DATA FOR   4 s", 1.1)) << screen_dump(machine());
     ASSERT_TRUE(run_until_row("NO DATA FOR   5 s", 1.1)) << screen_dump(machine());
+}
+
+// The row says N seconds no sooner than N seconds after the page last showed an RMC sentence
+// (where the firmware notes the time), whenever in a tick of the interval timer that came.
+TEST_P(StaleRow, IsNeverEarly) {
+    for (const double late_s : {0.0, 0.03, 0.06, 0.09}) {
+        sim::Machine machine(GetParam().elf);
+        std::vector<uint8_t> input(static_cast<size_t>(late_s * 960), '\n');
+        const std::vector<uint8_t> epochs = three_epochs();
+        input.insert(input.end(), epochs.begin(), epochs.end());
+        machine.connect_nmea(input, sim::Pace::receiver);
+        // Pages come a second apart, the first after the splash.
+        double rmc_shown = 0;
+        while (machine.run_to("stale_row_rmc_shown()", rmc_shown > 0 ? 1.5 : 6).end ==
+               sim::RunResult::End::reached)
+            rmc_shown = machine.seconds();
+        ASSERT_GT(rmc_shown, 0) << "no page with an RMC sentence";
+        for (int seconds = stale_seconds; seconds <= stale_seconds + 1; ++seconds) {
+            char want[32];
+            std::snprintf(want, sizeof want, "NO DATA FOR %3d s", seconds);
+            while (text(machine).rfind(want, 0) != 0 && machine.seconds() < rmc_shown + 10)
+                ASSERT_FALSE(machine.run_for(0.001).faulted());
+            EXPECT_GE(machine.seconds() - rmc_shown, seconds)
+                << want << ", " << late_s << " s late";
+            EXPECT_LE(machine.seconds() - rmc_shown, seconds + 1.1) << want;
+        }
+    }
 }
 
 TEST_P(StaleRow, NextPageWithAnRmcSentenceClearsIt) {
