@@ -125,6 +125,27 @@ TEST_P(StaleRow, IsNeverEarly) {
     }
 }
 
+// The rows of each page the board records over the 1 Hz sample at poll pace, run for `seconds`.
+std::vector<std::string> recorded_pages(sim::Machine& machine, double seconds) {
+    std::vector<std::string> rows;
+    const auto record =
+        machine.record_pages([&](const sim::PageDrawn& page) { rows.push_back(page.rows); });
+    machine.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::poll);
+    EXPECT_FALSE(machine.run_for(seconds).faulted());
+    record->finish();
+    return rows;
+}
+
+// The row's redraws while the line is quiet are no pages: the record holds the default image's
+// pages, one for each page of fixes, and nothing after them.
+TEST_P(StaleRow, RedrawsAreNoPages) {
+    sim::Machine reference(system_test::firmware_elf());
+    const std::vector<std::string> want = recorded_pages(reference, 60);
+    const std::vector<std::string> got = recorded_pages(machine(), 60);
+    EXPECT_EQ(text(machine()).rfind("NO DATA FOR", 0), 0u) << screen_dump(machine());
+    EXPECT_EQ(got, want);
+}
+
 TEST_P(StaleRow, NextPageWithAnRmcSentenceClearsIt) {
     machine().connect_nmea(three_epochs(), sim::Pace::receiver);
     run_until_sent();
