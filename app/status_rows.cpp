@@ -13,17 +13,15 @@
 #include <stdio.h>
 #include <string.h>
 
+char status_fix_text[ROW_CELLS + 1];
+uint32_t status_hdop_shown = 0;
+uint32_t status_date_shown = 0;
+bool status_fix_void = false;
+
 namespace {
 
 constexpr int latitude_degree_row = 8, longitude_minute_row = 11;
 constexpr unsigned hdop_most_tenths = 99999; // 9999.9, far beyond any receiver's
-
-// What each row shows now, as little as tells it apart; all rows blank at power-up. The fix
-// row's text as draw_page_line cuts it; the others as a key, 0 for a blank row.
-char fix_row_text[ROW_CELLS + 1];
-uint32_t hdop_shown = 0; // 1: "HDOP :" alone; 2 + tenths otherwise
-uint32_t date_shown = 0; // yyyymmdd
-bool fix_void = false;
 
 // The fix qualities NMEA 0183 numbers 0 to 8 (GGA field 6).
 const char* const quality_names[] = {"none",      "GPS",       "DGPS",   "PPS",      "RTK",
@@ -63,22 +61,22 @@ const char* hdop_band(unsigned tenths) {
 
 void show_fix_status() {
     const bool now_void = GPRMC[1][0] == 'V' && GPRMC[1][1] == '\0';
-    if (now_void != fix_void)
+    if (now_void != status_fix_void)
         draw_page_line(VOID_FIX_ROW, now_void ? "NO FIX" : "", RGB565_RED, RGB565_WHITE);
-    fix_void = now_void;
+    status_fix_void = now_void;
 }
 
 void show_local_date() {
     CalendarDate date{};
     const bool known = local_date(GPRMC[8], GPRMC[0], GPS_LOCAL_TIME_MINUTES, &date);
     const uint32_t key = known ? uint32_t(date.year * 10000 + date.month * 100 + date.day) : 0;
-    if (key == date_shown) return;
+    if (key == status_date_shown) return;
     lcd_buffer[0] = '\0';
     if (known)
         snprintf(lcd_buffer, sizeof lcd_buffer, "Date : %04d-%02d-%02d", date.year, date.month,
                  date.day);
     draw_page_line(LOCAL_DATE_ROW, lcd_buffer, RGB565_RED, RGB565_GREEN);
-    date_shown = key;
+    status_date_shown = key;
 }
 
 void show_fix_quality() {
@@ -88,16 +86,16 @@ void show_fix_quality() {
              named ? quality_names[quality[0] - '0'] : quality, GPGGA[6]);
     // Cut as draw_page_line cuts it, so that a change beyond the row's cells draws nothing.
     lcd_buffer[ROW_CELLS] = '\0';
-    if (strncmp(lcd_buffer, fix_row_text, sizeof fix_row_text) == 0) return;
+    if (strncmp(lcd_buffer, status_fix_text, sizeof status_fix_text) == 0) return;
     draw_page_line(FIX_QUALITY_ROW, lcd_buffer, RGB565_RED, RGB565_GREEN);
-    memcpy(fix_row_text, lcd_buffer, sizeof fix_row_text);
+    memcpy(status_fix_text, lcd_buffer, sizeof status_fix_text);
 }
 
 void show_hdop() {
     unsigned tenths = 0;
     const bool known = tenths_of(GPGGA[7], &tenths);
     const uint32_t key = known ? 2 + tenths : 1;
-    if (key == hdop_shown) return;
+    if (key == status_hdop_shown) return;
     if (!known)
         strcpy(lcd_buffer, "HDOP :");
     else if (tenths > hdop_most_tenths)
@@ -106,11 +104,11 @@ void show_hdop() {
         snprintf(lcd_buffer, sizeof lcd_buffer, "HDOP : %u.%u %s", tenths / 10, tenths % 10,
                  hdop_band(tenths));
     draw_page_line(HDOP_ROW, lcd_buffer, RGB565_RED, RGB565_CYAN);
-    hdop_shown = key;
+    status_hdop_shown = key;
 }
 
 int status_glyph_colour(int row) {
     const bool position = row >= latitude_degree_row && row <= longitude_minute_row;
-    return fix_void && position ? RGB565_GREY : RGB565_RED;
+    return status_fix_void && position ? RGB565_GREY : RGB565_RED;
 }
 #endif

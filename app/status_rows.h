@@ -4,10 +4,21 @@
 // more than the page without them.
 #pragma once
 
+#include "app/status_page.h"
+
+#include <stdint.h>
+
 constexpr int FIX_QUALITY_ROW = 0;
 constexpr int HDOP_ROW = 1;
 constexpr int LOCAL_DATE_ROW = 5;
 constexpr int VOID_FIX_ROW = 14;
+
+// What each row shows now, as little as tells it apart; all rows blank at power-up: the fix row's
+// text as draw_page_line cuts it, the others as a key, 0 for a blank row.
+extern char status_fix_text[ROW_CELLS + 1];
+extern uint32_t status_hdop_shown; // 1: "HDOP :" alone; 2 + tenths otherwise
+extern uint32_t status_date_shown; // yyyymmdd
+extern bool status_fix_void;       // the last RMC sentence said V
 
 // Row 14 from GPRMC row 1 (the status): "NO FIX", red on white, for V; blank otherwise. A void
 // fix greys the latitude and longitude rows drawn after it (status_glyph_colour).
