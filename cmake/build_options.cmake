@@ -28,6 +28,21 @@ set_property(CACHE GPS_PAGE PROPERTY STRINGS specified status)
 set(TFTLCD_GLYPHS stream CACHE STRING "Opaque glyphs: stream (one GRAM window per cell) or pixel")
 set_property(CACHE TFTLCD_GLYPHS PROPERTY STRINGS stream pixel)
 
+# two_valued_option(VARIABLE DEFAULT OTHER DEFINE KEY), inside gps_option_definitions:
+# ${prefix}VARIABLE is DEFAULT (or unset) or OTHER; DEFINE is 0 or 1 accordingly, and the record
+# names KEY=OTHER only for OTHER.
+macro(two_valued_option variable default other define key)
+  set(value "${${prefix}${variable}}")
+  if(value STREQUAL "${other}")
+    list(APPEND definitions ${define}=1)
+    list(APPEND record "${key}=${other}")
+  elseif(value MATCHES "^(${default})?$")
+    list(APPEND definitions ${define}=0)
+  else()
+    message(FATAL_ERROR "${prefix}${variable} is '${value}': it must be ${default} or ${other}")
+  endif()
+endmacro()
+
 # gps_option_definitions(OUT PREFIX): checks ${PREFIX}GPS_TALKERS, ${PREFIX}LOCAL_TIME,
 # ${PREFIX}GPS_RECEIVE (poll when unset), ${PREFIX}GPS_STALE_SECONDS (0 when unset),
 # ${PREFIX}GPS_PAGE (specified when unset) and ${PREFIX}TFTLCD_GLYPHS (stream when unset) and
@@ -63,15 +78,7 @@ function(gps_option_definitions out prefix)
   list(APPEND definitions GPS_LOCAL_TIME_MINUTES=${minutes})
   list(APPEND record "local-time=${local_time}")
 
-  set(receive "${${prefix}GPS_RECEIVE}")
-  if(receive STREQUAL "dma")
-    list(APPEND definitions GPS_RECEIVE_DMA=1)
-    list(APPEND record "receive=dma")
-  elseif(receive MATCHES "^(poll)?$")
-    list(APPEND definitions GPS_RECEIVE_DMA=0)
-  else()
-    message(FATAL_ERROR "${prefix}GPS_RECEIVE is '${receive}': it must be poll or dma")
-  endif()
+  two_valued_option(GPS_RECEIVE poll dma GPS_RECEIVE_DMA receive)
 
   set(stale "${${prefix}GPS_STALE_SECONDS}")
   if(stale STREQUAL "")
@@ -87,15 +94,7 @@ function(gps_option_definitions out prefix)
     list(APPEND record "stale=${stale}s")
   endif()
 
-  set(page "${${prefix}GPS_PAGE}")
-  if(page STREQUAL "status")
-    list(APPEND definitions GPS_PAGE_STATUS=1)
-    list(APPEND record "page=status")
-  elseif(page MATCHES "^(specified)?$")
-    list(APPEND definitions GPS_PAGE_STATUS=0)
-  else()
-    message(FATAL_ERROR "${prefix}GPS_PAGE is '${page}': it must be specified or status")
-  endif()
+  two_valued_option(GPS_PAGE specified status GPS_PAGE_STATUS page)
 
   set(glyphs "${${prefix}TFTLCD_GLYPHS}")
   if(glyphs STREQUAL "pixel")
