@@ -32,12 +32,11 @@ void PrintTo(const Case& c, std::ostream* out) {
     *out << c.image << " " << c.stream.name;
 }
 
-std::vector<Case> cases() {
+// Every stream, on the image named.
+std::vector<Case> cases(const char* image, const char* elf) {
     std::vector<Case> all;
-    for (const HostileStream& stream : system_test::hostile_streams()) {
-        all.push_back({"default", GPS_FIRMWARE_ELF, stream});
-        all.push_back({"status", GPS_STATUS_FIRMWARE_ELF, stream});
-    }
+    for (const HostileStream& stream : system_test::hostile_streams())
+        all.push_back({image, elf, stream});
     return all;
 }
 
@@ -83,8 +82,14 @@ TEST_P(HostileInput, EndsInBounds) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, HostileInput, ::testing::ValuesIn(cases()), [](const auto& info) {
-    return std::string(info.param.image) + "_" + info.param.stream.name;
-});
+std::string stream_name(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.stream.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, HostileInput,
+                         ::testing::ValuesIn(cases("default", GPS_FIRMWARE_ELF)), stream_name);
+INSTANTIATE_TEST_SUITE_P(Status, HostileInput,
+                         ::testing::ValuesIn(cases("status", GPS_STATUS_FIRMWARE_ELF)),
+                         stream_name);
 
 } // namespace

@@ -3,11 +3,15 @@
 // fix keep their text and turn grey), its status rows say what the last fix said, and the date
 // follows the local time across midnight into a new year.
 #include "sim/machine/page_record.h"
+#include "sim/screen/png_writer.h"
+#include "sim/screen/rgb565.h"
 #include "tests/system/support/system_test.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -59,7 +63,7 @@ class StatusImage : public ::testing::Test {
 
 class StatusFrames : public StatusImage, public ::testing::WithParamInterface<std::string> {};
 
-TEST_P(StatusFrames, MatchDefaultOnItsRows) {
+TEST_P(StatusFrames, MatchDefault) {
     sim::Machine reference(system_test::firmware_elf());
     for (sim::Machine* board : {&machine(), &reference})
         board->connect_nmea(system_test::sample(GetParam()), sim::Pace::poll);
@@ -95,7 +99,7 @@ std::string padded(const std::string& text) {
     return (text + std::string(30, ' ')).substr(0, 30);
 }
 
-TEST_P(StatusRows, SayWhatTheLastFixSaid) {
+TEST_P(StatusRows, SayTheLastFix) {
     const RowsCase& c = GetParam();
     machine().connect_nmea(system_test::sample(c.sample), sim::Pace::poll);
     ASSERT_EQ(machine().run_for(180).end, sim::RunResult::End::waits_for_ever);
@@ -156,6 +160,48 @@ TEST_F(StatusImage, DateFollowsMidnightIntoANewYear) {
     EXPECT_EQ(pages.front().rows.substr(0, 8), "23:59:45");
     EXPECT_NE(pages.front().rows.find("| Fix : DGPS Sats : 11 | HDOP : 0.8 ideal |"),
               std::string::npos);
+}
+
+// The whole frame of the image on the year-end sample at its 28th page, a void fix just after
+// midnight: every status row shows, the position rows grey. Compared pixel for pixel with the
+// golden picture kept beside this test; GPS_GOLDEN_UPDATE=1 writes the golden afresh from the
+// frame (look at it before committing it).
+const std::string golden = std::string(GPS_GOLDEN_DIR) + "/status-void-fix.png";
+
+// The golden picture's pixels as 8-bit RGB, row after row; empty when it cannot be read.
+std::vector<uint8_t> golden_rgb() {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, golden.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (image.width != unsigned(sim::Machine::frame_width) ||
+        image.height != unsigned(sim::Machine::frame_height) ||
+        !png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return {};
+    }
+    return pixels;
+}
+
+TEST_F(StatusImage, VoidFixFrameIsTheGolden) {
+    machine().connect_nmea(system_test::sample("month-end-1hz.nmea"), sim::Pace::poll);
+    for (int pass = 0; pass < 28; ++pass)
+        ASSERT_EQ(machine().run_to("usart0_init()", 30).end, sim::RunResult::End::reached);
+    ASSERT_TRUE(says_no_fix(machine())) << screen_dump(machine());
+    const std::vector<uint16_t> frame = machine().frame();
+    const char* update = std::getenv("GPS_GOLDEN_UPDATE");
+    if (update != nullptr && std::string(update) == "1") sim::write_png(golden, frame);
+    const std::vector<uint8_t> want = golden_rgb();
+    ASSERT_EQ(want.size(), frame.size() * 3) << "cannot read " << golden;
+    for (size_t k = 0; k < frame.size(); ++k) {
+        const sim::screen::Rgb888 got = sim::screen::rgb888(frame[k]);
+        if (got.r == want[3 * k] && got.g == want[3 * k + 1] && got.b == want[3 * k + 2]) continue;
+        ADD_FAILURE() << "pixel (" << k % sim::Machine::frame_width << ", "
+                      << k / sim::Machine::frame_width << ") differs from " << golden << "\n"
+                      << screen_dump(machine());
+        break;
+    }
 }
 
 } // namespace

@@ -27,7 +27,7 @@ constexpr int east_0330 = 3 * 60 + 30, west_0500 = -5 * 60, east_1400 = 14 * 60,
 
 class LocalDate : public ::testing::TestWithParam<DateCase> {};
 
-TEST_P(LocalDate, FollowsTheLocalTime) {
+TEST_P(LocalDate, Follows) {
     const DateCase& c = GetParam();
     CalendarDate date{1, 2, 3};
     EXPECT_EQ(local_date(c.ddmmyy, c.hhmmss, c.offset_minutes, &date), c.known);

@@ -46,7 +46,7 @@ void PrintTo(const FieldCase& c, std::ostream* out) {
 
 class FixQuality : public AppTest, public ::testing::WithParamInterface<FieldCase> {};
 
-TEST_P(FixQuality, IsNamedBesideTheSatellites) {
+TEST_P(FixQuality, IsNamed) {
     strcpy(GPGGA[5], GetParam().field);
     strcpy(GPGGA[6], "07");
     show_fix_quality();
@@ -82,7 +82,7 @@ TEST_F(StatusRows, FixRowKeepsToItsCells) {
 
 class Hdop : public AppTest, public ::testing::WithParamInterface<FieldCase> {};
 
-TEST_P(Hdop, HasOneDecimalAndItsBand) {
+TEST_P(Hdop, Shows) {
     strcpy(GPGGA[7], GetParam().field);
     show_hdop();
     EXPECT_EQ(console.text(HDOP_ROW), GetParam().shown);
