@@ -146,6 +146,32 @@ TEST_P(StaleRow, RedrawsAreNoPages) {
     EXPECT_EQ(got, want);
 }
 
+// The emulated times at which USART0 delivered each line of `sample` at poll pace.
+std::vector<double> line_times(sim::Machine& machine, const char* sample) {
+    std::vector<double> times;
+    machine.subscribe_log([&](const sim::Event& e) {
+        if (e.what == sim::EventWhat::line_received) times.push_back(e.time);
+    });
+    machine.connect_nmea(system_test::sample(sample), sim::Pace::poll);
+    EXPECT_FALSE(machine.run_for(40).faulted());
+    return times;
+}
+
+// At poll pace a character comes as soon as the firmware looks for one, so waiting with the
+// timer beside the receiver costs no time: each line follows the one before as soon as on the
+// default image, give or take the few cycles the timer's reads take.
+TEST_P(StaleRow, PollPaceWaitsNoLongerThanTheDefault) {
+    for (const char* sample : {"sample-1hz.nmea", "nmea23-1hz.nmea", "ten-sentences-1hz.nmea"}) {
+        sim::Machine reference(system_test::firmware_elf()), image(GetParam().elf);
+        const std::vector<double> want = line_times(reference, sample);
+        const std::vector<double> got = line_times(image, sample);
+        ASSERT_EQ(got.size(), want.size()) << sample;
+        for (size_t k = 1; k < got.size(); ++k)
+            ASSERT_LE(got[k] - got[k - 1], want[k] - want[k - 1] + 0.002)
+                << sample << ": line " << k << " at " << got[k] << " s";
+    }
+}
+
 TEST_P(StaleRow, NextPageWithAnRmcSentenceClearsIt) {
     machine().connect_nmea(three_epochs(), sim::Pace::receiver);
     run_until_sent();
