@@ -28,8 +28,9 @@ int days_in_month(int month, int year) {
 
 // ddmmyy, six digits and nothing after them, naming a day that exists.
 bool utc_date(const char* ddmmyy, CalendarDate* date) {
-    const int day = two_digits(ddmmyy), month = two_digits(ddmmyy + 2);
-    const int yy = day < 0 || month < 0 ? -1 : two_digits(ddmmyy + 4);
+    // Each pair only when the one before it was digits: a shorter field ends at its NUL.
+    const int day = two_digits(ddmmyy), month = day < 0 ? -1 : two_digits(ddmmyy + 2);
+    const int yy = month < 0 ? -1 : two_digits(ddmmyy + 4);
     if (yy < 0 || ddmmyy[6] != '\0') return false;
     const int year = yy >= 80 ? 1900 + yy : 2000 + yy;
     if (month < 1 || month > 12 || day < 1 || day > days_in_month(month, year)) return false;
