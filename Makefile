@@ -10,10 +10,11 @@
 # make fuzz-merge  the kept corpus's new inputs into the seed corpus, for a commit
 #
 # Firmware build options: make firmware GPS_TALKERS=any LOCAL_TIME=-05:00 GPS_RECEIVE=dma
-# GPS_STALE_SECONDS=3 (likewise run and flash) builds build/arm with them. make test and make
-# bench build build/arm with the defaults, build/arm-options, the second image, with the options
-# given (any and -05:00 unless told), and the receive images: build/arm-dma (GPS_RECEIVE=dma),
-# build/arm-stale (GPS_STALE_SECONDS=3) and build/arm-dma-stale (both).
+# GPS_STALE_SECONDS=3 GPS_PAGE=status (likewise run and flash) builds build/arm with them. make
+# test and make bench build build/arm with the defaults, build/arm-options, the second image,
+# with the options given (any and -05:00 unless told), the receive images: build/arm-dma
+# (GPS_RECEIVE=dma), build/arm-stale (GPS_STALE_SECONDS=3) and build/arm-dma-stale (both), and
+# the status page's image build/arm-status (GPS_PAGE=status).
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
@@ -32,10 +33,11 @@ GPS_TALKERS ?= GP
 LOCAL_TIME ?= +03:30
 GPS_RECEIVE ?= poll
 GPS_STALE_SECONDS ?= 0
-RECEIVE_IMAGES := arm-dma arm-stale arm-dma-stale
+GPS_PAGE ?= specified
+OPTION_IMAGES := arm-dma arm-stale arm-dma-stale arm-status
 SECOND_OPTIONS := -DGPS_TALKERS=$(SECOND_TALKERS) -DLOCAL_TIME=$(SECOND_LOCAL_TIME)
 
-.PHONY: all deps test-deps firmware probes second-image receive-images reference-image \
+.PHONY: all deps test-deps firmware probes second-image option-images reference-image \
         simulator host test test-clock run flash bench fuzzer fuzz fuzz-merge clean
 
 all: firmware host
@@ -50,7 +52,8 @@ test-deps:
 
 firmware: deps
 	@cmake --preset arm -DGPS_TALKERS=$(GPS_TALKERS) -DLOCAL_TIME=$(LOCAL_TIME) \
-	  -DGPS_RECEIVE=$(GPS_RECEIVE) -DGPS_STALE_SECONDS=$(GPS_STALE_SECONDS) >/dev/null
+	  -DGPS_RECEIVE=$(GPS_RECEIVE) -DGPS_STALE_SECONDS=$(GPS_STALE_SECONDS) \
+	  -DGPS_PAGE=$(GPS_PAGE) >/dev/null
 	@cmake --build --preset arm -j $(JOBS)
 
 second-image: deps
@@ -62,9 +65,10 @@ second-image: deps
 probes: firmware
 	@cmake --build --preset arm --target delay-probe.elf real-text-probe.elf -j $(JOBS)
 
-# The default image with USART0's DMA ring, with the stale-data row, and with both.
-receive-images: deps
-	@for preset in $(RECEIVE_IMAGES); do \
+# The default image with USART0's DMA ring, with the stale-data row, with both, and with the
+# status rows.
+option-images: deps
+	@for preset in $(OPTION_IMAGES); do \
 	  cmake --preset $$preset >/dev/null && cmake --build --preset $$preset -j $(JOBS) || exit 1; \
 	done
 
@@ -91,13 +95,14 @@ test bench: override GPS_TALKERS := GP
 test bench: override LOCAL_TIME := +03:30
 test bench: override GPS_RECEIVE := poll
 test bench: override GPS_STALE_SECONDS := 0
+test bench: override GPS_PAGE := specified
 
 # The suite's own cost: the time stamp before the build, ctest timed and summed per label into
 # build/test-times.txt, which make bench prints.
 test-clock:
 	@mkdir -p build && date +%s.%N >build/test-start
 
-test: test-clock test-deps host probes second-image receive-images reference-image
+test: test-clock test-deps host probes second-image option-images reference-image
 	@scripts/timed-ctest build/test-start build/test-times.txt ctest --preset host
 
 run: firmware simulator
@@ -108,7 +113,7 @@ flash: firmware
 	@scripts/install-deps --flash
 	@scripts/flash $(ELF) $(OPENOCD_INTERFACE)
 
-bench: test-deps host probes second-image receive-images reference-image
+bench: test-deps host probes second-image option-images reference-image
 	@cmake --build --preset host --target bench -j $(JOBS)
 
 fuzzer: deps

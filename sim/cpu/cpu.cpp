@@ -33,10 +33,10 @@ void Cpu::set_poll_skip(bool on) {
     impl_->poll.skip = on;
 }
 uint64_t Cpu::blocks() const {
-    return impl_->blocks;
+    return impl_->counts.blocks;
 }
 uint64_t Cpu::peripheral_writes() const {
-    return impl_->peripheral_writes;
+    return impl_->counts.peripheral_writes;
 }
 
 uint64_t Cpu::cycles() const {
@@ -47,7 +47,7 @@ double Cpu::seconds() const {
 }
 
 uint32_t Cpu::reg(Reg r) const {
-    return impl_->reg(uc_reg(r));
+    return impl_->reg(engine_reg_id(r));
 }
 
 Mode Cpu::mode() const {

@@ -15,15 +15,11 @@ class MemoryController final : public Device {
     MemoryController();
 
     const char* name() const override { return "MC"; }
-    void reset() override;
 
     // FWS: extra wait states of a flash read (0 after reset).
-    unsigned flash_wait_states() const { return (fmr_ & MC_FMR_FWS_MASK) >> MC_FMR_FWS_SHIFT; }
-
-  private:
-    uint32_t read(uint32_t offset) override;
-    void write(uint32_t offset, uint32_t value) override;
-    uint32_t fmr_; // from the register table's reset value
+    unsigned flash_wait_states() const {
+        return (reg(MC_FMR) & MC_FMR_FWS_MASK) >> MC_FMR_FWS_SHIFT;
+    }
 };
 
 } // namespace sim
