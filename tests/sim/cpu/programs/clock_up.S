@@ -1,7 +1,7 @@
 @ The master clock brought up to 47.9232 MHz (PLL / 2) with the values of the firmware's
 @ start-up, with one flash wait state (CASE 0) or none (CASE 1), then an endless loop; or
 @ (CASE 2) to the PLL's 95.8464 MHz with no wait state, where two port stores in a row pulse
-@ the LCD's CS too briefly; or (CASE 3) at 47.9232 MHz, USART0 sending 'U' at 9600 baud for
+@ the LCD's CS too briefly; or (CASE 3) as CASE 0, then USART0 sending 'U' at 9600 baud for
 @ ever, a firmware that transmits.
 #include "board/AT91SAM7X256.h"
 #include "board/start_up.h"
@@ -15,7 +15,7 @@ _start: ldr     pc, =main
 main:   ldr     r0, =WDTC_WDMR
         ldr     r1, =START_WDTC_WDMR
         str     r1, [r0]
-.if CASE == 0
+.if CASE == 0 || CASE == 3
         ldr     r0, =MC_FMR
         ldr     r1, =MC_FMR_FWS_1WS
         str     r1, [r0]
