@@ -24,22 +24,27 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Set on the listener's thread while it runs a connection that found every worker busy.
+// Set on the listener's thread while it runs a connection that found every worker busy and
+// the waiting line full.
 thread_local bool over_cap = false;
 
-// A fixed pool of workers, one per connection the cap allows. With every worker busy (or
-// spoken for), a new connection is run on the listener's own thread, where it is refused at
-// once: it reads nothing, so the listener never waits on a client.
+// A fixed pool of workers, one per connection the cap allows, and a line of as many
+// connections waiting for one. Each newcomer that has to wait closes the oldest slow head to
+// make room (the guard knows which), so the line moves within a moment; when it is full, the
+// newcomer is run on the listener's own thread, where it is refused at once: it reads
+// nothing, so the listener never waits on a client.
 class ConnectionPool final : public httplib::TaskQueue {
   public:
-    explicit ConnectionPool(int workers) {
+    ConnectionPool(int workers, std::function<bool()> make_room)
+        : make_room_(std::move(make_room)) {
         for (int i = 0; i < workers; ++i)
             threads_.emplace_back([this] { work(); });
     }
     void enqueue(std::function<void()> fn) override {
         {
             std::lock_guard lock(mutex_);
-            if (busy_ < threads_.size()) {
+            if (busy_ >= threads_.size()) make_room_();
+            if (busy_ < 2 * threads_.size()) {
                 ++busy_;
                 jobs_.push_back(std::move(fn));
                 ready_.notify_one();
@@ -78,11 +83,12 @@ class ConnectionPool final : public httplib::TaskQueue {
         }
     }
 
+    std::function<bool()> make_room_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::function<void()>> jobs_;
     std::vector<std::thread> threads_;
-    std::size_t busy_ = 0;
+    std::size_t busy_ = 0; // connections running or waiting
     bool stopping_ = false;
 };
 
@@ -111,12 +117,16 @@ int port_of(const sockaddr_storage& a) {
     return 0;
 }
 
-// The vetted request's socket, each read and write bounded by the I/O timeout.
+// The vetted request's socket: reads end at the request's deadline, each write within the I/O
+// timeout (an event stream writes for as long as its page watches).
 class ConnectionStream final : public httplib::Stream {
   public:
-    ConnectionStream(socket_t sock, std::chrono::milliseconds timeout)
-        : sock_(sock), timeout_(timeout) {}
-    bool is_readable() const override { return wait_for(sock_, POLLIN, timeout_); }
+    ConnectionStream(socket_t sock, Clock::time_point deadline, std::chrono::milliseconds timeout)
+        : sock_(sock), deadline_(deadline), timeout_(timeout) {}
+    bool is_readable() const override {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+        return left > 0ms && wait_for(sock_, POLLIN, left);
+    }
     bool is_writable() const override { return wait_for(sock_, POLLOUT, timeout_); }
     ssize_t read(char* ptr, size_t size) override {
         if (!is_readable()) return -1;
@@ -152,11 +162,14 @@ class ConnectionStream final : public httplib::Stream {
     }
 
     socket_t sock_;
+    Clock::time_point deadline_;
     std::chrono::milliseconds timeout_;
 };
 
 const char* reason_phrase(int status) {
     switch (status) {
+    case 400:
+        return "Bad Request";
     case 408:
         return "Request Timeout";
     case 411:
@@ -191,39 +204,17 @@ void close_gently(socket_t sock) {
     ::close(sock);
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-// "localhost:8080" -> "localhost", "[::1]:8080" -> "::1".
-std::string_view host_name(std::string_view host) {
-    if (!host.empty() && host.front() == '[') {
-        const size_t close = host.find(']');
-        return close == std::string_view::npos ? host : host.substr(1, close - 1);
-    }
-    return host.substr(0, host.find(':'));
-}
-
 } // namespace
 
-GuardedServer::GuardedServer(ServerLimits limits, std::function<bool(std::string_view)> allowed)
-    : limits_(limits), host_allowed_(std::move(allowed)) {
+GuardedServer::GuardedServer(ServerLimits limits, std::function<bool(std::string_view)> allowed,
+                             std::function<bool(std::string_view)> token_kept)
+    : limits_(limits), host_allowed_(std::move(allowed)), token_kept_(std::move(token_kept)) {
     // httplib owns the queue it is handed and deletes it when its listener ends.
-    new_task_queue = [workers = limits_.connections] {
-        return std::make_unique<ConnectionPool>(workers).release();
+    new_task_queue = [this] {
+        return std::make_unique<ConnectionPool>(limits_.connections, [this] { return make_room(); })
+            .release();
     };
-    set_payload_max_length(limits_.body_bytes);
+    set_payload_max_length(limits_.head.body_bytes);
 }
 
 std::string GuardedServer::bound() {
@@ -236,117 +227,100 @@ std::string GuardedServer::bound() {
 
 void GuardedServer::close_connections() {
     closing_ = true;
-    std::lock_guard lock(sockets_mutex_);
-    for (socket_t sock : sockets_)
-        ::shutdown(sock, SHUT_RDWR);
+    std::lock_guard lock(connections_mutex_);
+    for (const Connection& c : connections_)
+        ::shutdown(c.sock, SHUT_RDWR);
+}
+
+bool GuardedServer::make_room() {
+    std::lock_guard lock(connections_mutex_);
+    for (Connection& c : connections_) {
+        if (!c.looked_at || !c.head_coming || c.kept || c.evicted) continue;
+        c.evicted = true;
+        // Its worker's wait for more of the head ends at once; the refusal can still be sent.
+        ::shutdown(c.sock, SHUT_RD);
+        return true;
+    }
+    return false;
 }
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {
+    const Clock::time_point deadline = Clock::now() + limits_.head_timeout;
+    Connections::iterator connection;
     {
-        std::lock_guard lock(sockets_mutex_);
-        sockets_.insert(sock);
+        std::lock_guard lock(connections_mutex_);
+        connection = connections_.insert(connections_.end(), Connection{sock});
     }
     std::string why;
     const int status = over_cap
                            ? (why = "too many connections to this board at once; try again", 503)
-                           : vet(sock, why);
+                           : vet(*connection, deadline, why);
     if (status == 0) {
-        ConnectionStream stream(sock, limits_.io_timeout);
+        ConnectionStream stream(sock, deadline, limits_.io_timeout);
         bool closed = false;
         process_request(stream, true, closed, [](httplib::Request&) {});
     } else if (status > 0) {
         refuse(sock, status, why);
     }
     {
-        std::lock_guard lock(sockets_mutex_);
-        sockets_.erase(sock);
+        std::lock_guard lock(connections_mutex_);
+        connections_.erase(connection);
     }
     close_gently(sock);
     return true;
 }
 
-int GuardedServer::vet(socket_t sock, std::string& why) const {
-    const Clock::time_point deadline = Clock::now() + limits_.head_timeout;
-    std::vector<char> buffer(limits_.head_bytes + limits_.body_bytes + 4);
+int GuardedServer::vet(Connection& connection, Clock::time_point deadline, std::string& why) {
+    std::vector<char> buffer(limits_.head.head_bytes + limits_.head.body_bytes + 4);
     ssize_t seen = -1;
-    while (!closing_) {
+    const auto done = [&](int status) {
+        std::lock_guard lock(connections_mutex_);
+        connection.head_coming = false;
+        if (connection.evicted) {
+            why = "too many connections to this board at once; this one was the slowest";
+            return 503;
+        }
+        return status;
+    };
+    const auto evicted = [&] {
+        std::lock_guard lock(connections_mutex_);
+        return connection.evicted;
+    };
+    while (!closing_ && !evicted()) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left <= 0ms) {
             why = "the request did not arrive within " +
                   std::to_string(limits_.head_timeout.count()) + " ms";
-            return 408;
+            return done(408);
         }
         // Short waits, so that a stop is seen soon.
-        if (!wait_for(sock, POLLIN, std::min<std::chrono::milliseconds>(left, 50ms))) continue;
-        const ssize_t n = ::recv(sock, buffer.data(), buffer.size(), MSG_PEEK | MSG_DONTWAIT);
-        if (n == 0) return -1;
+        if (!wait_for(connection.sock, POLLIN, std::min<std::chrono::milliseconds>(left, 50ms)))
+            continue;
+        const ssize_t n =
+            ::recv(connection.sock, buffer.data(), buffer.size(), MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0) return done(-1);
         if (n < 0) {
             if (errno == EAGAIN || errno == EINTR) continue;
-            return -1;
+            return done(-1);
         }
         if (n == seen) { // nothing new since the last look: the client is still sending
             std::this_thread::sleep_for(5ms);
             continue;
         }
         seen = n;
-        const std::string_view data(buffer.data(), static_cast<size_t>(n));
-        const size_t head_end = data.find("\r\n\r\n");
-        const std::string_view head = data.substr(0, head_end);
-        if (head.size() > limits_.head_bytes) {
-            why = "request head over " + std::to_string(limits_.head_bytes / 1024) + " KB";
-            return 431;
+        const HeadVerdict verdict = vet_head(
+            std::string_view(buffer.data(), static_cast<size_t>(n)), limits_.head, host_allowed_);
+        if (verdict.state == HeadVerdict::State::refused) {
+            why = verdict.why;
+            return done(verdict.status);
         }
-        std::size_t lines = 0;
-        std::optional<std::string_view> host;
-        std::optional<std::string_view> length;
-        bool chunked = false;
-        for (size_t pos = 0; pos < head.size();) {
-            size_t end = head.find('\n', pos);
-            if (end == std::string_view::npos) end = head.size();
-            const std::string_view line = head.substr(pos, end - pos);
-            if (line.size() > limits_.header_line_bytes) {
-                why = "a header line over " + std::to_string(limits_.header_line_bytes / 1024) +
-                      " KB";
-                return 431;
-            }
-            if (lines++ > 0) { // the request line has no name
-                const size_t colon = line.find(':');
-                const std::string_view name = line.substr(0, colon);
-                const std::string_view value =
-                    colon == std::string_view::npos ? "" : trimmed(line.substr(colon + 1));
-                if (same_name(name, "Host")) host = value;
-                if (same_name(name, "Content-Length")) length = value;
-                if (same_name(name, "Transfer-Encoding")) chunked = true;
-            }
-            pos = end + 1;
-        }
-        if (lines > limits_.header_lines + 1) {
-            why = "more than " + std::to_string(limits_.header_lines) + " header lines";
-            return 431;
-        }
-        if (head_end == std::string_view::npos) continue;
-        if (host && !host_allowed_(host_name(*host))) {
-            why = "this board answers to localhost and its own address, not to " +
-                  std::string(host_name(*host).substr(0, 64));
-            return 421;
-        }
-        if (chunked) {
-            why = "send the body with a Content-Length";
-            return 411;
-        }
-        size_t body = 0;
-        if (length) {
-            const bool digits = !length->empty() && length->size() <= 9 &&
-                                std::all_of(length->begin(), length->end(), ::isdigit);
-            body = digits ? std::stoul(std::string(*length)) : SIZE_MAX;
-            if (body > limits_.body_bytes) {
-                why = "request body over " + std::to_string(limits_.body_bytes / 1024) + " KB";
-                return 413;
-            }
-        }
-        if (data.size() >= head_end + 4 + body) return 0;
+        if (verdict.state == HeadVerdict::State::complete) return done(0);
+        const bool kept = !verdict.token.empty() && token_kept_(verdict.token);
+        std::lock_guard lock(connections_mutex_);
+        connection.kept = kept;
+        connection.looked_at = true;
     }
-    return -1;
+    return done(-1);
 }
 
 } // namespace sim::web

@@ -11,6 +11,7 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -83,7 +84,8 @@ struct WebServer::Impl {
     DriverLease lease;
     std::string bound; // set before the listener starts, read by its threads
     GuardedServer http{WebServer::limits(),
-                       [this](std::string_view host) { return names_this_server(host, bound); }};
+                       [this](std::string_view host) { return names_this_server(host, bound); },
+                       [this](std::string_view token) { return lease.drives(std::string(token)); }};
     std::thread listener;
     std::atomic<bool> stopping{false};
     std::atomic<int> watchers{0};
@@ -260,7 +262,12 @@ std::string WebServer::Impl::stream_step(StreamState& state) {
     return out.empty() ? ": still here\n\n" : out;
 }
 
-WebServer::WebServer(WebSession& session) : impl_(std::make_unique<Impl>(session)) {
+WebServer::WebServer(WebSession& session) {
+    // glibc gives each thread that allocates an arena of its own, up to eight per core, and
+    // keeps what they grew: the workers' short requests would hold hundreds of MB. Two arenas
+    // (the run loop's and the server's) are plenty for a pool that mostly waits.
+    ::mallopt(M_ARENA_MAX, 2);
+    impl_ = std::make_unique<Impl>(session);
     impl_->routes();
 }
 
@@ -288,7 +295,7 @@ std::string WebServer::bound_address() const {
 
 ServerLimits WebServer::limits() {
     ServerLimits l;
-    l.body_bytes = kMaxUploadBytes;
+    l.head.body_bytes = kMaxUploadBytes;
     return l;
 }
 
