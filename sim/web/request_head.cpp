@@ -58,7 +58,17 @@ std::string kb(std::size_t bytes) {
 HeadVerdict vet_head(std::string_view data, const HeadLimits& limits,
                      const std::function<bool(std::string_view)>& host_allowed) {
     const size_t head_end = data.find("\r\n\r\n");
-    const std::string_view head = data.substr(0, head_end);
+    std::string_view head = data.substr(0, head_end);
+    // The head ends before its last line's CR LF: a head still coming is judged without the
+    // part of its end that has come, or it would count a line and bytes the whole one lacks.
+    if (head_end == std::string_view::npos) {
+        for (const std::string_view end : {"\r\n\r", "\r\n", "\r"}) {
+            if (head.ends_with(end)) {
+                head.remove_suffix(end.size());
+                break;
+            }
+        }
+    }
     if (head.size() > limits.head_bytes)
         return refused(431, "request head over " + kb(limits.head_bytes));
 
