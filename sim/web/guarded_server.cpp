@@ -1,21 +1,18 @@
-// Vetting each connection before cpp-httplib reads it, the worker pool that holds them, and
-// the socket stream the vetted request is served on.
+// Reading each connection's request before cpp-httplib sees it, the workers that serve the
+// vetted ones, and the stream a vetted request is served on.
 #include "sim/web/guarded_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <thread>
-#include <vector>
+#include <stdexcept>
 
 namespace sim::web {
 
@@ -24,72 +21,12 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Set on the listener's thread while it runs a connection that found every worker busy and
-// the waiting line full.
-thread_local bool over_cap = false;
-
-// A fixed pool of workers, one per connection the cap allows, and a line of as many
-// connections waiting for one. Each newcomer that has to wait closes the oldest slow head to
-// make room (the guard knows which), so the line moves within a moment; when it is full, the
-// newcomer is run on the listener's own thread, where it is refused at once: it reads
-// nothing, so the listener never waits on a client.
-class ConnectionPool final : public httplib::TaskQueue {
+// httplib hands each accepted connection to a task queue: this one runs it at once on the
+// listener's thread, where the guard only passes it to its reader.
+class AtOnce final : public httplib::TaskQueue {
   public:
-    ConnectionPool(int workers, std::function<bool()> make_room)
-        : make_room_(std::move(make_room)) {
-        for (int i = 0; i < workers; ++i)
-            threads_.emplace_back([this] { work(); });
-    }
-    void enqueue(std::function<void()> fn) override {
-        {
-            std::lock_guard lock(mutex_);
-            if (busy_ >= threads_.size()) make_room_();
-            if (busy_ < 2 * threads_.size()) {
-                ++busy_;
-                jobs_.push_back(std::move(fn));
-                ready_.notify_one();
-                return;
-            }
-        }
-        over_cap = true;
-        fn();
-        over_cap = false;
-    }
-    void shutdown() override {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        ready_.notify_all();
-        for (std::thread& t : threads_)
-            t.join();
-        threads_.clear();
-    }
-
-  private:
-    void work() {
-        for (;;) {
-            std::function<void()> fn;
-            {
-                std::unique_lock lock(mutex_);
-                ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-                if (jobs_.empty()) return;
-                fn = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            fn();
-            std::lock_guard lock(mutex_);
-            --busy_;
-        }
-    }
-
-    std::function<bool()> make_room_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> jobs_;
-    std::vector<std::thread> threads_;
-    std::size_t busy_ = 0; // connections running or waiting
-    bool stopping_ = false;
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override {}
 };
 
 bool wait_for(socket_t sock, short events, std::chrono::milliseconds timeout) {
@@ -117,24 +54,19 @@ int port_of(const sockaddr_storage& a) {
     return 0;
 }
 
-// The vetted request's socket: reads end at the request's deadline, each write within the I/O
-// timeout (an event stream writes for as long as its page watches).
+// A vetted request: read from what the guard has read already, replied on the socket, each
+// write within the I/O timeout (an event stream writes for as long as its page watches).
 class ConnectionStream final : public httplib::Stream {
   public:
-    ConnectionStream(socket_t sock, Clock::time_point deadline, std::chrono::milliseconds timeout)
-        : sock_(sock), deadline_(deadline), timeout_(timeout) {}
-    bool is_readable() const override {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
-        return left > 0ms && wait_for(sock_, POLLIN, left);
-    }
+    ConnectionStream(socket_t sock, std::string request, std::chrono::milliseconds timeout)
+        : sock_(sock), request_(std::move(request)), timeout_(timeout) {}
+    bool is_readable() const override { return read_ < request_.size(); }
     bool is_writable() const override { return wait_for(sock_, POLLOUT, timeout_); }
     ssize_t read(char* ptr, size_t size) override {
-        if (!is_readable()) return -1;
-        ssize_t n;
-        do {
-            n = ::recv(sock_, ptr, size, 0);
-        } while (n < 0 && errno == EINTR);
-        return n;
+        const size_t n = std::min(size, request_.size() - read_);
+        std::copy_n(request_.data() + read_, n, ptr);
+        read_ += n;
+        return static_cast<ssize_t>(n);
     }
     ssize_t write(const char* ptr, size_t size) override {
         if (!is_writable()) return -1;
@@ -162,7 +94,8 @@ class ConnectionStream final : public httplib::Stream {
     }
 
     socket_t sock_;
-    Clock::time_point deadline_;
+    std::string request_;
+    size_t read_ = 0;
     std::chrono::milliseconds timeout_;
 };
 
@@ -204,17 +137,33 @@ void close_gently(socket_t sock) {
     ::close(sock);
 }
 
+const std::string too_many = "too many connections to this board at once";
+
 } // namespace
 
 GuardedServer::GuardedServer(ServerLimits limits, std::function<bool(std::string_view)> allowed,
                              std::function<bool(std::string_view)> token_kept)
     : limits_(limits), host_allowed_(std::move(allowed)), token_kept_(std::move(token_kept)) {
     // httplib owns the queue it is handed and deletes it when its listener ends.
-    new_task_queue = [this] {
-        return std::make_unique<ConnectionPool>(limits_.connections, [this] { return make_room(); })
-            .release();
-    };
+    new_task_queue = [] { return std::make_unique<AtOnce>().release(); };
     set_payload_max_length(limits_.head.body_bytes);
+    if (::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0)
+        throw std::runtime_error("the web server cannot make its wake-up pipe");
+    reader_ = std::thread([this] { read_requests(); });
+    for (int i = 0; i < limits_.connections; ++i)
+        workers_.emplace_back([this] { work(); });
+}
+
+GuardedServer::~GuardedServer() {
+    close_connections();
+    reader_.join();
+    work_ready_.notify_all();
+    for (std::thread& t : workers_)
+        t.join();
+    for (const Vetted& v : vetted_)
+        ::close(v.sock);
+    ::close(wake_[0]);
+    ::close(wake_[1]);
 }
 
 std::string GuardedServer::bound() {
@@ -227,100 +176,149 @@ std::string GuardedServer::bound() {
 
 void GuardedServer::close_connections() {
     closing_ = true;
-    std::lock_guard lock(connections_mutex_);
-    for (const Connection& c : connections_)
-        ::shutdown(c.sock, SHUT_RDWR);
+    {
+        std::lock_guard lock(mutex_);
+        for (socket_t sock : serving_)
+            ::shutdown(sock, SHUT_RDWR);
+    }
+    work_ready_.notify_all();
+    wake_reader(); // it closes the connections still arriving
 }
 
-bool GuardedServer::make_room() {
-    std::lock_guard lock(connections_mutex_);
-    for (Connection& c : connections_) {
-        if (!c.looked_at || !c.head_coming || c.kept || c.evicted) continue;
-        c.evicted = true;
-        // Its worker's wait for more of the head ends at once; the refusal can still be sent.
-        ::shutdown(c.sock, SHUT_RD);
-        return true;
-    }
-    return false;
+void GuardedServer::wake_reader() {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::write(wake_[1], &byte, 1);
 }
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {
-    const Clock::time_point deadline = Clock::now() + limits_.head_timeout;
-    Connections::iterator connection;
     {
-        std::lock_guard lock(connections_mutex_);
-        connection = connections_.insert(connections_.end(), Connection{sock});
+        std::lock_guard lock(mutex_);
+        admitted_.push_back(sock);
     }
-    std::string why;
-    const int status = over_cap
-                           ? (why = "too many connections to this board at once; try again", 503)
-                           : vet(*connection, deadline, why);
-    if (status == 0) {
-        ConnectionStream stream(sock, deadline, limits_.io_timeout);
-        bool closed = false;
-        process_request(stream, true, closed, [](httplib::Request&) {});
-    } else if (status > 0) {
-        refuse(sock, status, why);
-    }
-    {
-        std::lock_guard lock(connections_mutex_);
-        connections_.erase(connection);
-    }
-    close_gently(sock);
+    wake_reader();
     return true;
 }
 
-int GuardedServer::vet(Connection& connection, Clock::time_point deadline, std::string& why) {
-    std::vector<char> buffer(limits_.head.head_bytes + limits_.head.body_bytes + 4);
-    ssize_t seen = -1;
-    const auto done = [&](int status) {
-        std::lock_guard lock(connections_mutex_);
-        connection.head_coming = false;
-        if (connection.evicted) {
-            why = "too many connections to this board at once; this one was the slowest";
-            return 503;
+// The requests still arriving, all in one poll: a slow client costs a poll entry and its
+// bytes so far, never a thread.
+void GuardedServer::read_requests() {
+    std::vector<pollfd> polled;
+    while (!closing_) {
+        std::vector<socket_t> admitted;
+        {
+            std::lock_guard lock(mutex_);
+            admitted.swap(admitted_);
         }
-        return status;
-    };
-    const auto evicted = [&] {
-        std::lock_guard lock(connections_mutex_);
-        return connection.evicted;
-    };
-    while (!closing_ && !evicted()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left <= 0ms) {
-            why = "the request did not arrive within " +
-                  std::to_string(limits_.head_timeout.count()) + " ms";
-            return done(408);
+        for (socket_t sock : admitted)
+            admit(Arriving{sock, Clock::now() + limits_.head_timeout, {}});
+
+        polled.assign(1, pollfd{wake_[0], POLLIN, 0});
+        Clock::time_point next = Clock::now() + 1s;
+        for (const Arriving& a : arriving_) {
+            polled.push_back(pollfd{a.sock, POLLIN, 0});
+            next = std::min(next, a.deadline);
         }
-        // Short waits, so that a stop is seen soon.
-        if (!wait_for(connection.sock, POLLIN, std::min<std::chrono::milliseconds>(left, 50ms)))
-            continue;
-        const ssize_t n =
-            ::recv(connection.sock, buffer.data(), buffer.size(), MSG_PEEK | MSG_DONTWAIT);
-        if (n == 0) return done(-1);
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EINTR) continue;
-            return done(-1);
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
+        if (::poll(polled.data(), polled.size(), static_cast<int>(std::max(wait, 0ms).count())) <
+                0 &&
+            errno != EINTR)
+            break;
+        char sink[64];
+        while (::read(wake_[0], sink, sizeof sink) > 0) {
         }
-        if (n == seen) { // nothing new since the last look: the client is still sending
-            std::this_thread::sleep_for(5ms);
-            continue;
+
+        const Clock::time_point now = Clock::now();
+        std::deque<Arriving> still;
+        for (size_t i = 0; i < arriving_.size(); ++i) {
+            Arriving& a = arriving_[i];
+            if (polled[i + 1].revents != 0 && !take_bytes(a)) continue;
+            if (now >= a.deadline) {
+                refuse(a.sock, 408,
+                       "the request did not arrive within " +
+                           std::to_string(limits_.head_timeout.count()) + " ms");
+                close_gently(a.sock);
+                continue;
+            }
+            still.push_back(std::move(a));
         }
-        seen = n;
-        const HeadVerdict verdict = vet_head(
-            std::string_view(buffer.data(), static_cast<size_t>(n)), limits_.head, host_allowed_);
-        if (verdict.state == HeadVerdict::State::refused) {
-            why = verdict.why;
-            return done(verdict.status);
-        }
-        if (verdict.state == HeadVerdict::State::complete) return done(0);
-        const bool kept = !verdict.token.empty() && token_kept_(verdict.token);
-        std::lock_guard lock(connections_mutex_);
-        connection.kept = kept;
-        connection.looked_at = true;
+        arriving_.swap(still);
     }
-    return done(-1);
+    for (const Arriving& a : arriving_)
+        ::close(a.sock);
+    arriving_.clear();
+    std::lock_guard lock(mutex_);
+    for (socket_t sock : admitted_)
+        ::close(sock);
+    admitted_.clear();
+}
+
+// A newcomer beyond the cap closes the oldest connection still arriving that carries no kept
+// token; with none, it is itself refused.
+void GuardedServer::admit(Arriving a) {
+    if (arriving_.size() >= static_cast<size_t>(limits_.arriving)) {
+        const auto oldest = std::find_if(arriving_.begin(), arriving_.end(),
+                                         [](const Arriving& x) { return !x.kept; });
+        if (oldest == arriving_.end()) {
+            refuse(a.sock, 503, too_many + "; try again");
+            close_gently(a.sock);
+            return;
+        }
+        refuse(oldest->sock, 503, too_many + "; this one was the slowest");
+        close_gently(oldest->sock);
+        arriving_.erase(oldest);
+    }
+    arriving_.push_back(std::move(a));
+}
+
+bool GuardedServer::take_bytes(Arriving& a) {
+    const size_t most = limits_.head.head_bytes + limits_.head.body_bytes + 4;
+    char buffer[16 * 1024];
+    const ssize_t n =
+        ::recv(a.sock, buffer, std::min(sizeof buffer, most - a.bytes.size()), MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) { // gone before it asked
+        ::close(a.sock);
+        return false;
+    }
+    if (n > 0) a.bytes.append(buffer, static_cast<size_t>(n));
+    const HeadVerdict verdict = vet_head(a.bytes, limits_.head, host_allowed_);
+    if (verdict.state == HeadVerdict::State::refused) {
+        refuse(a.sock, verdict.status, verdict.why);
+        close_gently(a.sock);
+        return false;
+    }
+    if (verdict.state == HeadVerdict::State::incomplete) {
+        a.kept = !verdict.token.empty() && token_kept_(verdict.token);
+        return true;
+    }
+    a.bytes.resize(verdict.request_bytes);
+    {
+        std::lock_guard lock(mutex_);
+        vetted_.push_back(Vetted{a.sock, std::move(a.bytes)});
+    }
+    work_ready_.notify_one();
+    return false;
+}
+
+void GuardedServer::work() {
+    for (;;) {
+        Vetted v;
+        {
+            std::unique_lock lock(mutex_);
+            work_ready_.wait(lock, [this] { return closing_ || !vetted_.empty(); });
+            if (closing_) return;
+            v = std::move(vetted_.front());
+            vetted_.pop_front();
+            serving_.insert(v.sock);
+        }
+        ConnectionStream stream(v.sock, std::move(v.request), limits_.io_timeout);
+        bool closed = false;
+        process_request(stream, true, closed, [](httplib::Request&) {});
+        {
+            std::lock_guard lock(mutex_);
+            serving_.erase(v.sock);
+        }
+        close_gently(v.sock);
+    }
 }
 
 } // namespace sim::web

@@ -164,44 +164,42 @@ TEST(ServerLimits, SlowClientsAndFullStreamsDoNotHoldTheDriver) {
         EXPECT_EQ(c->status_line().substr(0, 12), "HTTP/1.1 408");
 }
 
-// With every worker holding a head that is still coming, a newcomer takes the worker of the
-// oldest, which is answered 503. Heads that carry the driver's token are never closed: with
-// every worker holding one and the line of waiting connections full, the newcomer gets 503.
+// With as many requests arriving as the cap allows, a newcomer closes the oldest, which is
+// answered 503. Requests that carry the driver's token are never closed: with every one
+// carrying it, the newcomer gets 503.
 TEST(ServerLimits, AFullServerMakesRoomByClosingTheOldestSlowHead) {
     ServedBoard served;
     DriverStream driver(served.port);
     ASSERT_EQ(drive(served, driver), "200");
-    // The driver's stream holds a worker of its own.
-    const int heads = WebServer::limits().connections - 1;
+    const int cap = WebServer::limits().arriving;
     std::vector<std::unique_ptr<RawClient>> slow;
-    for (int i = 0; i < heads; ++i) {
+    for (int i = 0; i < cap; ++i) {
         slow.push_back(std::make_unique<RawClient>(served.port));
         slow.back()->send("GET / HTTP/1.1\r\n");
         std::this_thread::sleep_for(2ms); // their age is their order
     }
-    std::this_thread::sleep_for(100ms); // every worker has taken its connection
+    std::this_thread::sleep_for(100ms); // the server has taken every one
     RawClient late(served.port);
     late.send("GET /api/clock HTTP/1.1\r\nHost: localhost\r\n\r\n");
     EXPECT_EQ(late.status_line(1s).substr(0, 12), "HTTP/1.1 200") << late.reply();
     EXPECT_EQ(slow.front()->status_line(1s).substr(0, 12), "HTTP/1.1 503");
+    EXPECT_EQ(slow.back()->status_line(100ms), "");
 
     slow.clear();
     std::this_thread::sleep_for(100ms);
-    for (int i = 0; i < heads; ++i) {
+    for (int i = 0; i < cap; ++i) {
         slow.push_back(std::make_unique<RawClient>(served.port));
         slow.back()->send(pause + "X-Driver-Token: " + driver.token() + "\r\n");
     }
-    std::this_thread::sleep_for(100ms);
-    for (int i = 0; i < WebServer::limits().connections; ++i)
-        slow.push_back(std::make_unique<RawClient>(served.port));
     std::this_thread::sleep_for(100ms);
     RawClient refused(served.port);
     refused.send("GET /api/clock HTTP/1.1\r\nHost: localhost\r\n\r\n");
     EXPECT_EQ(refused.status_line(1s).substr(0, 12), "HTTP/1.1 503") << refused.reply();
 }
 
-// Forty clients that each send a head a byte at a time and reconnect the moment they are
-// answered, more than there are workers: the driving page's requests are still answered.
+// Forty clients that each send a head a byte at a time (half of them as fast as they can) and
+// reconnect the moment they are answered, more than there are workers: the driving page's
+// requests are still answered.
 TEST(ServerLimits, ReconnectingSlowClientsDoNotLockOutTheDriver) {
     ServedBoard served;
     DriverStream driver(served.port);
@@ -209,12 +207,12 @@ TEST(ServerLimits, ReconnectingSlowClientsDoNotLockOutTheDriver) {
     std::atomic<bool> stop{false};
     std::vector<std::thread> attackers;
     for (int i = 0; i < 40; ++i) {
-        attackers.emplace_back([&] {
+        attackers.emplace_back([&, i] {
             while (!stop) {
                 RawClient client(served.port);
                 for (const char c : std::string("GET / HTTP/1.1\r\nX-Slow: 1\r\n")) {
                     if (stop || !client.send(std::string(1, c)) ||
-                        !client.status_line(100ms).empty())
+                        !client.status_line(i % 2 ? 100ms : 5ms).empty())
                         break;
                 }
             }
