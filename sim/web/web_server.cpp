@@ -17,6 +17,8 @@
 #include <atomic>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -45,6 +47,27 @@ std::string queue_full(std::size_t waiting) {
     return "USART0 still has " + std::to_string(waiting) + " bytes queued (" +
            std::to_string(waiting / WebServer::kNmeaBytesPerSecond) +
            " s of line time at 9600 baud); send again when fewer are";
+}
+
+// A header that counts bytes, plain decimal digits; `absent` when it is not there, nothing when
+// it is not a count.
+std::optional<std::size_t> header_count(const httplib::Request& req, const char* name,
+                                        std::size_t absent) {
+    if (!req.has_header(name)) return absent;
+    const std::string text = req.get_header_value(name);
+    std::size_t n = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return {};
+    return n;
+}
+
+// A log too long to stream through the page: the command line plays it.
+std::string too_long_a_log(std::size_t bytes) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%.1f MB", static_cast<double>(bytes) / (1024 * 1024));
+    return std::string("this log is ") + size + "; the page plays logs up to " +
+           std::to_string(kMaxLogBytes / (1024 * 1024)) +
+           " MB: play it with --nmea FILE on the command line";
 }
 
 // What one page's stream has already sent.
@@ -138,13 +161,20 @@ void WebServer::Impl::routes() {
     });
     http.Post("/api/nmea", [this](const httplib::Request& req, httplib::Response& res) {
         as_driver(req, res, [&] {
-            auto checked = check_nmea_upload(req.body);
+            // A log the page streams comes in parts, each saying where it begins and how long
+            // the whole log is; a paste is a whole of its own.
+            const auto offset = header_count(req, "X-Nmea-Offset", 0);
+            const auto total = header_count(req, "X-Nmea-Total", req.body.size());
+            if (!offset || !total)
+                return reply(res, 400, "X-Nmea-Offset and X-Nmea-Total are counts of bytes");
+            if (*total > kMaxLogBytes) return reply(res, 413, too_long_a_log(*total));
+            auto checked = check_nmea_upload(req.body, *offset == 0);
             if (auto* error = std::get_if<UploadError>(&checked))
                 return reply(res, 400, error->reason);
             NmeaUpload& upload = std::get<NmeaUpload>(checked);
             const std::string text = upload_reply(upload);
-            if (const auto waiting =
-                    session.submit_nmea(std::move(upload.bytes), kMaxQueuedNmeaBytes))
+            if (const auto waiting = session.submit_nmea(
+                    SendNmea{std::move(upload.bytes), *offset > 0}, kMaxQueuedNmeaBytes))
                 return reply(res, 429, queue_full(*waiting));
             reply(res, 200, text);
         });

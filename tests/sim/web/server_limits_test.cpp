@@ -233,11 +233,13 @@ TEST(ServerLimits, ReconnectingSlowClientsDoNotLockOutTheDriver) {
     EXPECT_GE(answered, requests * 9 / 10);
 }
 
-// Pastes wait for the line: beyond 64 KB waiting, a paste is refused with how much waits.
+// Pastes wait for the line: beyond 64 KB waiting, a paste is refused with how much waits, and
+// taken again once the line has carried what waited (the fake board's line holds while paused).
 TEST(ServerLimits, APasteBeyondTheQueueGets429) {
     ServedBoard served;
     DriverStream driver(served.port);
     ASSERT_EQ(drive(served, driver), "200");
+    ASSERT_EQ(post_status(served, driver, "/api/pause"), "200");
     const std::string sentence =
         "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n";
     std::string paste;
@@ -249,10 +251,14 @@ TEST(ServerLimits, APasteBeyondTheQueueGets429) {
                 "\r\nContent-Length: " + std::to_string(paste.size()) + "\r\n\r\n" + paste);
     const std::string reply = second.reply();
     EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 429") << reply;
-    EXPECT_NE(reply.find("USART0 still has 41"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("USART0 still has 40"), std::string::npos) << reply;
     EXPECT_NE(reply.find("s of line time"), std::string::npos) << reply;
-    served.session.nmea_sent(paste.size()); // the run loop put the first paste on the line
-    EXPECT_EQ(post_status(served, driver, "/api/nmea", paste), "200");
+    ASSERT_EQ(post_status(served, driver, "/api/resume"), "200");
+    std::string status;
+    for (int i = 0; i < 50 && (status = post_status(served, driver, "/api/nmea", paste)) != "200";
+         ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(status, "200");
 }
 
 } // namespace
