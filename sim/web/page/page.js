@@ -155,7 +155,7 @@
       if (res.status === 429) {
         ++view.sendWaits;
         report({ text: `${kb(offset)} of ${kb(total)} sent; waiting for USART0's line` });
-        await new Promise((r) => setTimeout(r, 500));
+        await new Promise((r) => setTimeout(r, 200));
         continue;
       }
       if (!res.ok) return report({ text });
