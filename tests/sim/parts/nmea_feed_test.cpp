@@ -162,7 +162,7 @@ TEST_P(ReceiverPace, PlaysTheSameInParts) {
 
 // A part that comes after the sender has run dry: its epoch starts when its time says, or at
 // once when it goes on with the epoch under way.
-TEST_F(Feed, AnAppendedEpochStartsWhenItsTimeSaysAfterTheSenderRanDry) {
+TEST_F(Feed, AfterRunningDryAPartStartsWhenDue) {
     const std::string a = "$GPGGA,120000,1\r\n", b = "$GPGGA,120003,2\r\n";
     NmeaFeed feed(board.context(), board.usart0(), board.pioa(), PA_RXD0, bytes_of({a}),
                   Pace::receiver, false);

@@ -161,7 +161,7 @@ const scenarios = {
   },
 
   // A 1 MB log of an RTK receiver (100-character lines) with one line of 3,000 characters,
-  // chosen as a file: it goes in parts as USART0's queue takes them. Reports the reply, how
+  // chosen as a file while the run is paused: it goes in parts as USART0's queue takes them. Reports the reply, how
   // often a part waited, whether the page kept to the window's width once the long line was
   // in the log, and the file (kept for the test to compare with what the run received).
   async 'long-log'(browser) {
@@ -177,7 +177,12 @@ const scenarios = {
       size += lines[lines.length - 1].length;
     }
     fs.writeFileSync(file, lines.join(''));
+    // Paused, the run's line holds what it has: the page must wait for room, then go on.
+    await press(page, 'pause');
+    await page.waitForFunction(() => window.gpsView.paused);
     await (await page.$('#nmea-file')).uploadFile(file);
+    await page.waitForFunction(() => window.gpsView.sendWaits > 0);
+    await press(page, 'resume');
     await page.waitForFunction(() => /sent in/.test(document.getElementById('send-result').textContent),
                                { timeout: 60000 });
     out('reply', JSON.stringify(await page.$eval('#send-result', (e) => e.textContent)));

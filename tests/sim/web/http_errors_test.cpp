@@ -61,21 +61,20 @@ TEST_P(Refused, GetsAnErrorChangingNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Http, Refused,
-    ::testing::Values(BadRequest{"unknown_page", "/no/such/page", {}, "404"},
-                      BadRequest{"unknown_request", "/api/reboot", "x", "404"},
-                      BadRequest{"body_over_64_KB", "/api/nmea", over_64k(), "413"},
-                      BadRequest{"log_over_8_MB", "/api/nmea", "$GPGGA,1\n", "413",
-                                 "-H 'X-Nmea-Total: 8388609'"},
-                      BadRequest{"part_offset_not_a_count", "/api/nmea", "$GPGGA,1\n", "400",
-                                 "-H 'X-Nmea-Offset: -1'"},
-                      BadRequest{"not_a_sentence", "/api/nmea", "hello\n\xB5\x62", "400"},
-                      BadRequest{"no_NMEA", "/api/nmea", "", "400"},
-                      BadRequest{"speed_not_number", "/api/speed", "fast", "400"},
-                      BadRequest{"negative_speed", "/api/speed", "-1", "400"},
-                      BadRequest{"speed_too_slow", "/api/speed", "0.00001", "400"},
-                      BadRequest{"speed_not_finite", "/api/speed", "inf", "400"},
-                      BadRequest{"unknown_sample", "/api/sample", "nope", "400"},
-                      BadRequest{"unknown_pace", "/api/pace", "warp", "400"}),
+    ::testing::Values(
+        BadRequest{"unknown_page", "/no/such/page", {}, "404"},
+        BadRequest{"unknown_request", "/api/reboot", "x", "404"},
+        BadRequest{"body_over_64_KB", "/api/nmea", over_64k(), "413"},
+        BadRequest{"log_over_8_MB", "/api/nmea", "$GPGGA,1\n", "413", "-H 'X-Nmea-Total: 8388609'"},
+        BadRequest{"bad_part_offset", "/api/nmea", "$GPGGA,1\n", "400", "-H 'X-Nmea-Offset: -1'"},
+        BadRequest{"not_a_sentence", "/api/nmea", "hello\n\xB5\x62", "400"},
+        BadRequest{"no_NMEA", "/api/nmea", "", "400"},
+        BadRequest{"speed_not_number", "/api/speed", "fast", "400"},
+        BadRequest{"negative_speed", "/api/speed", "-1", "400"},
+        BadRequest{"speed_too_slow", "/api/speed", "0.00001", "400"},
+        BadRequest{"speed_not_finite", "/api/speed", "inf", "400"},
+        BadRequest{"unknown_sample", "/api/sample", "nope", "400"},
+        BadRequest{"unknown_pace", "/api/pace", "warp", "400"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(HttpErrors, RefuseAPageThatDoesNotDrive) {

@@ -167,7 +167,7 @@ TEST(ServerLimits, SlowClientsAndFullStreamsDoNotHoldTheDriver) {
 // With as many requests arriving as the cap allows, a newcomer closes the oldest, which is
 // answered 503. Requests that carry the driver's token are never closed: with every one
 // carrying it, the newcomer gets 503.
-TEST(ServerLimits, AFullServerMakesRoomByClosingTheOldestSlowHead) {
+TEST(ServerLimits, ANewcomerClosesTheOldestSlowHead) {
     ServedBoard served;
     DriverStream driver(served.port);
     ASSERT_EQ(drive(served, driver), "200");
@@ -200,7 +200,7 @@ TEST(ServerLimits, AFullServerMakesRoomByClosingTheOldestSlowHead) {
 // Forty clients that each send a head a byte at a time (half of them as fast as they can) and
 // reconnect the moment they are answered, more than there are workers: the driving page's
 // requests are still answered.
-TEST(ServerLimits, ReconnectingSlowClientsDoNotLockOutTheDriver) {
+TEST(ServerLimits, ReconnectingSlowClientsLetTheDriverIn) {
     ServedBoard served;
     DriverStream driver(served.port);
     ASSERT_EQ(drive(served, driver), "200");

@@ -122,7 +122,7 @@ TEST_F(LiveRun, ThePagePlaysALongLogAsNmeaDoes) {
 
 // The sample the page offers first is one the default image shows; a sample of talkers it
 // leaves out, played, is named on the page as the reason its screen stays white.
-TEST_F(LiveRun, ThePageOffersAShownSampleFirstAndSaysWhyAScreenStaysWhite) {
+TEST_F(LiveRun, PageOffersAShownSampleAndSaysWhyWhite) {
     if (::access("/usr/bin/chromium", X_OK) != 0 || ::access(NODE_MODULES "/puppeteer-core", R_OK))
         GTEST_SKIP() << "Chromium or puppeteer-core is not installed";
     SimProcess served({GPS_FIRMWARE_ELF, "--speed", "10", "--serve", "0"});
