@@ -78,7 +78,7 @@ std::string rtk_log() {
     };
     std::string log;
     for (int i = 0; log.size() < 256 * 1024; ++i) {
-        char time[16], lat[24], lon[24];
+        char time[32], lat[32], lon[32];
         std::snprintf(time, sizeof time, "%02d%02d%02d.00", 12 + i / 3600, i / 60 % 60, i % 60);
         std::snprintf(lat, sizeof lat, "3541.%08d", 20160000 + i);
         std::snprintf(lon, sizeof lon, "05123.%08d", 50630000 + i);
