@@ -5,8 +5,8 @@
 # make firmware build gps-display.elf/.bin/.hex and print the size report
 # make flash    program the board through OpenOCD (OPENOCD_INTERFACE selects the probe)
 # make bench    build and run the benchmarks
-# make fuzz     run the sentence pipeline's fuzz target on every core for FUZZ_SECONDS, growing
-#               the corpus kept in build/fuzz/corpus
+# make fuzz     run each fuzz target (the sentence pipeline's, the web server's request vetting)
+#               on every core for FUZZ_SECONDS, growing the corpus kept in build/fuzz/corpus
 # make fuzz-merge  the kept corpus's new inputs into the seed corpus, for a commit
 #
 # Firmware build options: make firmware GPS_TALKERS=any LOCAL_TIME=-05:00 GPS_RECEIVE=dma
@@ -23,6 +23,7 @@ SIM := build/host/sim/gps-display-sim
 SAMPLE ?= data/sample-1hz.nmea
 FUZZ_SECONDS ?= 600
 FUZZER := build/fuzz/tests/fuzz/pipeline/nmea_pass_fuzzer
+HEAD_FUZZER := build/fuzz/tests/fuzz/http_head/http_head_fuzzer
 OPENOCD_INTERFACE ?= interface/ftdi/olimex-arm-usb-ocd-h.cfg
 
 # The second image's options are the ones on the command line, before the defaults below apply.
@@ -114,13 +115,15 @@ bench: test-deps host second-image option-images reference-image
 fuzzer: deps
 	@scripts/install-deps --fuzz
 	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz --target nmea_pass_fuzzer -j $(JOBS)
+	@cmake --build --preset fuzz --target nmea_pass_fuzzer http_head_fuzzer -j $(JOBS)
 
 fuzz: fuzzer
 	@tests/fuzz/run-fuzzer $(FUZZER) tests/fuzz/pipeline $(FUZZ_SECONDS) $(shell nproc)
+	@tests/fuzz/run-fuzzer $(HEAD_FUZZER) tests/fuzz/http_head $(FUZZ_SECONDS) $(shell nproc)
 
 fuzz-merge: fuzzer
 	@tests/fuzz/merge-corpus $(FUZZER) tests/fuzz/pipeline
+	@tests/fuzz/merge-corpus $(HEAD_FUZZER) tests/fuzz/http_head
 
 clean:
 	rm -rf build
