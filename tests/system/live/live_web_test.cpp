@@ -133,7 +133,14 @@ TEST_F(LiveRun, PageOffersAShownSampleAndSaysWhyWhite) {
                   line->substr(line->rfind(' ') + 1));
     served.interrupt();
     EXPECT_EQ(served.wait(10s), 0) << served.err();
-    EXPECT_NE(report.find("first-sample nmea23-1hz"), std::string::npos) << report;
+    // Alphabetically first come gn-only and the month-end sample; the page must skip the one of
+    // talkers the image leaves out.
+    const auto first = report.find("first-sample ");
+    ASSERT_NE(first, std::string::npos) << report;
+    const std::string sample = report.substr(first + 13, report.find('\n', first) - first - 13);
+    for (const char* unshown : {"gn-only", "talker-in", "mixed-talkers"})
+        EXPECT_NE(sample, unshown) << report;
+    EXPECT_FALSE(sample.empty()) << report;
     EXPECT_NE(report.find("$GNGGA read and not shown"), std::string::npos) << report;
     EXPECT_NE(report.find("build it with GPS_TALKERS=any"), std::string::npos) << report;
 }
