@@ -13,6 +13,7 @@
 // rules behind this and the other steps here are in sim/README.md, "The engine".
 #include "sim/cpu/cpu_impl.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace sim {
@@ -82,8 +83,27 @@ void Cpu::Impl::halt_at_fault(const RunResult& r) {
     if (r.faulted()) engine.set_reg(UC_ARM_REG_PC, r.fault->pc);
 }
 
+std::string cpsr_refusal(uint32_t value) {
+    switch (static_cast<Mode>(value & cpsr_mode_mask)) {
+    case Mode::user:
+    case Mode::fiq:
+    case Mode::irq:
+    case Mode::supervisor:
+    case Mode::abort:
+    case Mode::undefined:
+    case Mode::system:
+        return {};
+    }
+    char why[96];
+    std::snprintf(why, sizeof why, "CPSR 0x%08x: mode field 0x%02x names no mode of the core",
+                  value, value & cpsr_mode_mask);
+    return why;
+}
+
 void Cpu::set_reg(Reg r, uint32_t value) {
     Impl& m = *impl_;
+    if (r == Reg::cpsr)
+        if (std::string why = cpsr_refusal(value); !why.empty()) throw SimError(why);
     m.engine.set_reg(uc_reg(r), value);
     if (r == Reg::cpsr) m.user_mode = (value & cpsr_mode_mask) == static_cast<uint32_t>(Mode::user);
 }

@@ -26,11 +26,18 @@ constexpr auto interrupt_poll = std::chrono::milliseconds(2);
 // debugger to refuse.
 constexpr int refusal_poll_ms = 50;
 constexpr std::string_view refusal = "the board has a debugger already; detach it first";
+// ARM code is whole words: a breakpoint anywhere else marks no instruction's start.
+constexpr uint32_t instruction_size = 4;
 
 // Signal numbers of GDB's stop replies.
 constexpr int sigint = 2;
 constexpr int sigtrap = 5;
 constexpr int sigsegv = 11;
+
+// An error reply with the reason, which GDB shows in its message ("E." and the text).
+std::string refusal_reply(std::string_view why) {
+    return "E." + std::string(why);
+}
 
 std::string hex2(unsigned value) {
     char text[3];
@@ -87,7 +94,7 @@ void refuse(Connection connection) {
         if (incoming) continue;
         if (steady_clock::now() >= give_up || !connection.receive(input, refusal_poll_ms)) break;
     }
-    if (!connection.send("+" + frame("E." + std::string(refusal)))) return;
+    if (!connection.send("+" + frame(refusal_reply(refusal)))) return;
     connection.end_sending();
     const auto drained = steady_clock::now() + std::chrono::milliseconds(200);
     for (input.clear(); steady_clock::now() < drained && connection.receive(input, 20);)
@@ -241,6 +248,8 @@ std::string Session::write_registers(std::string_view hex) {
     for (int n = 0; n < DebugTarget::register_count; ++n) {
         const auto value = le32_from_hex(hex.substr(n * 8, 8));
         if (!value) return "E01";
+        if (std::string why = target_.register_refusal(n, *value); !why.empty())
+            return refusal_reply(why);
         values.push_back(*value);
     }
     for (int n = 0; n < DebugTarget::register_count; ++n)
@@ -259,6 +268,8 @@ std::string Session::write_register(std::string_view args) {
     const auto n = target_register(fields[0]);
     const auto value = le32_from_hex(fields[1]);
     if (!n || !value) return "E01";
+    if (std::string why = target_.register_refusal(*n, *value); !why.empty())
+        return refusal_reply(why);
     target_.write_register(*n, *value);
     return "OK";
 }
@@ -302,6 +313,15 @@ std::string Session::stop_point(bool insert, std::string_view args) {
     switch (*type) {
     case 0: // software breakpoint
     case 1: // hardware breakpoint: the same on a simulator
+        // Refused as a probe's server refuses it: the core never fetches from inside a word,
+        // so a run would never stop there. GDB says it cannot insert the breakpoint and
+        // aborts the command; the reason goes to the board's log as well.
+        if (insert && *address % instruction_size != 0) {
+            const std::string why = "no instruction starts at 0x" + hex_number(*address) +
+                                    " (ARM instructions are whole words)";
+            log_ << "gdb: breakpoint refused: " << why << std::endl;
+            return refusal_reply(why);
+        }
         done = insert ? points_.add_breakpoint(*address) : points_.remove_breakpoint(*address);
         break;
     case 2:

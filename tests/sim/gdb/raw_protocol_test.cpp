@@ -86,6 +86,10 @@ TEST(RawProtocol, AnswersBadPacketsAndGoesOn) {
         {"m200004,2", "237d"},
         {"Z0,100008", "E01"},
         {"Z9,0,4", ""},
+        // Inside an ARM instruction, as `break *0x100002` and a Thumb-style odd address ask.
+        {"Z0,100002,4", "E.no instruction starts at 0x100002 (ARM instructions are whole words)"},
+        {"Z1,100006,2", "E.no instruction starts at 0x100006 (ARM instructions are whole words)"},
+        {"z0,100002,4", "E02"}, // never inserted
         {"z2,200000,4", "E02"}, // nothing to remove
         {"qNoSuchQuery", ""},
         {"vNoSuchVerb", ""},
