@@ -150,7 +150,7 @@ struct Cpu::Impl {
     void roll_back_block();
     RunResult step_to_watch();
     void forget_code(uint32_t address, size_t size);
-    void clear_step_counter();
+    void start_where_stopped();
     void halt_at_fault(const RunResult& r);
 
     uint32_t reg(int id) const { return engine.reg(id); }

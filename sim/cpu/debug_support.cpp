@@ -9,8 +9,9 @@
 // cycles, and it catches up with the rest of the block's count once the block is over, as in
 // a run. A stop before a block settles the block before it first, as a run's own stops do.
 // A step removes the code around the PC from the engine's translations before and after it, so
-// that it runs exactly one instruction and leaves no translation made for it; the engine's
-// rules behind this and the other steps here are in sim/README.md, "The engine".
+// that the engine translates it afresh with the hook that stops it after one instruction, and
+// no translation made with that hook is left; the engine's rules behind this and the other
+// steps here are in sim/README.md, "The engine".
 #include "sim/cpu/cpu_impl.h"
 
 #include <cstdio>
@@ -206,9 +207,11 @@ bool Cpu::Impl::debug_block(uint32_t address, uint32_t size) {
     return false;
 }
 
-// The step's counting hook goes with a start that ends where it begins: it runs nothing, and
-// the halt it translates there is forgotten with it.
-void Cpu::Impl::clear_step_counter() {
+// A start that ends where it begins, after the stop from inside the step's instruction hook:
+// it runs nothing, and the halt it translates there is forgotten with it. Without it, a later
+// slice's stop has been seen to leave the engine's PC at an earlier block's start (measured
+// with a watchpoint on the firmware), and the debugged run would leave the plain one.
+void Cpu::Impl::start_where_stopped() {
     const uint32_t pc = reg(UC_ARM_REG_PC);
     std::optional<Stop> before = stop.save();
     stop.stop(Stop::Why::look_again); // should the block hook see anything: charge nothing
@@ -232,8 +235,8 @@ RunResult Cpu::Impl::step_one() {
         limit_cycles = slice_end = never;
         stop.go_on();
         forget_step();
-        const uc_err err = uc_emu_start(
-            engine.handle(), pc | (reg(UC_ARM_REG_CPSR) & cpsr_thumb ? 1 : 0), no_until, 0, 1);
+        const uc_err err =
+            engine.run_one_instruction(pc | (reg(UC_ARM_REG_CPSR) & cpsr_thumb ? 1 : 0));
         const bool ran = d.step_entered || d.blocks_at_step != blocks;
         // The count covers the block charged when it was entered, but only the instruction
         // stepped has run: its accesses brought the board up to their own cycles, and the
@@ -247,8 +250,10 @@ RunResult Cpu::Impl::step_one() {
         if (ran) break;
     }
     forget_step();
+    // The block the step stopped before, if the engine translated it for the step.
+    engine.forget_translations(reg(UC_ARM_REG_PC), 4);
     d.stepping = false;
-    clear_step_counter();
+    start_where_stopped();
     if (stop.faulted()) return {RunResult::End::fault, stop.stop()->fault};
     if (const auto& halt = board.halt_reason())
         return {RunResult::End::fault,
