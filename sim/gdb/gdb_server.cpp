@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ constexpr auto interrupt_poll = std::chrono::milliseconds(2);
 // debugger to refuse.
 constexpr int refusal_poll_ms = 50;
 constexpr std::string_view refusal = "the board has a debugger already; detach it first";
+// Refusals answered at once beyond this many still waiting on their clients: the connection
+// is closed unanswered.
+constexpr size_t max_refusals = 32;
 // ARM code is whole words: a breakpoint anywhere else marks no instruction's start.
 constexpr uint32_t instruction_size = 4;
 
@@ -103,8 +107,10 @@ void refuse(Connection connection) {
 
 class Session {
   public:
-    Session(Connection& connection, DebugTarget& target, Listener& listener, std::ostream& log)
-        : connection_(connection), target_(target), listener_(listener), log_(log) {}
+    Session(Connection& connection, DebugTarget& target, Listener& listener,
+            std::vector<std::future<void>>& refusals, std::ostream& log)
+        : connection_(connection), target_(target), listener_(listener), refusals_(refusals),
+          log_(log) {}
 
     SessionEnd run();
 
@@ -131,6 +137,7 @@ class Session {
     Connection& connection_;
     DebugTarget& target_;
     Listener& listener_;
+    std::vector<std::future<void>>& refusals_;
     std::ostream& log_;
     StopPoints points_;
     std::string input_;
@@ -449,9 +456,14 @@ bool Session::interrupt_requested() {
 }
 
 void Session::refuse_others() {
+    std::erase_if(refusals_, [](const std::future<void>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
     while (listener_.pending(0)) {
-        refuse(listener_.accept());
+        Connection newcomer = listener_.accept();
         log_ << "gdb: refused a second debugger: " << refusal << std::endl;
+        if (refusals_.size() < max_refusals)
+            refusals_.push_back(std::async(std::launch::async, refuse, std::move(newcomer)));
     }
 }
 
@@ -468,7 +480,7 @@ SessionEnd GdbServer::serve(DebugTarget& target, std::ostream& log) {
     log << "gdb: waiting for the debugger on 127.0.0.1:" << port() << std::endl;
     Connection connection = listener_.accept();
     log << "gdb: debugger connected" << std::endl;
-    const SessionEnd end = Session(connection, target, listener_, log).run();
+    const SessionEnd end = Session(connection, target, listener_, refusals_, log).run();
     switch (end) {
     case SessionEnd::detached:
         log << "gdb: debugger detached" << std::endl;

@@ -238,6 +238,26 @@ TEST(RawProtocol, RefusesASecondDebuggerAtOnce) {
     EXPECT_NE(served.log().find("gdb: refused a second debugger"), std::string::npos);
 }
 
+// Second debuggers that connect and say nothing are refused on threads of their own: the first
+// one's replies do not wait for them (each refusal waits a second for its client's first
+// packet), and each still gets its reason once it speaks.
+TEST(RawProtocol, SilentSecondDebuggersDoNotHoldUpTheFirst) {
+    TinyArm board(counter_program);
+    ServedTarget served(board);
+    RawClient first(served.port());
+    EXPECT_EQ(first.exchange("qAttached"), "1");
+    std::vector<std::unique_ptr<RawClient>> silent;
+    for (int k = 0; k < 20; ++k) {
+        silent.push_back(std::make_unique<RawClient>(served.port()));
+        EXPECT_EQ(first.exchange("?"), "S05") << "with " << k + 1 << " silent clients";
+    }
+    RawClient speaking(served.port());
+    EXPECT_EQ(speaking.exchange("qSupported"),
+              "E.the board has a debugger already; detach it first");
+    EXPECT_EQ(first.exchange("D"), "OK");
+    EXPECT_EQ(served.end(), SessionEnd::detached);
+}
+
 class Drop : public testing::TestWithParam<bool> {};
 
 TEST_P(Drop, EndsTheSessionWithAMessage) {
