@@ -207,10 +207,10 @@ bool Cpu::Impl::debug_block(uint32_t address, uint32_t size) {
     return false;
 }
 
-// A start that ends where it begins, after the stop from inside the step's instruction hook:
-// it runs nothing, and the halt it translates there is forgotten with it. Without it, a later
-// slice's stop has been seen to leave the engine's PC at an earlier block's start (measured
-// with a watchpoint on the firmware), and the debugged run would leave the plain one.
+// The step's hook, deleted, stays in the engine until the end of the next start, and while a
+// code hook is there a stop in the block hook leaves a stale PC (a run would resume at an
+// earlier block's start): a start that ends where it begins takes it out. It runs nothing, and
+// the halt it translates there is forgotten with it.
 void Cpu::Impl::start_where_stopped() {
     const uint32_t pc = reg(UC_ARM_REG_PC);
     std::optional<Stop> before = stop.save();

@@ -88,8 +88,9 @@ class Engine {
 
     // Runs from `start` (as uc_emu_start takes it) and stops before a second instruction, or
     // wherever the block hook stops it first. Code translated meanwhile calls the counting
-    // hook: forget it afterwards. (An instruction count given to uc_emu_start would cost a
-    // flush of every translation when the next run starts without one.)
+    // hook: forget it afterwards; the hook, deleted, stays until the end of the next start.
+    // (An instruction count given to uc_emu_start would cost a flush of every translation
+    // when the next run starts without one.)
     uc_err run_one_instruction(uint32_t start);
 
   private:
