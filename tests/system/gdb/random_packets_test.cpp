@@ -56,18 +56,6 @@ class PacketMaker {
             b += static_cast<char>(word());
         return b;
     }
-    std::string escaped(const std::string& data) {
-        std::string out;
-        for (char c : data) {
-            if (c == '$' || c == '#' || c == '}' || c == '*') {
-                out += '}';
-                out += static_cast<char>(c ^ 0x20);
-            } else {
-                out += c;
-            }
-        }
-        return out;
-    }
     std::string registers() {
         std::string g;
         for (int n = 0; n < 16; ++n)
@@ -93,7 +81,7 @@ class PacketMaker {
         },
         [](PacketMaker& p) {
             const uint32_t n = static_cast<uint32_t>(p.pick(16));
-            return "X" + p.hex(p.address()) + "," + p.hex(n) + ":" + p.escaped(p.bytes(n));
+            return "X" + p.hex(p.address()) + "," + p.hex(n) + ":" + sim::gdb::escape(p.bytes(n));
         },
         [](PacketMaker& p) {
             constexpr const char* runs[] = {"c", "s", "C05", "S05", "vCont;c", "vCont;s:1;c"};
@@ -123,7 +111,7 @@ class PacketMaker {
             for (size_t k = p.pick(24); k > 0; --k)
                 text += static_cast<char>(' ' + p.pick(95));
             if (!text.empty() && (text[0] == 'D' || text[0] == 'k')) text[0] = '!';
-            return p.escaped(text);
+            return sim::gdb::escape(text);
         },
     };
 };
