@@ -27,8 +27,8 @@ constexpr auto interrupt_poll = std::chrono::milliseconds(2);
 // debugger to refuse.
 constexpr int refusal_poll_ms = 50;
 constexpr std::string_view refusal = "the board has a debugger already; detach it first";
-// Refusals answered at once beyond this many still waiting on their clients: the connection
-// is closed unanswered.
+// At most this many refusals wait on their clients at once; a connection beyond them is closed
+// unanswered.
 constexpr size_t max_refusals = 32;
 // ARM code is whole words: a breakpoint anywhere else marks no instruction's start.
 constexpr uint32_t instruction_size = 4;
