@@ -22,8 +22,9 @@ SIM := build/host/sim/gps-display-sim
 SAMPLE ?= data/sample-1hz.nmea
 FUZZ_SECONDS ?= 600
 # Each fuzz target as NAME:BINARY:GOAL, NAME its directory under tests/fuzz, GOAL its executions
-# per second per core. The GDB server's target starts a board for each input.
-FUZZ_TARGETS := pipeline:nmea_pass_fuzzer:2000 rsp:rsp_session_fuzzer:30
+# per second per core. The GDB server's target starts a fresh board for each input (about 30 ms
+# under the sanitizers).
+FUZZ_TARGETS := pipeline:nmea_pass_fuzzer:2000 rsp:rsp_session_fuzzer:20
 fuzz_field = $(word $(2),$(subst :, ,$(1)))
 OPENOCD_INTERFACE ?= interface/ftdi/olimex-arm-usb-ocd-h.cfg
 
