@@ -318,7 +318,7 @@ TEST(GdbOnTheBoard, ASecondDebuggerIsRefusedWhileTheFirstStays) {
 // bytes into an instruction (a run would never stop there, nor look at Ctrl-C), and a CPSR
 // whose mode field names no mode, written while the firmware runs in User mode. The session
 // and the run go on.
-TEST(GdbOnTheBoard, ABreakpointInsideAnInstructionOrAModelessCpsrIsRefused) {
+TEST(GdbOnTheBoard, BadBreakpointsAndCpsrsAreRefused) {
     SKIP_WITHOUT_FIRMWARE();
     CliProcess debugged(cli({"--seconds", "10", "--gdb", "0"}));
     const auto port = debugged.gdb_port();
