@@ -203,10 +203,10 @@ TEST(RawProtocol, SilentSecondDebuggersDoNotHoldUpTheFirst) {
     RawClient first(served.port());
     EXPECT_EQ(first.exchange("qAttached"), "1");
     std::vector<std::unique_ptr<RawClient>> silent;
-    for (int k = 0; k < 20; ++k) {
+    for (int k = 0; k < 20; ++k)
         silent.push_back(std::make_unique<RawClient>(served.port()));
-        EXPECT_EQ(first.exchange("?"), "S05") << "with " << k + 1 << " silent clients";
-    }
+    // Within the client's 5 s, where 20 refusals in turn would take 20 s and more.
+    EXPECT_EQ(first.exchange("?"), "S05");
     RawClient speaking(served.port());
     EXPECT_EQ(speaking.exchange("qSupported"),
               "E.the board has a debugger already; detach it first");
