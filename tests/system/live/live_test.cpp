@@ -2,6 +2,7 @@
 #include "live_test.h"
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <fstream>
 #include <netinet/in.h>
 #include <pty.h>
@@ -55,6 +56,15 @@ void feed_epochs(const std::vector<std::string>& epochs,
 
 std::string one_page_input() {
     return write_file(scratch_dir("one-page"), "epoch.nmea", sample_epochs(1)[0]);
+}
+
+std::string with_checksum(const std::string& body) {
+    unsigned sum = 0;
+    for (const char c : body)
+        sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
 }
 
 RawPty::RawPty() {

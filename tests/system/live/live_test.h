@@ -11,6 +11,8 @@
 
 namespace live_test {
 
+// "$BODY*CS\r\n": a sentence with its checksum and line end.
+std::string with_checksum(const std::string& body);
 // The first n epochs of data/sample-1hz.nmea (each from a GGA sentence to the next).
 std::vector<std::string> sample_epochs(size_t n);
 // A file in dir with the given text; its path.

@@ -9,15 +9,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string with_checksum(const std::string& body) {
-    unsigned sum = 0;
-    for (const char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
 constexpr int epochs = 600;
 
 // The seven sentences of a receiver's epoch (GGA, GSA, 3 GSV, RMC, VTG) a second from 12:00:00 UTC,
