@@ -31,7 +31,12 @@ void Cpu::Impl::add_flash_read_hook() {
 void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
     time.registers_changed();
     if (debug && debug->checks() && debug_block(address, size)) return;
-    if (!stop.stopped() && !time.settled()) settle(address);
+    if (!stop.stopped()) {
+        if (!time.settled())
+            settle(address);
+        else if (poll.was_cut()) // the first block of a run
+            resume_skip(address);
+    }
     if (!stop.stopped() && stop.reaches(address)) stop.stop({Stop::Why::reached, address});
     if (stop.stopped() || (time.cycles >= deadline() && !run_due_events())) {
         engine.stop();
@@ -94,23 +99,42 @@ inline void Cpu::Impl::settle(uint32_t address) {
 // A block that read peripherals: a poll, once seen often enough, skips time to the next
 // event, or ends the run when none will come.
 void Cpu::Impl::settle_reads(uint32_t address) {
-    const auto registers = [this] {
-        static constexpr std::array<int, 16> ids = {
-            UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2,  UC_ARM_REG_R3,
-            UC_ARM_REG_R4,  UC_ARM_REG_R5, UC_ARM_REG_R6,  UC_ARM_REG_R7,
-            UC_ARM_REG_R8,  UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
-            UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR,  UC_ARM_REG_CPSR};
-        PollDetector::Registers state{};
-        engine.read_registers(ids, state);
-        return state;
-    };
+    const auto registers = [this] { return poll_registers(); };
     if (!poll.is_poll(time.address(), address, time.block()->cost.has_store, registers)) return;
     if (auto next = board.scheduler().next_due()) {
-        if (poll.skip) time.cycles = std::max(time.cycles, std::min(*next, limit_cycles));
+        if (poll.skip) skip_poll(*next);
         poll.forget();
     } else {
         stop.stop({Stop::Why::waits_for_ever, address, poll.polled()});
     }
+}
+
+// A poll's time jumps to the next event, but no further than the run's end: the rest of the
+// jump is the next run's (resume_skip), so that where a run ends does not move the event
+// within the poll's iterations. Not while the debugger holds a block the board has not caught
+// up with: that block runs first.
+void Cpu::Impl::skip_poll(Cycles next) {
+    time.cycles = std::max(time.cycles, std::min(next, limit_cycles));
+    if (next > limit_cycles && !holds_block()) poll.cut_short(board.scheduler().events_run());
+}
+
+// A run begins at a poll whose skip the last run's end cut short: the skip goes on before the
+// poll's next iteration is entered.
+void Cpu::Impl::resume_skip(uint32_t address) {
+    const auto registers = [this] { return poll_registers(); };
+    if (!poll.resumes(address, board.scheduler().events_run(), registers) || holds_block()) return;
+    if (auto next = board.scheduler().next_due()) skip_poll(*next);
+}
+
+PollDetector::Registers Cpu::Impl::poll_registers() {
+    static constexpr std::array<int, 16> ids = {
+        UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2,  UC_ARM_REG_R3,
+        UC_ARM_REG_R4,  UC_ARM_REG_R5, UC_ARM_REG_R6,  UC_ARM_REG_R7,
+        UC_ARM_REG_R8,  UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
+        UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR,  UC_ARM_REG_CPSR};
+    PollDetector::Registers state{};
+    engine.read_registers(ids, state);
+    return state;
 }
 
 } // namespace sim

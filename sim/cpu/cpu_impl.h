@@ -109,6 +109,10 @@ struct Cpu::Impl {
     [[gnu::cold, gnu::noinline]] void thumb_entered(uint32_t address);
     [[gnu::cold, gnu::noinline]] void unaligned_block(uint32_t address);
     [[gnu::noinline]] void settle_reads(uint32_t address);
+    void skip_poll(Cycles next);
+    [[gnu::cold, gnu::noinline]] void resume_skip(uint32_t address);
+    PollDetector::Registers poll_registers();
+    bool holds_block() const { return debug && debug->holds_block(); }
     // The count as the code run so far has it: stopped inside a block (for the debugger), the
     // block's time line at the next instruction, not the whole block charged on its entry.
     Cycles count() const {

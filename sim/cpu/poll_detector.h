@@ -43,6 +43,25 @@ class PollDetector {
     void reset() {
         count_ = 0;
         reads_.clear();
+        cut_ = false;
+    }
+
+    // The run's end came before the event the poll waits for, and its skip stopped there
+    // (`events_run`: the board's count of events then). The poll's next iteration, on the
+    // next run, would take iterations_before_skip more to be seen again, and the event could
+    // fall inside them: it skips on before it instead, as a run not ended there would have.
+    void cut_short(uint64_t events_run) {
+        cut_ = true;
+        events_at_cut_ = events_run;
+    }
+    bool was_cut() const { return cut_; }
+    // Whether the block at `address`, the first of a run, is the poll that was cut short,
+    // with no event run since and the same registers (a debugger may have changed them).
+    template <typename ReadRegisters>
+    bool resumes(uint32_t address, uint64_t events_run, ReadRegisters registers) {
+        cut_ = false;
+        return address == poll_address_ && events_run == events_at_cut_ &&
+               registers() == poll_state_;
     }
 
     // The block at `address` that has read peripherals ran, and the engine enters `next`;
@@ -73,6 +92,8 @@ class PollDetector {
     Registers poll_state_{};
     uint32_t poll_address_ = 0;
     int count_ = 0;
+    bool cut_ = false; // a skip stopped at the run's end, to go on in the next run
+    uint64_t events_at_cut_ = 0;
 };
 
 } // namespace sim

@@ -37,7 +37,7 @@ RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
         const uc_err err = engine.start(engine.start_address());
         // Stopped inside a block for the debugger, the block's count is ahead of the code run
         // (nor is the block that hit a watchpoint caught up with: it goes back to its start).
-        if (!debug || !debug->holds_block()) catch_up();
+        if (!holds_block()) catch_up();
         if (auto r = stop_result(err)) return *r;
         if (debug) {
             if (debug->rolling_back()) debug->roll_back(counts);

@@ -1,7 +1,7 @@
 // The poll detector: a block that loops on itself, storing nothing, reading the same peripheral
 // values with the same registers, no event running between its reads, is a poll from its third
 // identical iteration on (until the CPU forgets it, having skipped time); anything else starts
-// the count again.
+// the count again. A skip cut short by the run's end goes on only at the same poll, unchanged.
 #include "sim/cpu/poll_detector.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +86,39 @@ TEST(PollDetector, NamesTheRegisterPolled) {
         poll.is_poll(block, block, false, [] { return PollDetector::Registers{}; });
     }
     EXPECT_EQ(poll.polled(), status);
+}
+
+TEST(PollDetector, ACutSkipResumesAtTheSamePollUnchanged) {
+    struct Case {
+        const char* what;
+        uint32_t address;
+        uint64_t events_run;
+        uint32_t r0;
+        bool resumes;
+    };
+    constexpr uint64_t events_at_cut = 5;
+    const Case cases[] = {
+        {"the poll again, nothing changed", block, events_at_cut, 0, true},
+        {"another block first", block + 8, events_at_cut, 0, false},
+        {"an event ran since", block, events_at_cut + 1, 0, false},
+        {"a register changed (a debugger)", block, events_at_cut, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PollDetector poll;
+        for (int i = 0; i < PollDetector::iterations_before_skip; ++i) {
+            poll.begin_block();
+            poll.record(status, 0, events_at_cut);
+            poll.is_poll(block, block, false, [] { return PollDetector::Registers{}; });
+        }
+        poll.forget();
+        poll.cut_short(events_at_cut);
+        ASSERT_TRUE(poll.was_cut());
+        PollDetector::Registers now{};
+        now[0] = c.r0;
+        EXPECT_EQ(poll.resumes(c.address, c.events_run, [&] { return now; }), c.resumes);
+        EXPECT_FALSE(poll.was_cut()) << "asked once, at the run's first block";
+    }
 }
 
 } // namespace
