@@ -5,6 +5,7 @@
 #pragma once
 
 #include "board/regs/aic.h"
+#include "board/regs/dbgu.h"
 #include "board/regs/ids.h"
 #include "board/regs/mc.h"
 #include "board/regs/pdc.h"

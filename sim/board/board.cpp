@@ -12,9 +12,10 @@ static_assert(TFTLCD_CONTROLPORT_A && TFTLCD_DATAPORT_B && TFTLCD_DATAPORT_OFFSE
               "the board wires the LCD's control lines to PIOA and D0-15 to PIOB's bits 15:0");
 
 Board::Board()
-    : pmc_(context_), rstc_(context_), watchdog_(context_), pit_(context_), pioa_(context_, "PIOA"),
-      piob_(context_, "PIOB"), usart0_(context_, "USART0", pioa_, PA_RXD0, PA_TXD0),
-      usart1_(context_, "USART1", pioa_, PA_RXD1, PA_TXD1),
+    : pmc_(context_), rstc_(context_), watchdog_(context_), mc_(context_), pit_(context_),
+      pioa_(context_, "PIOA"), piob_(context_, "PIOB"),
+      usart0_(context_, "USART0", pioa_, PA_RXD0, PA_TXD0),
+      usart1_(context_, "USART1", pioa_, PA_RXD1, PA_TXD1), dbgu_(context_, pioa_),
       lcd_(context_, pioa_, lcd_control_pins, piob_),
       memory_map_{
           {AIC_BASE, 0x200, &aic_},        {PIOA_BASE, 0x200, &pioa_},
@@ -22,6 +23,7 @@ Board::Board()
           {RSTC_BASE, 0x10, &rstc_},       {WDT_BASE, 0x10, &watchdog_},
           {PIT_BASE, 0x10, &pit_},         {MC_BASE, 0x100, &mc_},
           {USART0_BASE, 0x4000, &usart0_}, {USART1_BASE, 0x4000, &usart1_},
+          {DBGU_BASE, 0x200, &dbgu_},
       } {
     for (const Region& r : memory_map_)
         bus_.attach(r.base, r.size, *r.model);

@@ -10,6 +10,7 @@
 #include "sim/core/bus.h"
 #include "sim/core/device_context.h"
 #include "sim/devices/aic.h"
+#include "sim/devices/dbgu.h"
 #include "sim/devices/memory_controller.h"
 #include "sim/devices/pio.h"
 #include "sim/devices/pit.h"
@@ -74,6 +75,7 @@ class Board {
     Pio& piob() { return piob_; }
     Usart& usart0() { return usart0_; }
     Usart& usart1() { return usart1_; }
+    Dbgu& dbgu() { return dbgu_; }
     LcdController& lcd() { return lcd_; }
     const LcdController& lcd() const { return lcd_; }
     Watchdog& watchdog() { return watchdog_; }
@@ -102,6 +104,7 @@ class Board {
     Pio piob_;
     Usart usart0_;
     Usart usart1_;
+    Dbgu dbgu_;
     LcdController lcd_;
 
     std::vector<Region> memory_map_;
