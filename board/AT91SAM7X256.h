@@ -11,6 +11,7 @@
 #include "board/regs/pdc.h"
 #include "board/regs/pio.h"
 #include "board/regs/pit.h"
+#include "board/regs/rom.h"
 #include "board/regs/pmc.h"
 #include "board/regs/rstc.h"
 #include "board/regs/usart.h"

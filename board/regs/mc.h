@@ -4,6 +4,7 @@
 
 #include "board/regs/reg_defs.h"
 
+#define FLASH_BASE REG_U32(0x00100000) // the flash window (seen at 0 too when it boots)
 #define MC_BASE REG_U32(0xFFFFFF00)
 #define MC_RCR (MC_BASE + 0x00)
 #define MC_ASR (MC_BASE + 0x04)

@@ -35,6 +35,8 @@ enum class EventWhat {
     dma_buffers_done,         // detail: the direction; the channel has no buffer left
     flash_latch_narrow,       // value: the store's width in bits
     flash_command_refused,    // detail: the command and why
+    monitor_started,          // value: baud
+    monitor_refused,          // detail: what and why
 };
 
 struct Event {

@@ -20,6 +20,7 @@ void Cpu::Impl::add_block_hook() {
 void Cpu::Impl::add_flash_read_hook() {
     auto on_read = +[](uc_engine*, uc_mem_type, uint64_t, int, int64_t, void* user) {
         auto* impl = static_cast<Impl*>(user);
+        if (impl->latched) impl->put_back_latched();
         impl->time.add_extra(impl->board.flash_wait_states());
     };
     engine.add_hook(UC_HOOK_MEM_READ, reinterpret_cast<void*>(on_read), this, mm::flash_base,
@@ -29,6 +30,7 @@ void Cpu::Impl::add_flash_read_hook() {
 }
 
 void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
+    if (latched) put_back_latched();
     time.registers_changed();
     if (debug && debug->checks && debug_block(address, size)) return;
     if (!stop.stopped() && !time.settled()) settle(address);

@@ -59,11 +59,18 @@ struct RunResult {
     bool faulted() const { return end == End::fault; }
 };
 
+// How the chip comes out of its power-on reset: with the image's segments put into flash and
+// RAM (or the flash as it stands), and from the boot ROM or from the flash.
+struct CpuBoot {
+    bool load_image = true;
+    bool from_rom = false;
+};
+
 class Cpu {
   public:
-    // The CPU at the reset vector with the image's segments in flash and RAM; board and image
-    // must outlive it. Throws SimError on a segment outside flash and RAM.
-    Cpu(Board& board, const ElfImage& image);
+    // The CPU at the reset vector with the image's segments in flash (the board's) and RAM;
+    // board and image must outlive it. Throws SimError on a segment outside flash and RAM.
+    Cpu(Board& board, const ElfImage& image, CpuBoot boot = {});
     ~Cpu();
     Cpu(const Cpu&) = delete;
     Cpu& operator=(const Cpu&) = delete;
@@ -131,6 +138,8 @@ class Cpu {
     // fault of the processor forgotten. The peripherals, the memories and the cycle count
     // keep their state.
     void reset_core();
+    // Whether address 0 shows the boot ROM (until the next reset the reset controller gives).
+    bool boots_from_rom() const;
 
   private:
     struct Impl;

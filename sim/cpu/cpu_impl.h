@@ -16,6 +16,7 @@
 #include "sim/cpu/stop_state.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -67,6 +68,9 @@ struct Cpu::Impl {
         DmaView& operator=(const DmaView&) = delete;
         bool write8(uint32_t address, uint8_t value) override;
         std::optional<uint8_t> read8(uint32_t address) const override;
+        void code_written(uint32_t address, uint32_t size) override {
+            impl.forget_code(address, size);
+        }
     };
     DmaView dma_view{*this};
     Cycles dma_cycles_taken = 0; // of the board's count, those already in time.cycles
@@ -91,7 +95,23 @@ struct Cpu::Impl {
     std::function<void()> progress;
     double progress_every = 0.05;
 
-    Impl(Board& board, const ElfImage& image);
+    // A store into the flash window goes to the flash controller's page latch; the engine
+    // has put it into the flash's bytes as well, which get their word back before the next
+    // block and before the next read of the flash.
+    struct LatchedStore {
+        uint32_t address;
+        unsigned size;
+        std::array<uint8_t, 8> old;
+    };
+    std::optional<LatchedStore> latched;
+    bool latch_store(uint32_t address, unsigned size, uint32_t value);
+    [[gnu::noinline]] void put_back_latched();
+    // The reset controller's reset, between two blocks (run_loop.cpp).
+    void reset_board(uint32_t what);
+    // Supervisor mode, interrupts masked, at the reset vector (Cpu::reset_core).
+    void reset_processor();
+
+    Impl(Board& board, const ElfImage& image, CpuBoot boot);
     void map_peripherals();
     void add_block_hook();
     void add_fault_hooks();

@@ -98,13 +98,17 @@ bool Cpu::write(uint32_t address, std::span<const uint8_t> bytes) {
 }
 
 void Cpu::reset_core() {
-    Impl& m = *impl_;
-    set_reg(Reg::cpsr, cpsr_at_reset);
-    set_reg(Reg::pc, 0);
-    m.time.forget_block();
-    m.poll.reset();
-    m.stop.reset(); // the processor's own fault; a board that halted stays halted
-    if (m.debug) m.debug->inside_charged.reset();
+    impl_->reset_processor();
+}
+
+void Cpu::Impl::reset_processor() {
+    engine.set_reg(UC_ARM_REG_CPSR, cpsr_at_reset);
+    engine.set_reg(UC_ARM_REG_PC, 0);
+    user_mode = false;
+    time.forget_block();
+    poll.reset();
+    stop.reset(); // the processor's own fault; a board that halted stays halted
+    if (debug) debug->inside_charged.reset();
 }
 
 // The engine keeps translations of code and the cycle model its costs: both go when the

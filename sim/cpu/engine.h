@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,11 @@ class Engine {
     static constexpr uint8_t ram_power_on_byte = 0xA5;
     static constexpr uint8_t flash_erased_byte = 0xFF;
 
-    // An ARM7TDMI at the reset vector with flash and RAM mapped and the image's segments in
-    // them. Throws SimError on a segment outside flash and RAM.
-    explicit Engine(const ElfImage& image);
+    // An ARM7TDMI at the reset vector with flash (the board's bytes, which must outlive the
+    // engine), RAM and the boot ROM's page mapped, the image's segments in flash and RAM
+    // (none: the flash keeps what it holds), and at 0 the ROM or the flash. Throws SimError on
+    // a segment outside flash and RAM.
+    Engine(const ElfImage& image, std::span<uint8_t> flash, bool load_image, bool rom_at_zero);
 
     uc_engine* handle() const { return uc_.get(); }
 
@@ -80,13 +83,21 @@ class Engine {
     // A hook on [begin, end] (begin > end: everywhere); it stays for the engine's life.
     void add_hook(int type, void* callback, void* user, uint64_t begin = 1, uint64_t end = 0,
                   const char* what = "hook");
+    // What address 0 shows from now on: the ROM's page or the flash. Every translation goes.
+    void remap(bool rom_at_zero);
+    bool rom_at_zero() const { return rom_at_zero_; }
+
     // The engine's translations of [address, address + size), in both flash views for flash.
     void forget_translations(uint32_t address, size_t size);
     void forget_all_translations() { uc_ctl(uc_.get(), UC_CTL_WRITE(UC_CTL_TB_FLUSH, 0)); }
 
   private:
+    void map_zero();
+
     // The memories the engine points into: declared before it, so they outlive it.
-    std::vector<uint8_t> flash_ = std::vector<uint8_t>(memory_map::flash_size, flash_erased_byte);
+    std::span<uint8_t> flash_;
+    std::vector<uint8_t> rom_;
+    bool rom_at_zero_;
     std::vector<uint8_t> ram_ = std::vector<uint8_t>(memory_map::ram_size, ram_power_on_byte);
     std::unique_ptr<uc_engine, engine_detail::EngineCloser> uc_;
 };

@@ -102,7 +102,8 @@ void Cpu::Impl::check_flash_speed() {
 // A device may have changed the clock or halted the board.
 void Cpu::Impl::after_access() {
     take_dma_cycles();
-    if (board.halt_reason() || board.mck_hz() != clock_hz) stop.stop(Stop::Why::look_again);
+    if (board.halt_reason() || board.mck_hz() != clock_hz || board.context().reset_requested())
+        stop.stop(Stop::Why::look_again);
 }
 
 // The processor waits while a DMA channel has the bus (sim/devices/pdc.h).

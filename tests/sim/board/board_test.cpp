@@ -18,7 +18,7 @@ TEST(Board, PeripheralsSitAtTheirDataSheetAddresses) {
     const Case cases[] = {
         {0xFFFFF000, "AIC"},    {0xFFFFF400, "PIOA"},   {0xFFFFF600, "PIOB"}, {0xFFFFFC00, "PMC"},
         {0xFFFFFD00, "RSTC"},   {0xFFFFFD40, "WDT"},    {0xFFFFFD30, "PIT"},  {0xFFFFFF00, "MC"},
-        {0xFFFC0000, "USART0"}, {0xFFFC4000, "USART1"}, {0xFFFFF200, "DBGU"},
+        {0xFFFC0000, "USART0"}, {0xFFFC4000, "USART1"}, {0xFFFFF200, "DBGU"}, {0x00300400, "ROM"},
     };
     sim::Board board;
     for (const Case& c : cases) {
