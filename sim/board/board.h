@@ -91,6 +91,7 @@ class Board {
     Watchdog& watchdog() { return watchdog_; }
     Rstc& rstc() { return rstc_; }
     MemoryController& mc() { return mc_; }
+    const MemoryController& mc() const { return mc_; }
     Aic& aic() { return aic_; }
     Pit& pit() { return pit_; }
 

@@ -22,14 +22,16 @@ constexpr double run_on_after_input_s = 2.0;
 constexpr double slice_wall_s = 0.002;
 // Slices of an unpaced run: emulation takes a fraction of this in wall time.
 constexpr double unpaced_slice_s = 0.02;
+constexpr double shortest_slice_s = 0.0005;
 // The longest the loop sleeps for the pace before it looks at Ctrl-C, the lines and the page
 // again: a slow --speed is slept off in steps this short.
 constexpr auto longest_sleep = std::chrono::milliseconds(50);
 
-std::unique_ptr<SerialLink> open_usart1_line(const std::string& spec) {
+// The line that --usart1 or --dbgu names.
+std::unique_ptr<SerialLink> open_named_line(const char* option, const std::string& spec) {
     if (spec == "pty") return open_pty();
     if (!names_live_link(spec))
-        throw std::runtime_error("--usart1: " + spec +
+        throw std::runtime_error(std::string(option) + ": " + spec +
                                  " is not a live line (-, tcp:HOST:PORT, a serial device, pty)");
     return open_live_link(spec);
 }
@@ -48,8 +50,8 @@ LiveRun::LiveRun(Machine& machine, const LiveOptions& options,
     const bool live_nmea = nmea && names_live_link(*nmea);
     if (live_nmea && options.pty)
         throw std::runtime_error("--pty: USART0 already has --nmea " + *nmea);
-    needed_ = live_nmea || options.pty || options.usart1 || options.window || options.terminal ||
-              options.speed || options.png_every || options.serve;
+    needed_ = live_nmea || options.pty || options.usart1 || options.dbgu || options.window ||
+              options.terminal || options.speed || options.png_every || options.serve;
     if (!needed_) return;
     // The window alone on a file is watched until the input is used up and the firmware waits
     // for more, unless --seconds says how long.
@@ -59,8 +61,11 @@ LiveRun::LiveRun(Machine& machine, const LiveOptions& options,
     if (live_nmea) open_line(machine.serial("USART0"), open_live_link(*nmea), false);
     if (options.pty) open_line(machine.serial("USART0"), open_pty(), true);
     if (options.usart1)
-        open_line(machine.serial("USART1"), open_usart1_line(*options.usart1),
+        open_line(machine.serial("USART1"), open_named_line("--usart1", *options.usart1),
                   *options.usart1 == "pty");
+    if (options.dbgu)
+        open_line(machine.serial("DBGU"), open_named_line("--dbgu", *options.dbgu),
+                  *options.dbgu == "pty");
     // A live line, the window or the page means people watching: real time unless --speed
     // says otherwise.
     speed_ = options.speed;
@@ -106,7 +111,10 @@ double LiveRun::time_limit(double seconds) const {
 
 double LiveRun::slice_seconds() const {
     if (!speed_) return unpaced_slice_s;
-    return std::clamp(slice_wall_s * *speed_, 0.0005, 0.05);
+    // A programmer on the DBGU waits for an answer to each command: a byte waits up to a
+    // slice to go in and its answer up to one to come out, so its slices are the shortest.
+    if (options_.dbgu) return shortest_slice_s;
+    return std::clamp(slice_wall_s * *speed_, shortest_slice_s, 0.05);
 }
 
 void LiveRun::service_lines() {

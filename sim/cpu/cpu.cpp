@@ -17,6 +17,10 @@ Cpu::Impl::Impl(Board& b, const ElfImage& image, CpuBoot boot)
 Cpu::Cpu(Board& board, const ElfImage& image, CpuBoot boot)
     : impl_(std::make_unique<Impl>(board, image, boot)) {}
 
+void Cpu::reset(uint32_t what) {
+    impl_->reset_board(what);
+}
+
 bool Cpu::boots_from_rom() const {
     return impl_->engine.rom_at_zero();
 }

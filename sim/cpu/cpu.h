@@ -138,6 +138,10 @@ class Cpu {
     // fault of the processor forgotten. The peripherals, the memories and the cycle count
     // keep their state.
     void reset_core();
+    // The reset controller's reset (DeviceContext's reset bits): the peripherals', the
+    // processor's, or both; after the processor's, address 0 shows the ROM or the flash as the
+    // flash's boot bit says, and the monitor starts when it is the ROM.
+    void reset(uint32_t what);
     // Whether address 0 shows the boot ROM (until the next reset the reset controller gives).
     bool boots_from_rom() const;
 

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace sim {
@@ -79,6 +80,17 @@ struct Cpu::Impl {
     PollDetector poll;
     StopState stop;
     std::unique_ptr<DebugSession> debug; // while a debugger is attached
+
+    // Thumb code runs only as a routine the boot ROM calls (a programmer's upload): entered by
+    // the ROM's BX, costed a cycle an instruction and the refill of the pipeline at its end
+    // (the cycle model's rules are for ARM code). A BX of the firmware into Thumb is a fault.
+    bool thumb = false;
+    std::unordered_map<uint32_t, CachedBlock> thumb_costs;
+    [[gnu::cold, gnu::noinline]] void thumb_block(uint32_t address, uint32_t size, bool in_flash);
+    bool in_rom_code(uint32_t address) const {
+        return address - mm::rom_base < mm::rom_size ||
+               (engine.rom_at_zero() && address < mm::rom_size);
+    }
 
     std::optional<uint32_t> stack_limit; // Stack_Mem
     bool user_mode = false;              // as of the last MSR; reset leaves Supervisor mode

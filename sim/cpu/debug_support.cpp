@@ -105,6 +105,7 @@ void Cpu::Impl::reset_processor() {
     engine.set_reg(UC_ARM_REG_CPSR, cpsr_at_reset);
     engine.set_reg(UC_ARM_REG_PC, 0);
     user_mode = false;
+    thumb = false;
     time.forget_block();
     poll.reset();
     stop.reset(); // the processor's own fault; a board that halted stays halted
@@ -116,6 +117,7 @@ void Cpu::Impl::reset_processor() {
 void Cpu::Impl::forget_code(uint32_t address, size_t size) {
     engine.forget_translations(address, size);
     costs.forget(address);
+    thumb_costs.clear();
 }
 
 // RAM accesses reach the debugger only while it watches some: the hook goes in and out with

@@ -16,15 +16,16 @@ constexpr std::array<uint32_t, ROM_CODE_SIZE / 4> make_code() {
     c[0] = 0xEA00000E; // reset: b 0x40
     for (unsigned v = 1; v < 8; ++v)
         c[v] = branch_to_self; // an exception in the ROM stops there
-    c[0x40 / 4] = 0xE59F0018;  // ldr r0, [pc, #0x18]   r0 = ROM_CALL (the literal at 0x60)
+    c[0x40 / 4] = 0xE59F001C;  // ldr r0, [pc, #0x1C]   r0 = ROM_CALL (the literal at 0x64)
     c[0x44 / 4] = 0xE5901000;  // wait: ldr r1, [r0]     the routine, or 0
     c[0x48 / 4] = 0xE3510000;  // cmp r1, #0
     c[0x4C / 4] = 0x0AFFFFFC;  // beq wait
     c[0x50 / 4] = 0xE1A0E00F;  // mov lr, pc             back to 0x58
     c[0x54 / 4] = 0xE12FFF11;  // bx r1                  ARM or Thumb by bit 0
-    c[0x58 / 4] = 0xE5801004;  // str r1, [r0, #4]       ROM_BACK
-    c[0x5C / 4] = 0xEAFFFFF8;  // b wait
-    c[0x60 / 4] = ROM_CALL;
+    c[0x58 / 4] = 0xE59F0004;  // ldr r0, [pc, #4]       the routine may have used r0
+    c[0x5C / 4] = 0xE5800004;  // str r0, [r0, #4]       ROM_BACK
+    c[0x60 / 4] = 0xEAFFFFF7;  // b wait
+    c[0x64 / 4] = ROM_CALL;
     return c;
 }
 constexpr std::array<uint32_t, ROM_CODE_SIZE / 4> rom_code = make_code();

@@ -49,6 +49,7 @@ class FlashController {
     const FlashNvm& nvm() const { return nvm_; }
     // The flash as a file left it (bytes, non-volatile bits): before the first command.
     void load(std::span<const uint8_t, size> bytes, const FlashNvm& nvm);
+    void set_nvm(const FlashNvm& nvm) { nvm_ = nvm; }
 
     // A store of `width` bits at `offset` in the flash window: into the page latch, whose
     // words repeat over the whole window. Only whole words reach the latch, as on the chip.

@@ -88,7 +88,7 @@ TEST_F(SystemController, ResetControllerChecksItsKey) {
     EXPECT_FALSE(board.halt_reason());
 }
 
-TEST_F(SystemController, ResetControllerAsksForTheResetsItsControlNames) {
+TEST_F(SystemController, ResetControlAsksForTheResetsItNames) {
     constexpr uint32_t cpu = sim::DeviceContext::reset_processor,
                        peripherals = sim::DeviceContext::reset_peripherals;
     const std::pair<uint32_t, uint32_t> cases[] = {
