@@ -112,9 +112,9 @@ double LiveRun::time_limit(double seconds) const {
 double LiveRun::slice_seconds() const {
     if (!speed_) return unpaced_slice_s;
     // A programmer on the DBGU waits for an answer to each command: a byte waits up to a
-    // slice to go in and its answer up to one to come out, so its slices are the shortest.
-    if (options_.dbgu) return shortest_slice_s;
-    return std::clamp(slice_wall_s * *speed_, shortest_slice_s, 0.05);
+    // slice to go in and its answer up to one to come out, so its slices are a quarter as long.
+    const double wall = options_.dbgu ? slice_wall_s / 4 : slice_wall_s;
+    return std::clamp(wall * *speed_, shortest_slice_s, 0.05);
 }
 
 void LiveRun::service_lines() {

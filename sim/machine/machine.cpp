@@ -203,17 +203,29 @@ uint32_t Machine::symbol(std::string_view name) const {
     return s->address;
 }
 
+// The ELF's own bytes at an address: the image the symbols describe, whatever the flash now
+// holds (a flash file's image, or nothing yet); from memory where no segment has them.
+std::vector<uint8_t> Machine::image_bytes(uint32_t address, size_t size) const {
+    for (const ElfImage::Segment& s : elf_.segments())
+        if (address >= s.load_address && address - s.load_address <= s.bytes.size() &&
+            size <= s.bytes.size() - (address - s.load_address)) {
+            const auto from = s.bytes.begin() + (address - s.load_address);
+            return {from, from + static_cast<std::ptrdiff_t>(size)};
+        }
+    return read(address, size);
+}
+
 std::optional<std::string> Machine::build_options() const {
     const auto record = elf_.symbol("gps_build_options");
     if (!record || record->size == 0) return std::nullopt;
-    const std::vector<uint8_t> bytes = read(record->address, record->size);
+    const std::vector<uint8_t> bytes = image_bytes(record->address, record->size);
     return std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), uint8_t{0}));
 }
 
 const Font& Machine::font() const {
     if (!font_) {
         const uint32_t table = symbol("font8x16");
-        font_ = Font::from_bytes(read(table, Font::glyph_count * Font::height));
+        font_ = Font::from_bytes(image_bytes(table, Font::glyph_count * Font::height));
     }
     return *font_;
 }

@@ -206,6 +206,7 @@ class Machine {
     // The result with its reason in words.
     RunResult explained(RunResult r) const;
     Pio& pio(PinPort port) { return port == PinPort::a ? board_.pioa() : board_.piob(); }
+    std::vector<uint8_t> image_bytes(uint32_t address, size_t size) const;
     void publish(const Event& e) const;
 
     class PinWatch;

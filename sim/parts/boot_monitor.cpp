@@ -79,7 +79,6 @@ void BootMonitor::start() {
     bus_.write32(WDTC_WDMR, WDTC_WDMR_WDDIS);
     bus_.write32(MC_FMR, flash_mode);
     bus_.write32(CKGR_MOR, main_oscillator);
-    bus_.write32(CKGR_PLLR, pll);
     phase_ = Phase::clocks;
     tick();
 }
@@ -99,9 +98,11 @@ void BootMonitor::start_serving() {
 void BootMonitor::tick() {
     Cycles every = 8; // slow-clock cycles while the oscillator and the PLL start
     if (phase_ == Phase::clocks) {
+        // As a start-up does it: the oscillator, then the PLL on it, then the switch.
         const uint32_t sr = bus_.read32(PMC_SR);
-        if ((sr & (PMC_SR_MOSCS | PMC_SR_LOCK)) == (PMC_SR_MOSCS | PMC_SR_LOCK) &&
-            bus_.read32(PMC_MCKR) != pll_half)
+        if ((sr & PMC_SR_MOSCS) && bus_.read32(CKGR_PLLR) != pll)
+            bus_.write32(CKGR_PLLR, pll);
+        else if ((sr & PMC_SR_LOCK) && bus_.read32(PMC_MCKR) != pll_half)
             bus_.write32(PMC_MCKR, pll_half);
         else if (bus_.read32(PMC_MCKR) == pll_half && (sr & PMC_SR_MCKRDY))
             start_serving();
