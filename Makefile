@@ -3,7 +3,8 @@
 #               the bundled sample
 # make test     build everything and run every test
 # make firmware build gps-display.elf/.bin/.hex and print the size report
-# make flash    program the board through OpenOCD (OPENOCD_INTERFACE selects the probe)
+# make flash    program the board through OpenOCD (OPENOCD_INTERFACE selects the probe), or with
+#               FLASH_TOOL=bossac through the chip's boot-ROM monitor on PORT (no probe)
 # make bench    build and run the benchmarks
 # make fuzz     run the sentence pipeline's fuzz target on every core for FUZZ_SECONDS, growing
 #               the corpus kept in build/fuzz/corpus
@@ -23,6 +24,8 @@ SAMPLE ?= data/sample-1hz.nmea
 FUZZ_SECONDS ?= 600
 FUZZER := build/fuzz/tests/fuzz/pipeline/nmea_pass_fuzzer
 OPENOCD_INTERFACE ?= interface/ftdi/olimex-arm-usb-ocd-h.cfg
+FLASH_TOOL ?= openocd
+PORT ?= /dev/ttyACM0
 
 # The second image's options are the ones on the command line, before the defaults below apply.
 given = $(filter command line environment,$(origin $(1)))
@@ -101,7 +104,11 @@ run: firmware simulator
 
 flash: firmware
 	@scripts/install-deps --flash
+ifeq ($(FLASH_TOOL),bossac)
+	@scripts/flash-bossac $(ELF:.elf=.bin) $(PORT)
+else
 	@scripts/flash $(ELF) $(OPENOCD_INTERFACE)
+endif
 
 bench: test-deps host second-image receive-images reference-image
 	@cmake --build --preset host --target bench -j $(JOBS)

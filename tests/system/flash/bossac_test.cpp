@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <pty.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -139,11 +140,13 @@ TEST_F(Bossac, LockedRegionRefusesTheWriteUntilUnlocked) {
     EXPECT_EQ(file_text(flash + ".nvm"), "gpnvm 0x0\nlocks 0x0000\nsecurity 0\n");
 }
 
-TEST_F(Bossac, ResetStartsTheImageItWrote) {
+// make flash FLASH_TOOL=bossac: erase, write, verify, boot from flash, reset.
+TEST_F(Bossac, FlashScriptResetsIntoTheImageItWrote) {
     const std::string port = power_on();
     ASSERT_FALSE(port.empty()) << sim->err();
-    const Output reset = bossac(port, "-e -w -b -R " GPS_FIRMWARE_BIN);
+    const Output reset = run(FLASH_BOSSAC " " GPS_FIRMWARE_BIN " " + port);
     EXPECT_EQ(reset.status, 0) << reset.text;
+    EXPECT_NE(reset.text.find("Verify successful"), std::string::npos) << reset.text;
     std::this_thread::sleep_for(500ms);
     EXPECT_NE(bossac(port, "-i").status, 0) << "the monitor is gone: the firmware runs";
     power_off();
@@ -201,6 +204,19 @@ TEST_F(Bossac, LinePulledMidWriteLeavesAWholeFile) {
         for (const auto& entry : std::filesystem::directory_iterator(dir))
             EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
     }
+}
+
+TEST(FlashScript, SaysHowToReachTheMonitorWhenNoBoardAnswers) {
+    int master = -1, slave = -1;
+    char path[64];
+    ASSERT_EQ(::openpty(&master, &slave, path, nullptr, nullptr), 0);
+    const Output o = run(FLASH_BOSSAC " " GPS_FIRMWARE_BIN " " + std::string(path));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.text.find("No device found on " + std::string(path)), std::string::npos) << o.text;
+    EXPECT_NE(o.text.find("bossac found no boot-ROM monitor on"), std::string::npos) << o.text;
+    EXPECT_NE(o.text.find("ERASE"), std::string::npos) << o.text;
+    ::close(master);
+    ::close(slave);
 }
 
 } // namespace
