@@ -13,6 +13,11 @@ namespace sim {
 
 namespace {
 constexpr uint32_t erased_word = 0xFFFFFFFF;
+
+template <typename Bits> Bits with_bit(Bits bits, uint32_t n, bool on) {
+    const auto bit = static_cast<Bits>(1u << n);
+    return on ? static_cast<Bits>(bits | bit) : static_cast<Bits>(bits & ~bit);
+}
 } // namespace
 
 FlashController::FlashController(DeviceContext& context) : context_(context) {
@@ -53,36 +58,33 @@ void FlashController::command(uint32_t fcr, uint32_t fmr) {
         start(erase_all_us, fmr);
         return;
     case MC_FCR_FCMD_SLB:
-    case MC_FCR_FCMD_CLB:
-        pending_ = Pending{};
-        pending_.nvm = nvm_;
-        if (cmd == MC_FCR_FCMD_SLB)
-            pending_.nvm->locks |= uint16_t(1u << region);
-        else
-            pending_.nvm->locks &= uint16_t(~(1u << region));
-        start(nvm_bit_us, fmr);
-        return;
+    case MC_FCR_FCMD_CLB: {
+        FlashNvm next = nvm_;
+        next.locks = with_bit(next.locks, region, cmd == MC_FCR_FCMD_SLB);
+        return program_nvm(next, fmr);
+    }
     case MC_FCR_FCMD_SGPB:
-    case MC_FCR_FCMD_CGPB:
+    case MC_FCR_FCMD_CGPB: {
         if (page >= gpnvm_bits) break;
-        pending_ = Pending{};
-        pending_.nvm = nvm_;
-        if (cmd == MC_FCR_FCMD_SGPB)
-            pending_.nvm->gpnvm |= uint8_t(1u << page);
-        else
-            pending_.nvm->gpnvm &= uint8_t(~(1u << page));
-        start(nvm_bit_us, fmr);
-        return;
-    case MC_FCR_FCMD_SSB:
-        pending_ = Pending{};
-        pending_.nvm = nvm_;
-        pending_.nvm->security = true;
-        start(nvm_bit_us, fmr);
-        return;
+        FlashNvm next = nvm_;
+        next.gpnvm = with_bit(next.gpnvm, page, cmd == MC_FCR_FCMD_SGPB);
+        return program_nvm(next, fmr);
+    }
+    case MC_FCR_FCMD_SSB: {
+        FlashNvm next = nvm_;
+        next.security = true;
+        return program_nvm(next, fmr);
+    }
     default:
         break;
     }
     refuse(proge_, "no such command", fcr);
+}
+
+void FlashController::program_nvm(const FlashNvm& next, uint32_t fmr) {
+    pending_ = Pending{};
+    pending_.nvm = next;
+    start(nvm_bit_us, fmr);
 }
 
 void FlashController::refuse(bool& error, const char* why, uint32_t fcr) {

@@ -74,6 +74,8 @@ class FlashController {
     };
     void start(uint32_t microseconds, uint32_t fmr);
     void write_page(uint32_t page, bool erase, bool lock);
+    // A command on the non-volatile bits: `next` once its programming time is through.
+    void program_nvm(const FlashNvm& next, uint32_t fmr);
     // Sets the error bit and says why in the log.
     void refuse(bool& error, const char* why, uint32_t fcr);
     void finish();
