@@ -107,8 +107,8 @@ TEST_F(Bossac, ProgramsAFlashThatBootsAsTheElfAndReadsItBack) {
     EXPECT_EQ(file_text(flash + ".nvm"), "gpnvm 0x4\nlocks 0x0000\nsecurity 0\n") << "-b";
 
     // The next run boots the flash file, and shows what the ELF run shows.
-    const std::vector<std::string> outputs = {
-        "--nmea", GPS_DATA_DIR "/sample-1hz.nmea", "--seconds", "6", "--text", "--quiet"};
+    const std::vector<std::string> outputs = {"--nmea", GPS_DATA_DIR "/sample-1hz.nmea",
+                                              "--seconds", "6", "--text"};
     auto with = [&](std::vector<std::string> extra, const std::string& png) {
         extra.insert(extra.end(), outputs.begin(), outputs.end());
         extra.insert(extra.end(), {"--png", png, "--pages", png + ".pages"});
@@ -119,6 +119,10 @@ TEST_F(Bossac, ProgramsAFlashThatBootsAsTheElfAndReadsItBack) {
     SimProcess elf(with({GPS_FIRMWARE_ELF}, dir + "/elf.png"));
     ASSERT_EQ(booted.wait(60s), 0) << booted.err();
     ASSERT_EQ(elf.wait(60s), 0) << elf.err();
+    EXPECT_NE(booted.err().find("boots " + flash +
+                                " from flash (" GPS_FIRMWARE_ELF " gives the symbols only)"),
+              std::string::npos)
+        << booted.err();
     EXPECT_EQ(booted.out(), elf.out());
     EXPECT_NE(booted.out().find_first_not_of(" \n"), std::string::npos) << "a page was drawn";
     EXPECT_EQ(file_text(dir + "/flash.png"), file_text(dir + "/elf.png"));
