@@ -52,8 +52,9 @@ class Bossac : public testing::Test {
     }
     // The board on its flash file with its DBGU on a pty, and the pty's path.
     std::string power_on(const std::string& speed = "1000") {
-        sim = std::make_unique<SimProcess>(std::vector<std::string>{
-            GPS_FIRMWARE_ELF, "--flash-file", flash, "--dbgu", "pty", "--speed", speed});
+        sim = std::make_unique<SimProcess>(
+            std::vector<std::string>{GPS_FIRMWARE_ELF, "--flash-file", flash, "--dbgu", "pty",
+                                     "--speed", speed, "--log", dir + "/board.log"});
         const auto line = sim->stderr_line("gps-display-sim: DBGU on ", 10s);
         if (!line) return "";
         return line->substr(line->rfind(' ') + 1);
@@ -111,7 +112,7 @@ TEST_F(Bossac, ProgramsAFlashThatBootsAsTheElfAndReadsItBack) {
                                               "--seconds", "6", "--text"};
     auto with = [&](std::vector<std::string> extra, const std::string& png) {
         extra.insert(extra.end(), outputs.begin(), outputs.end());
-        extra.insert(extra.end(), {"--png", png, "--pages", png + ".pages"});
+        extra.insert(extra.end(), {"--png", png, "--pages", png + ".pages", "--vcd", png + ".vcd"});
         return extra;
     };
     std::vector<std::string> from_flash = {GPS_FIRMWARE_ELF, "--flash-file", flash};
@@ -127,6 +128,8 @@ TEST_F(Bossac, ProgramsAFlashThatBootsAsTheElfAndReadsItBack) {
     EXPECT_NE(booted.out().find_first_not_of(" \n"), std::string::npos) << "a page was drawn";
     EXPECT_EQ(file_text(dir + "/flash.png"), file_text(dir + "/elf.png"));
     EXPECT_EQ(file_text(dir + "/flash.png.pages"), file_text(dir + "/elf.png.pages"));
+    EXPECT_EQ(file_text(dir + "/flash.png.vcd"), file_text(dir + "/elf.png.vcd")) << "the pins";
+    EXPECT_FALSE(file_text(dir + "/elf.png.vcd").empty());
 }
 
 TEST_F(Bossac, LockedRegionRefusesTheWriteUntilUnlocked) {
@@ -154,6 +157,12 @@ TEST_F(Bossac, FlashScriptResetsIntoTheImageItWrote) {
     std::this_thread::sleep_for(500ms);
     EXPECT_NE(bossac(port, "-i").status, 0) << "the monitor is gone: the firmware runs";
     power_off();
+    const std::string log = file_text(dir + "/board.log");
+    const size_t monitor = log.find("ROM: boot monitor on the DBGU at 115200 baud");
+    ASSERT_NE(monitor, std::string::npos) << log;
+    EXPECT_NE(log.find("USART0: receiver enabled at 9600 baud", monitor), std::string::npos)
+        << "the firmware's own start-up after the reset\n"
+        << log;
     EXPECT_EQ(file_text(flash + ".nvm"), "gpnvm 0x4\nlocks 0x0000\nsecurity 0\n");
 }
 
@@ -206,7 +215,8 @@ TEST_F(Bossac, LinePulledMidWriteLeavesAWholeFile) {
                 << "after the pages written, the erased flash";
         }
         for (const auto& entry : std::filesystem::directory_iterator(dir))
-            EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+            EXPECT_NE(entry.path().filename().string().rfind(".board.flash", 0), 0u)
+                << "a temporary flash file left: " << entry.path();
     }
 }
 
