@@ -92,11 +92,13 @@ sim::PowerOn power_on(const Options& o) {
     return p;
 }
 
-// A run with a flash file says what it boots, for the ELF is then only where the symbols are.
+// A run with a flash file or --boot says what it boots: with a flash file the ELF is only where
+// the symbols are.
 std::string boot_note(const Options& o, const sim::Machine& machine, bool file_existed) {
-    const std::string file = *o.flash_file;
+    const std::string file = o.flash_file.value_or(o.elf);
     if (!machine.boots_from_rom())
-        return "boots " + file + " from flash (" + o.elf + " gives the symbols only)";
+        return o.flash_file ? "boots " + file + " from flash (" + o.elf + " gives the symbols only)"
+                            : "boots " + file + " from flash";
     const std::string why = o.boot          ? "--boot rom"
                             : !file_existed ? file + " does not exist yet: a blank flash"
                                             : file + (machine.stored_flash().gpnvm & 4u
@@ -110,7 +112,7 @@ int run(const Options& o) {
     if (o.gdb.port) gdb.emplace(o.gdb);
     const bool file_existed = o.flash_file && std::filesystem::exists(*o.flash_file);
     sim::Machine machine(o.elf, power_on(o));
-    if (o.flash_file && !o.quiet)
+    if ((o.flash_file || o.boot) && !o.quiet)
         std::cerr << program << ": " << boot_note(o, machine, file_existed) << "\n";
     if (const std::string warning = sim::check_symbols(machine, o.elf, o.text); !warning.empty())
         std::cerr << program << ": " << warning << "\n";
