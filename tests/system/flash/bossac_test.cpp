@@ -51,10 +51,12 @@ class Bossac : public testing::Test {
         flash = dir + "/board.flash";
     }
     // The board on its flash file with its DBGU on a pty, and the pty's path.
-    std::string power_on(const std::string& speed = "1000") {
-        sim = std::make_unique<SimProcess>(
-            std::vector<std::string>{GPS_FIRMWARE_ELF, "--flash-file", flash, "--dbgu", "pty",
-                                     "--speed", speed, "--log", dir + "/board.log"});
+    std::string power_on(const std::string& speed = "1000", std::vector<std::string> more = {}) {
+        std::vector<std::string> args{
+            GPS_FIRMWARE_ELF, "--flash-file", flash,   "--dbgu",          "pty",
+            "--speed",        speed,          "--log", dir + "/board.log"};
+        args.insert(args.end(), more.begin(), more.end());
+        sim = std::make_unique<SimProcess>(args);
         const auto line = sim->stderr_line("gps-display-sim: DBGU on ", 10s);
         if (!line) return "";
         return line->substr(line->rfind(' ') + 1);
@@ -164,6 +166,27 @@ TEST_F(Bossac, FlashScriptResetsIntoTheImageItWrote) {
         << "the firmware's own start-up after the reset\n"
         << log;
     EXPECT_EQ(file_text(flash + ".nvm"), "gpnvm 0x4\nlocks 0x0000\nsecurity 0\n");
+}
+
+// The boot bit bossac sets or clears is what the next power-on goes by; --boot rom overrides
+// it for one run, as the ERASE procedure would for good.
+TEST_F(Bossac, BootBitDecidesTheNextPowerOn) {
+    std::string port = power_on();
+    ASSERT_FALSE(port.empty()) << sim->err();
+    ASSERT_EQ(bossac(port, "-e -w -b " GPS_FIRMWARE_BIN).status, 0);
+    power_off();
+    port = power_on("1000", {"--boot", "rom"});
+    ASSERT_FALSE(port.empty()) << sim->err();
+    EXPECT_NE(bossac(port, "-i").text.find("Boot Flash   : true"), std::string::npos);
+    EXPECT_EQ(bossac(port, "--boot=0").status, 0);
+    power_off();
+    EXPECT_EQ(file_text(flash + ".nvm"), "gpnvm 0x0\nlocks 0x0000\nsecurity 0\n");
+    SimProcess next({GPS_FIRMWARE_ELF, "--flash-file", flash, "--seconds", "0.1"});
+    ASSERT_EQ(next.wait(20s), 0) << next.err();
+    EXPECT_NE(next.err().find("boots the boot ROM's monitor on the DBGU (" + flash +
+                              ": its boot bit (GPNVM2) is clear)"),
+              std::string::npos)
+        << next.err();
 }
 
 // A programmer pulled off mid-write: a board switched off then leaves its flash file as it
