@@ -62,7 +62,7 @@ void Board::reset_for(uint32_t what) {
 
 bool Board::boots_from_rom() const {
     const FlashController& flash = mc_.flash();
-    if ((flash.nvm().gpnvm & 4u) == 0) return true;
+    if ((flash.nvm().gpnvm & FlashController::gpnvm_boot_from_flash) == 0) return true;
     for (const uint8_t b : flash.bytes())
         if (b != FlashController::erased_byte) return false;
     return true;

@@ -99,11 +99,12 @@ std::string boot_note(const Options& o, const sim::Machine& machine, bool file_e
     if (!machine.boots_from_rom())
         return o.flash_file ? "boots " + file + " from flash (" + o.elf + " gives the symbols only)"
                             : "boots " + file + " from flash";
-    const std::string why = o.boot          ? "--boot rom"
-                            : !file_existed ? file + " does not exist yet: a blank flash"
-                                            : file + (machine.stored_flash().gpnvm & 4u
-                                                          ? " holds a blank flash"
-                                                          : ": its boot bit (GPNVM2) is clear");
+    const std::string why =
+        o.boot          ? "--boot rom"
+        : !file_existed ? file + " does not exist yet: a blank flash"
+                        : file + (machine.stored_flash().gpnvm & sim::StoredFlash::boot_from_flash
+                                      ? " holds a blank flash"
+                                      : ": its boot bit (GPNVM2) is clear");
     return "boots the boot ROM's monitor on the DBGU (" + why + ")";
 }
 

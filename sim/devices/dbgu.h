@@ -25,7 +25,6 @@ class Dbgu final : public Device {
 
     // The UART behind the registers, for the parts on its line (a live line, a trace).
     Usart& uart() { return uart_; }
-    const Usart& uart() const { return uart_; }
 
   private:
     uint32_t read(uint32_t offset) override;

@@ -35,6 +35,7 @@ class FlashController {
     static constexpr uint32_t lock_regions = 16;
     static constexpr uint32_t pages_per_region = pages / lock_regions;
     static constexpr uint32_t gpnvm_bits = 3;
+    static constexpr uint8_t gpnvm_boot_from_flash = 1u << 2; // clear: the chip boots its ROM
     static constexpr uint8_t erased_byte = 0xFF;
     // Programming times: a page with its automatic erase, a page without, the whole flash,
     // a lock, GPNVM or security bit.

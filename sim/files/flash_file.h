@@ -15,6 +15,8 @@
 namespace sim {
 
 struct StoredFlash {
+    // GPNVM bit 2: set, the chip boots from the flash; clear, from its boot ROM.
+    static constexpr uint32_t boot_from_flash = 1u << 2;
     std::vector<uint8_t> bytes;
     uint32_t gpnvm = 0; // bit n: GPNVMn
     uint32_t locks = 0; // bit n: lock region n

@@ -54,7 +54,7 @@ CpuBoot power_on_flash(Board& board, const PowerOn& power_on) {
     FlashController& flash = board.mc().flash();
     if (!power_on.flash) {
         // The ELF goes into the flash as a programmer leaves it: set to boot from there.
-        flash.set_nvm({0, 4, false});
+        flash.set_nvm({0, FlashController::gpnvm_boot_from_flash, false});
         return {true, power_on.from_rom.value_or(false)};
     }
     const StoredFlash& stored = *power_on.flash;

@@ -41,7 +41,6 @@ class BootMonitor {
     void start();
     // A reset: the monitor stops until the processor enters the ROM again.
     void reset();
-    bool serving() const { return phase_ == Phase::serving; }
 
   private:
     enum class Phase { off, clocks, serving };
