@@ -25,12 +25,9 @@
         .equ I_Bit, 0x80
         .equ F_Bit, 0x40
 
-/* The registers of the reset sequence, their bits and fields: the firmware's own register
-   headers, plain macros, so that they add no symbols to the image. */
-#include "board/regs/mc.h"
-#include "board/regs/pmc.h"
-#include "board/regs/rstc.h"
-#include "board/regs/wdt.h"
+/* The registers of the reset sequence and the values it writes (start_up.h, which says why
+   each): the firmware's own headers, plain macros, so that they add no symbols to the image. */
+#include "board/start_up.h"
 
         .section STACK, "aw", %nobits
         .balign 8
@@ -82,33 +79,32 @@ FIQ_Handler:    b       FIQ_Handler
         .global Reset_Handler
         .type   Reset_Handler, %function
 Reset_Handler:
-        /* User reset on NRST, external reset pulse 2^(4+1) slow-clock cycles. */
+        /* User reset on NRST. */
         ldr     r0, =RSTC_MR
-        ldr     r1, =RSTC_KEY | (4 << RSTC_MR_ERSTL_SHIFT) | RSTC_MR_URSTEN
+        ldr     r1, =START_RSTC_MR
         str     r1, [r0]
 
-        /* One flash wait state before the clock goes up: at 48 MHz a flash read takes two
-           cycles. FMCN 50 cycles per microsecond for flash writing, which never happens. */
+        /* One flash wait state before the clock goes up. */
         ldr     r0, =MC_FMR
-        ldr     r1, =(50 << MC_FMR_FMCN_SHIFT) | MC_FMR_FWS_1WS
+        ldr     r1, =START_MC_FMR
         str     r1, [r0]
 
-        /* Watchdog off; the mode register takes only one write after a reset. */
+        /* Watchdog off. */
         ldr     r0, =WDTC_WDMR
-        mov     r1, #WDTC_WDMR_WDDIS
+        mov     r1, #START_WDTC_WDMR
         str     r1, [r0]
 
         ldr     r0, =PMC_BASE
 
-        /* Main oscillator on the 18.432 MHz crystal, start-up time 6 x 8 slow-clock cycles. */
-        ldr     r1, =(6 << CKGR_MOR_OSCOUNT_SHIFT) | CKGR_MOR_MOSCEN
+        /* Main oscillator on the 18.432 MHz crystal. */
+        ldr     r1, =START_CKGR_MOR
         str     r1, [r0, #(CKGR_MOR - PMC_BASE)]
 1:      ldr     r2, [r0, #(PMC_SR - PMC_BASE)]
         tst     r2, #PMC_SR_MOSCS
         beq     1b
 
-        /* PLL: 18432000 / 5 x 26 = 95846400 Hz, lock after 28 slow-clock cycles. */
-        ldr     r1, =((26 - 1) << CKGR_PLLR_MUL_SHIFT) | (28 << CKGR_PLLR_PLLCOUNT_SHIFT) | (5 << CKGR_PLLR_DIV_SHIFT)
+        /* PLL: 18432000 / 5 x 26 = 95846400 Hz. */
+        ldr     r1, =START_CKGR_PLLR
         str     r1, [r0, #(CKGR_PLLR - PMC_BASE)]
 2:      ldr     r2, [r0, #(PMC_SR - PMC_BASE)]
         tst     r2, #PMC_SR_LOCK
@@ -116,12 +112,12 @@ Reset_Handler:
 
         /* Master clock = PLL / 2 = 47923200 Hz: the prescaler first, on the slow clock, then
            the source, each change confirmed by MCKRDY. */
-        mov     r1, #PMC_MCKR_PRES_CLK_2
+        mov     r1, #START_PMC_MCKR_PRESCALER
         str     r1, [r0, #(PMC_MCKR - PMC_BASE)]
 3:      ldr     r2, [r0, #(PMC_SR - PMC_BASE)]
         tst     r2, #PMC_SR_MCKRDY
         beq     3b
-        mov     r1, #PMC_MCKR_PRES_CLK_2 | PMC_MCKR_CSS_PLL_CLK
+        mov     r1, #START_PMC_MCKR
         str     r1, [r0, #(PMC_MCKR - PMC_BASE)]
 4:      ldr     r2, [r0, #(PMC_SR - PMC_BASE)]
         tst     r2, #PMC_SR_MCKRDY

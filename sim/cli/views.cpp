@@ -23,8 +23,7 @@ TextGrid text_grid(const std::vector<std::vector<Cell>>& cells) {
 } // namespace
 
 WindowView::WindowView(int scale, const Machine& machine, bool watched)
-    : window_(scale, [&machine](std::span<uint16_t> frame) { machine.frame(frame); }),
-      watched_(watched) {}
+    : window_(scale, [&machine] { return machine.glass(); }), watched_(watched) {}
 
 void WindowView::on_frame(const Machine& machine) {
     window_.service(machine.seconds());

@@ -15,8 +15,7 @@ constexpr auto text_every = std::chrono::milliseconds(200);
 } // namespace
 
 WebFront::WebFront(const std::string& host, int port, bool host_given,
-                   std::vector<std::string> samples, std::vector<std::string> paces)
-    : frame_(web::kScreenPixels) {
+                   std::vector<std::string> samples, std::vector<std::string> paces) {
     if (!host_given && !web::is_loopback_address(host))
         throw std::runtime_error("--serve: " + host + " is not this machine's loopback address");
     session_.set_choices(std::move(samples), std::move(paces));
@@ -47,10 +46,12 @@ void WebFront::publish(const Machine& machine, web::RunStatus status, bool force
     const Clock::time_point now = Clock::now();
     if (!force && now - last_frame_ < frame_every) return;
     last_frame_ = now;
-    machine.frame(frame_);
-    if (frame_ != published_) {
-        session_.publish_frame(web::Rgb565Frame(frame_.data(), web::kScreenPixels));
-        published_ = frame_;
+    // The session compares the glass with what it has and keeps the one copy its readers
+    // share; a glass that has not changed is not even compared.
+    const Frame glass = machine.glass();
+    if (glass.version != published_) {
+        session_.publish_frame(glass.pixels);
+        published_ = glass.version;
         text_stale_ = true;
     }
     if (text_stale_ && (force || now - last_text_ >= text_every)) {

@@ -8,6 +8,8 @@
 #include "sim/web/web_session.h"
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +37,7 @@ class WebFront {
     using Clock = std::chrono::steady_clock;
     web::WebSession session_; // before the server, which holds it
     web::WebServer server_{session_};
-    std::vector<uint16_t> frame_, published_;
+    std::optional<uint64_t> published_; // the glass's version handed to the session last
     Clock::time_point last_frame_{};
     Clock::time_point last_text_{};
     bool text_stale_ = true;

@@ -11,7 +11,8 @@ std::string hex32(uint32_t value) {
     return text;
 }
 
-Device::Device(std::span<const Register> registers) : registers_(registers) {
+Device::Device(std::span<const Register> registers, uint32_t register_base)
+    : registers_(registers), stored_(registers, register_base) {
     for (const Register& r : registers) {
         const uint32_t last = r.offset / 4 + r.count;
         if (access_.size() < last) access_.resize(last, 0);
@@ -29,11 +30,6 @@ const Register* Device::find_register(uint32_t offset) const {
 const char* Device::register_name(uint32_t offset) const {
     const Register* r = find_register(offset);
     return r ? r->name : nullptr;
-}
-
-uint32_t Device::reset_value(uint32_t offset) const {
-    const Register* r = find_register(offset);
-    return r ? r->reset : 0;
 }
 
 std::string Device::describe(uint32_t offset) const {

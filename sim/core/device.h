@@ -3,6 +3,8 @@
 // firmware drive them unchanged.
 #pragma once
 
+#include "sim/core/stored_registers.h"
+
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -34,6 +36,7 @@ struct Register {
 // A model's register table, made from its peripheral's register list in board/regs/:
 //     constexpr uint32_t register_base = PMC_BASE;
 //     constexpr Register register_table[] = {PMC_REGISTERS(SIM_REGISTER)};
+//     Pmc::Pmc(...) : Device(register_table, register_base) ...
 // Each row X(name, access, reset value) becomes a Register at `name` less `register_base`, a
 // constant of the model's file: its peripheral's base where the names are addresses, 0 where
 // they are offsets already (a peripheral the chip has more than one of). A bank row
@@ -43,15 +46,21 @@ struct Register {
 #define SIM_REGISTER_BANK(name, access, reset, count)                                              \
     ::sim::Register{(name##0) - register_base, #name, ::sim::Access::access, reset, count},
 
+// The registers of a model live here, a word each, at their reset values from the table's rows
+// (StoredRegisters): a register that only stores needs nothing of the model, whose own code
+// handles the registers with behaviour (side effects, computed reads) and keeps in the stored
+// words whatever those read back.
 class Device {
   public:
-    // registers: the model's table, which must outlive it.
-    explicit Device(std::span<const Register> registers);
+    // registers: the model's table, which must outlive it; register_base: the base its names
+    // are less (see SIM_REGISTER).
+    Device(std::span<const Register> registers, uint32_t register_base);
     virtual ~Device() = default;
     virtual const char* name() const = 0;
-    // The reset controller's peripheral reset: the registers at their reset values and nothing
-    // of the model's left scheduled; its pins and clocks change as that makes them.
-    virtual void reset() = 0;
+    // The reset controller's peripheral reset: the registers at their reset values
+    // (reset_registers, all a model without other state needs) and nothing of the model's left
+    // scheduled; its pins and clocks change as that makes them.
+    virtual void reset() { reset_registers(); }
 
     // An access from the bus: checked against the register table (a register the model does
     // not have, a read of a write-only one, a write of a read-only one are errors naming the
@@ -70,8 +79,6 @@ class Device {
     const Register* find_register(uint32_t offset) const;
     // Its data-sheet name (for diagnostics), nullptr if none.
     const char* register_name(uint32_t offset) const;
-    // Its value after reset as the table gives it (0 if none): where the model's state starts.
-    uint32_t reset_value(uint32_t offset) const;
 
     // Where the bus placed the device (0 until attached).
     uint32_t base() const { return base_; }
@@ -79,14 +86,21 @@ class Device {
     std::string describe(uint32_t offset) const;
 
   protected:
-    // The model's side of an access the table allows.
-    virtual uint32_t read(uint32_t offset) = 0;
-    virtual void write(uint32_t offset, uint32_t value) = 0;
-    // For a register in the table that the model's dispatch does not handle.
-    [[noreturn]] void unmodelled(uint32_t offset, const char* access) const;
+    // The model's side of an access the table allows; a model handles its registers with
+    // behaviour and hands the others on to these, which store.
+    virtual uint32_t read(uint32_t offset) { return stored_.at_offset(offset); }
+    virtual void write(uint32_t offset, uint32_t value) { stored_.at_offset(offset) = value; }
+
+    // The stored value of register `name`, named as the model's table names it.
+    uint32_t& reg(uint32_t name) { return stored_[name]; }
+    uint32_t reg(uint32_t name) const { return stored_[name]; }
+    StoredRegisters& stored() { return stored_; }
+    // Every register back at its reset value, from the table's rows in one pass.
+    void reset_registers() { stored_.reset(); }
 
   private:
     friend class Bus;
+    [[noreturn]] void unmodelled(uint32_t offset, const char* access) const;
     bool allows(uint32_t offset, Access access) const {
         const uint32_t word = offset / 4;
         return word < access_.size() && (access_[word] & static_cast<uint8_t>(access)) != 0;
@@ -94,6 +108,7 @@ class Device {
     [[noreturn, gnu::cold]] void refuse(uint32_t offset, const char* access) const;
 
     std::span<const Register> registers_;
+    StoredRegisters stored_;
     std::vector<uint8_t> access_; // by word offset: the Access bits, 0 for no register
     uint32_t base_ = 0;
 };

@@ -32,11 +32,11 @@ void Cpu::Impl::add_flash_read_hook() {
 void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
     if (latched) put_back_latched();
     time.registers_changed();
-    if (debug && debug->checks && debug_block(address, size)) return;
+    if (debug && debug->checks() && debug_block(address, size)) return;
     if (!stop.stopped() && !time.settled()) settle(address);
     if (!stop.stopped() && stop.reaches(address)) stop.stop({Stop::Why::reached, address});
     if (stop.stopped() || (time.cycles >= deadline() && !run_due_events())) {
-        uc_emu_stop(engine.handle());
+        engine.stop();
         return;
     }
     const bool in_flash = mm::in_flash(address);
@@ -49,14 +49,9 @@ void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
     const CachedBlock& block = costs.at(address, size, engine);
     if (block.cost.invalid_what != nullptr) return refuse_block(address, &block.cost);
     // While watching, the start of a block that may make an access, to put it back on a hit.
-    if (debug && debug->watch_hook != 0 && !debug->stepping) {
-        if (block.cost.has_store || block.cost.has_load)
-            note_block_start(address, size);
-        else
-            debug->watch_start.valid = false;
-    }
+    if (debug && debug->watching()) debug->block_entered(address, size, block.cost, counts);
     time.enter(address, block, in_flash ? board.flash_wait_states() : 0);
-    ++blocks;
+    ++counts.blocks;
     poll.begin_block();
 }
 
@@ -73,7 +68,7 @@ void Cpu::Impl::thumb_block(uint32_t address, uint32_t size, bool in_flash) {
         block.cost.ends_in_bx = true; // each block's end looks at the state again
     }
     time.enter(address, block, in_flash ? board.flash_wait_states() : 0);
-    ++blocks;
+    ++counts.blocks;
     poll.begin_block();
 }
 
@@ -124,18 +119,13 @@ inline void Cpu::Impl::settle(uint32_t address) {
 // event, or ends the run when none will come.
 void Cpu::Impl::settle_reads(uint32_t address) {
     const auto registers = [this] {
-        // The engine takes the register list as non-const; it does not write it.
         static constexpr std::array<int, 16> ids = {
             UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2,  UC_ARM_REG_R3,
             UC_ARM_REG_R4,  UC_ARM_REG_R5, UC_ARM_REG_R6,  UC_ARM_REG_R7,
             UC_ARM_REG_R8,  UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
             UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR,  UC_ARM_REG_CPSR};
         PollDetector::Registers state{};
-        std::array<void*, ids.size()> pointers;
-        for (size_t i = 0; i < state.size(); ++i)
-            pointers[i] = &state[i];
-        uc_reg_read_batch(engine.handle(), const_cast<int*>(ids.data()), pointers.data(),
-                          static_cast<int>(ids.size()));
+        engine.read_registers(ids, state);
         return state;
     };
     if (!poll.is_poll(time.address(), address, time.block()->cost.has_store, registers)) return;

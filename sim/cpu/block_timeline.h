@@ -22,7 +22,7 @@ class BlockTimeline {
     static constexpr uint32_t peripheral_bus_cycles = 1;
 
     // `registers`: the engine whose registers the running block's corrections read.
-    explicit BlockTimeline(uc_engine* registers) : uc_(registers) {}
+    explicit BlockTimeline(const Engine& registers) : engine_(registers) {}
 
     // The CPU's count: master-clock cycles so far, the running block charged whole.
     Cycles cycles = 0;
@@ -102,7 +102,7 @@ class BlockTimeline {
     uint32_t current(uint32_t r) {
         const uint32_t bit = 1u << r;
         if (!(held_now_ & bit)) {
-            held_[r] = read_register(uc_, r);
+            held_[r] = engine_.reg_number(r);
             held_now_ |= bit;
             if (!(block_->cost.insns[cursor_].changes_from & bit)) held_in_block_ |= bit;
         }
@@ -114,7 +114,7 @@ class BlockTimeline {
     std::optional<size_t> find_access(uint32_t address, bool write);
     Cycles instruction_start(size_t i) const;
 
-    uc_engine* uc_;
+    const Engine& engine_;
     const CachedBlock* block_ = nullptr; // set whenever settled_ is false
     uint32_t address_ = 0;
     uint32_t untaken_ = 0; // cycles charged for the fall-through case of its last branch

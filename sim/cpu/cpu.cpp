@@ -11,6 +11,7 @@ Cpu::Impl::Impl(Board& b, const ElfImage& image, CpuBoot boot)
     add_block_hook();
     add_fault_hooks();
     add_flash_read_hook();
+    dma.on_code_written([this](uint32_t address, uint32_t size) { forget_code(address, size); });
     if (auto s = elf.symbol("Stack_Mem")) stack_limit = s->address;
 }
 
@@ -43,10 +44,10 @@ void Cpu::set_poll_skip(bool on) {
     impl_->poll.skip = on;
 }
 uint64_t Cpu::blocks() const {
-    return impl_->blocks;
+    return impl_->counts.blocks;
 }
 uint64_t Cpu::peripheral_writes() const {
-    return impl_->peripheral_writes;
+    return impl_->counts.peripheral_writes;
 }
 
 uint64_t Cpu::cycles() const {
@@ -57,7 +58,7 @@ double Cpu::seconds() const {
 }
 
 uint32_t Cpu::reg(Reg r) const {
-    return impl_->reg(uc_reg(r));
+    return impl_->reg(engine_reg_id(r));
 }
 
 Mode Cpu::mode() const {

@@ -8,8 +8,8 @@
 
 #include "sim/board/board.h"
 #include "sim/cpu/cpu_debugger.h"
+#include "sim/cpu/cpu_types.h"
 #include "sim/cpu/elf_image.h"
-#include "sim/cpu/fault.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,43 +21,6 @@
 #include <vector>
 
 namespace sim {
-
-enum class Reg { r0, r1, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, sp, lr, pc, cpsr };
-
-// Processor modes by their CPSR mode bits.
-enum class Mode : uint32_t {
-    user = 0x10,
-    fiq = 0x11,
-    irq = 0x12,
-    supervisor = 0x13,
-    abort = 0x17,
-    undefined = 0x1B,
-    system = 0x1F,
-};
-
-struct RunResult {
-    enum class End {
-        time_limit,     // the emulated time given has passed
-        reached,        // execution arrived at the address asked for (not yet executed)
-        waits_for_ever, // the firmware polls a register that nothing will ever change
-        fault,          // see fault
-        // Only in runs under a debugger (debug_run, step):
-        watched,     // an access hit a watchpoint; pc: where execution stopped after it
-        interrupted, // the debugger asked the run to stop
-        stepped,     // the one instruction of a step ran
-    };
-    End end;
-    std::optional<Fault> fault = {}; // End::fault
-    // End::waits_for_ever: the poll's block and the register it polls; End::reached: the
-    // address.
-    uint32_t pc = 0;
-    uint32_t polled = 0;
-    // One line for people, filled in by the machine (sim/machine): the fault's text, the poll
-    // and the register it polls, the address reached, or "time limit".
-    std::string reason = {};
-
-    bool faulted() const { return end == End::fault; }
-};
 
 // How the chip comes out of its power-on reset: with the image's segments put into flash and
 // RAM (or the flash as it stands), and from the boot ROM or from the flash.

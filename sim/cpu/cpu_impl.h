@@ -1,15 +1,17 @@
 // The CPU as its parts put together: the engine (engine.h), the block costs (block_costs.h), the
 // count and the running block's time line (block_timeline.h), the poll detector
-// (poll_detector.h), why the engine stopped (stop_state.h) and, once a debugger attaches, its
-// session (debug_session.h). What is left here is the hooks that the engine calls and that
-// hand each event to the parts (block_hook.cpp, mmio.cpp, faults.cpp), the run loop
-// (run_loop.cpp) and the debugger's calls (debug_support.cpp, watch_stops.cpp).
+// (poll_detector.h), why the engine stopped (stop_state.h), the DMA channels' port
+// (dma_port.h) and, once a debugger attaches, its session (debug_session.h). What is left here
+// is the hooks that the engine calls and that hand each event to the parts (block_hook.cpp,
+// mmio.cpp, faults.cpp), the run loop (run_loop.cpp) and the debugger's calls
+// (debug_support.cpp).
 #pragma once
 
 #include "sim/cpu/block_costs.h"
 #include "sim/cpu/block_timeline.h"
 #include "sim/cpu/cpu.h"
 #include "sim/cpu/debug_session.h"
+#include "sim/cpu/dma_port.h"
 #include "sim/cpu/engine.h"
 #include "sim/cpu/memory_map.h"
 #include "sim/cpu/poll_detector.h"
@@ -60,23 +62,9 @@ struct Cpu::Impl {
     Board& board;
     std::vector<Window> windows; // before the engine, which points to them
     Engine engine;
-    // Flash and RAM as the DMA channels reach them, given to the board for the CPU's life.
-    struct DmaView final : SystemMemory {
-        Impl& impl;
-        explicit DmaView(Impl& i) : impl(i) { impl.board.context().set_memory(this); }
-        ~DmaView() { impl.board.context().set_memory(nullptr); }
-        DmaView(const DmaView&) = delete;
-        DmaView& operator=(const DmaView&) = delete;
-        bool write8(uint32_t address, uint8_t value) override;
-        std::optional<uint8_t> read8(uint32_t address) const override;
-        void code_written(uint32_t address, uint32_t size) override {
-            impl.forget_code(address, size);
-        }
-    };
-    DmaView dma_view{*this};
-    Cycles dma_cycles_taken = 0; // of the board's count, those already in time.cycles
+    DmaPort dma{board.context(), engine};
     BlockCosts costs;
-    BlockTimeline time{engine.handle()};
+    BlockTimeline time{engine};
     PollDetector poll;
     StopState stop;
     std::unique_ptr<DebugSession> debug; // while a debugger is attached
@@ -100,8 +88,7 @@ struct Cpu::Impl {
     Cycles slice_end = never;    // the earlier of the time limit and the next progress report
     uint64_t clock_hz = 0;       // master clock when the slice began
 
-    uint64_t blocks = 0;
-    uint64_t peripheral_writes = 0;
+    RunCounts counts;
     std::vector<std::string> warnings; // of the run so far, for its end
 
     std::function<void()> progress;
@@ -137,7 +124,6 @@ struct Cpu::Impl {
     Cycles deadline() const {
         return std::min(board.scheduler().next_due().value_or(never), slice_end);
     }
-    std::optional<Fault> engine_error(uc_err err);
     // Once the engine has stopped with `err`: the result of a fault or a wait for ever.
     std::optional<RunResult> stop_result(uc_err err);
 
@@ -151,13 +137,12 @@ struct Cpu::Impl {
     [[gnu::cold, gnu::noinline]] void stack_overflow(uint32_t sp);
     [[gnu::cold, gnu::noinline]] void thumb_entered(uint32_t address);
     [[gnu::cold, gnu::noinline]] void unaligned_block(uint32_t address);
-    std::optional<RunResult> unaligned_start();
     [[gnu::noinline]] void settle_reads(uint32_t address);
     // The count as the code run so far has it: stopped inside a block (for the debugger), the
     // block's time line at the next instruction, not the whole block charged on its entry.
     Cycles count() const {
-        if (!debug || !debug->inside_charged) return time.cycles;
-        return time.at_instruction(*debug->inside_charged);
+        if (!debug || !debug->inside_charged()) return time.cycles;
+        return time.at_instruction(*debug->inside_charged());
     }
     [[gnu::cold, gnu::noinline]] void check_flash_speed();
     uint64_t mmio_read(const Window& window, uint32_t offset, unsigned size);
@@ -165,8 +150,6 @@ struct Cpu::Impl {
     [[gnu::cold, gnu::noinline]] void fail_access(uint32_t address, unsigned size,
                                                   const char* access);
     void after_access();
-    // The bus cycles the DMA channels took since the last look, added to the count.
-    void take_dma_cycles();
     [[gnu::cold, gnu::noinline]] void fail(Fault f);
     // A model's report: a device fault at the block running.
     [[gnu::cold, gnu::noinline]] void fail_device(const char* what);
@@ -174,16 +157,10 @@ struct Cpu::Impl {
     [[gnu::cold, gnu::noinline]] bool debug_block(uint32_t address, uint32_t size);
     [[gnu::cold, gnu::noinline]] void stop_before_block(uint32_t address);
     RunResult step_one();
-    void set_watching(bool on);
-    // A watchpoint's stop right after its access (watch_stops.cpp).
-    void note_block_start(uint32_t address, uint32_t size);
-    void note_ram_write(uint32_t address, unsigned size);
-    bool can_roll_back() const;
-    void roll_back_block();
+    // A watchpoint's block put back to its start, stepped up to the access.
     RunResult step_to_watch();
     void forget_code(uint32_t address, size_t size);
     void clear_step_counter();
-    void halt_at_fault(const RunResult& r);
 
     uint32_t reg(int id) const { return engine.reg(id); }
     std::string describe(uint32_t address) const {

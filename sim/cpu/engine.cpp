@@ -1,5 +1,5 @@
 // The CPU's engine set-up: Unicorn as an ARM7TDMI, flash and RAM mapped onto host memory and
-// loaded from the ELF, the reset vector.
+// loaded from the ELF, the reset vector; its calls, and its errors as faults.
 #include "sim/cpu/engine.h"
 
 #include "sim/devices/boot_rom.h"
@@ -17,7 +17,9 @@ const std::vector<ElfImage::Segment> no_segments;
 } // namespace
 
 Engine::Engine(const ElfImage& image, std::span<uint8_t> flash, bool load_image, bool rom_at_zero)
-    : flash_(flash), rom_(mm::rom_size), rom_at_zero_(rom_at_zero) {
+    : own_flash_(flash.empty() ? mm::flash_size : 0, flash_erased_byte),
+      flash_(flash.empty() ? std::span<uint8_t>(own_flash_) : flash), rom_(mm::rom_size),
+      rom_at_zero_(rom_at_zero) {
     if (flash_.size() != mm::flash_size) throw SimError("the flash must be 256 KB");
     const auto& rom_code = BootRom::code();
     std::memcpy(rom_.data(), rom_code.data(), std::min<size_t>(rom_.size(), sizeof rom_code));
@@ -74,10 +76,25 @@ uint8_t* Engine::host_pointer(uint32_t address, size_t size) {
     return nullptr;
 }
 
-void Engine::add_hook(int type, void* callback, void* user, uint64_t begin, uint64_t end,
-                      const char* what) {
+uc_hook Engine::add_hook(int type, void* callback, void* user, uint64_t begin, uint64_t end,
+                         const char* what) {
     uc_hook h;
     check(uc_hook_add(uc_.get(), &h, type, callback, user, begin, end), what);
+    return h;
+}
+
+void Engine::map_mmio(uint64_t begin, size_t size, uc_cb_mmio_read_t read, uc_cb_mmio_write_t write,
+                      void* user) {
+    check(uc_mmio_map(uc_.get(), begin, size, read, user, write, user), "peripheral window");
+}
+
+void Engine::read_registers(std::span<const int> ids, std::span<uint32_t> values) const {
+    std::array<void*, 17> pointers;
+    for (size_t i = 0; i < ids.size(); ++i)
+        pointers[i] = &values[i];
+    // The engine takes the register list as non-const; it does not write it.
+    uc_reg_read_batch(uc_.get(), const_cast<int*>(ids.data()), pointers.data(),
+                      static_cast<int>(ids.size()));
 }
 
 void Engine::forget_translations(uint32_t address, size_t size) {
@@ -87,6 +104,31 @@ void Engine::forget_translations(uint32_t address, size_t size) {
             uc_ctl_remove_cache(uc_.get(), view + offset, view + offset + size);
     } else {
         uc_ctl_remove_cache(uc_.get(), address, address + size);
+    }
+}
+
+std::optional<Fault> Engine::error_fault(uc_err err, uint32_t block) const {
+    const uint32_t pc = reg(UC_ARM_REG_PC);
+    switch (err) {
+    case UC_ERR_OK:
+        return std::nullopt;
+    case UC_ERR_INSN_INVALID: {
+        uint32_t insn = 0;
+        if (const uint8_t* p = host_pointer(pc, 4)) std::memcpy(&insn, p, 4);
+        return Fault{Fault::Kind::invalid_instruction, pc, 0, insn, 0, "undefined instruction"};
+    }
+    // The memory fault hook has made these faults with their addresses; these are for an
+    // access it did not see.
+    case UC_ERR_READ_UNMAPPED:
+    case UC_ERR_WRITE_UNMAPPED:
+    case UC_ERR_WRITE_PROT:
+        return Fault{Fault::Kind::engine, block, 0, 0, 0, uc_strerror(err)};
+    case UC_ERR_FETCH_UNMAPPED:
+    case UC_ERR_FETCH_PROT:
+        return Fault{Fault::Kind::engine_fetch, 0, 0, 0, 0, uc_strerror(err)};
+    default:
+        return Fault{
+            Fault::Kind::engine, pc, 0, 0, 0, std::string("CPU engine: ") + uc_strerror(err)};
     }
 }
 

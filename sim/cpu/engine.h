@@ -3,13 +3,18 @@
 // does that a user must know (the version's quirks) is in sim/README.md, "The engine".
 #pragma once
 
-#include "sim/cpu/cpu.h"
+#include "sim/core/device.h"
+#include "sim/cpu/cpu_types.h"
+#include "sim/cpu/elf_image.h"
+#include "sim/cpu/fault.h"
 #include "sim/cpu/memory_map.h"
 
 #include <unicorn/unicorn.h>
 
 #include <array>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,19 +37,12 @@ inline constexpr uint32_t cpsr_thumb = 1u << 5, cpsr_mode_mask = 0x1F;
 // An address no ARM code runs from: uc_emu_start's `until`, never reached.
 inline constexpr uint64_t no_until = 0xFFFFFFFF;
 
-constexpr int uc_reg(Reg r) {
+constexpr int engine_reg_id(Reg r) {
     constexpr std::array<int, 17> ids = {
         UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3, UC_ARM_REG_R4,  UC_ARM_REG_R5,
         UC_ARM_REG_R6,  UC_ARM_REG_R7, UC_ARM_REG_R8, UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
         UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR, UC_ARM_REG_PC, UC_ARM_REG_CPSR};
     return ids[static_cast<size_t>(r)];
-}
-
-// A register of the engine by its number (0-15: rn, 16: the CPSR).
-inline uint32_t read_register(uc_engine* uc, uint32_t r) {
-    uint32_t value = 0;
-    uc_reg_read(uc, uc_reg(static_cast<Reg>(r)), &value);
-    return value;
 }
 
 class Engine {
@@ -55,19 +53,22 @@ class Engine {
     static constexpr uint8_t flash_erased_byte = 0xFF;
 
     // An ARM7TDMI at the reset vector with flash (the board's bytes, which must outlive the
-    // engine), RAM and the boot ROM's page mapped, the image's segments in flash and RAM
-    // (none: the flash keeps what it holds), and at 0 the ROM or the flash. Throws SimError on
-    // a segment outside flash and RAM.
-    Engine(const ElfImage& image, std::span<uint8_t> flash, bool load_image, bool rom_at_zero);
-
-    uc_engine* handle() const { return uc_.get(); }
+    // engine; none given: erased bytes of its own), RAM and the boot ROM's page mapped, the
+    // image's segments in flash and RAM (or the flash as it stands), and at 0 the ROM or the
+    // flash. Throws SimError on a segment outside flash and RAM.
+    explicit Engine(const ElfImage& image, std::span<uint8_t> flash = {}, bool load_image = true,
+                    bool rom_at_zero = false);
 
     uint32_t reg(int id) const {
         uint32_t value = 0;
         uc_reg_read(uc_.get(), id, &value);
         return value;
     }
+    // A register by its number (0-15: rn, 16: the CPSR).
+    uint32_t reg_number(uint32_t r) const { return reg(engine_reg_id(static_cast<Reg>(r))); }
     void set_reg(int id, uint32_t value) { uc_reg_write(uc_.get(), id, &value); }
+    // The registers `ids` into `values`, in one call.
+    void read_registers(std::span<const int> ids, std::span<uint32_t> values) const;
     // The PC with bit 0 set in Thumb state, as uc_emu_start takes it.
     uint32_t start_address() const {
         return reg(UC_ARM_REG_PC) | (reg(UC_ARM_REG_CPSR) & cpsr_thumb ? 1 : 0);
@@ -80,13 +81,31 @@ class Engine {
         return const_cast<Engine*>(this)->host_pointer(address, size);
     }
 
-    // A hook on [begin, end] (begin > end: everywhere); it stays for the engine's life.
-    void add_hook(int type, void* callback, void* user, uint64_t begin = 1, uint64_t end = 0,
-                  const char* what = "hook");
     // What address 0 shows from now on: the ROM's page or the flash. Every translation goes.
     void remap(bool rom_at_zero);
     bool rom_at_zero() const { return rom_at_zero_; }
 
+    // Runs the code from `begin` (start_address()) until the PC reaches `until`, `count`
+    // instructions have run (0: no count) or a hook stops it; the engine's error, if any.
+    uc_err start(uint64_t begin, uint64_t until = no_until, size_t count = 0) {
+        return uc_emu_start(uc_.get(), begin, until, 0, count);
+    }
+    // From inside a hook: the engine stops before the next block.
+    void stop() { uc_emu_stop(uc_.get()); }
+    // The fault that a run which ended with `err` met, nullopt for none; `block`: the block
+    // running (the engine leaves the PC of a faulting access there or where it was last
+    // written).
+    std::optional<Fault> error_fault(uc_err err, uint32_t block) const;
+
+    // A hook on [begin, end] (begin > end: everywhere), for the engine's life or until
+    // remove_hook.
+    uc_hook add_hook(int type, void* callback, void* user, uint64_t begin = 1, uint64_t end = 0,
+                     const char* what = "hook");
+    void remove_hook(uc_hook hook) { uc_hook_del(uc_.get(), hook); }
+    // Engine pages [begin, begin + size) as peripheral space: every access goes to the
+    // callbacks, with `user` given back.
+    void map_mmio(uint64_t begin, size_t size, uc_cb_mmio_read_t read, uc_cb_mmio_write_t write,
+                  void* user);
     // The engine's translations of [address, address + size), in both flash views for flash.
     void forget_translations(uint32_t address, size_t size);
     void forget_all_translations() { uc_ctl(uc_.get(), UC_CTL_WRITE(UC_CTL_TB_FLUSH, 0)); }
@@ -95,6 +114,7 @@ class Engine {
     void map_zero();
 
     // The memories the engine points into: declared before it, so they outlive it.
+    std::vector<uint8_t> own_flash_;
     std::span<uint8_t> flash_;
     std::vector<uint8_t> rom_;
     bool rom_at_zero_;

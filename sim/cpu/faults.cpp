@@ -38,7 +38,7 @@ void Cpu::Impl::add_fault_hooks() {
         }),
         this, 1, 0, "memory fault hook");
     engine.add_hook(UC_HOOK_INTR,
-                    reinterpret_cast<void*>(+[](uc_engine* engine, uint32_t intno, void* user) {
+                    reinterpret_cast<void*>(+[](uc_engine*, uint32_t intno, void* user) {
                         auto* impl = static_cast<Impl*>(user);
                         uint32_t pc = impl->reg(UC_ARM_REG_PC);
                         std::string what;
@@ -64,7 +64,7 @@ void Cpu::Impl::add_fault_hooks() {
                             break;
                         }
                         impl->stop.fail(Fault{Fault::Kind::exception, pc, 0, 0, 0, what});
-                        uc_emu_stop(engine);
+                        impl->engine.stop();
                     }),
                     this, 1, 0, "exception hook");
 }
@@ -98,7 +98,7 @@ void Cpu::Impl::refuse_block(uint32_t address, const BlockCost* cost) {
         if (const uint8_t* p = engine.host_pointer(pc, 4)) std::memcpy(&insn, p, 4);
         fail({Fault::Kind::invalid_instruction, pc, 0, insn, 0, cost->invalid_what});
     }
-    uc_emu_stop(engine.handle());
+    engine.stop();
 }
 
 void Cpu::Impl::stack_overflow(uint32_t sp) {
@@ -107,7 +107,7 @@ void Cpu::Impl::stack_overflow(uint32_t sp) {
 
 void Cpu::Impl::unaligned_block(uint32_t address) {
     fail({Fault::Kind::unaligned_pc, time.address(), address});
-    uc_emu_stop(engine.handle());
+    engine.stop();
 }
 
 void Cpu::Impl::thumb_entered(uint32_t address) {
@@ -124,31 +124,6 @@ void Cpu::Impl::fail(Fault f) {
 
 void Cpu::Impl::fail_device(const char* what) {
     fail({Fault::Kind::device, time.access_pc(), 0, 0, 0, what});
-}
-
-std::optional<Fault> Cpu::Impl::engine_error(uc_err err) {
-    const uint32_t pc = reg(UC_ARM_REG_PC);
-    switch (err) {
-    case UC_ERR_OK:
-        return std::nullopt;
-    case UC_ERR_INSN_INVALID: {
-        uint32_t insn = 0;
-        if (const uint8_t* p = engine.host_pointer(pc, 4)) std::memcpy(&insn, p, 4);
-        return Fault{Fault::Kind::invalid_instruction, pc, 0, insn, 0, "undefined instruction"};
-    }
-    // The memory fault hook has made these faults with their addresses; these are for an
-    // access it did not see.
-    case UC_ERR_READ_UNMAPPED:
-    case UC_ERR_WRITE_UNMAPPED:
-    case UC_ERR_WRITE_PROT:
-        return Fault{Fault::Kind::engine, time.address(), 0, 0, 0, uc_strerror(err)};
-    case UC_ERR_FETCH_UNMAPPED:
-    case UC_ERR_FETCH_PROT:
-        return Fault{Fault::Kind::engine_fetch, 0, 0, 0, 0, uc_strerror(err)};
-    default:
-        return Fault{
-            Fault::Kind::engine, pc, 0, 0, 0, std::string("CPU engine: ") + uc_strerror(err)};
-    }
 }
 
 } // namespace sim

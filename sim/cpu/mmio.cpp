@@ -29,20 +29,18 @@ void Cpu::Impl::map_peripherals() {
         Window& w = windows.emplace_back(Window{this, static_cast<uint32_t>(begin), {}});
         for (const Bus::Region& r : board.bus().regions())
             if (r.base >= begin && r.base < end) w.regions.push_back(r);
-        check(uc_mmio_map(
-                  engine.handle(), begin, end - begin,
-                  [](uc_engine*, uint64_t offset, unsigned size, void* user) -> uint64_t {
-                      const auto* w = static_cast<const Window*>(user);
-                      return w->impl->mmio_read(*w, static_cast<uint32_t>(offset), size);
-                  },
-                  &w,
-                  [](uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* user) {
-                      const auto* w = static_cast<const Window*>(user);
-                      w->impl->mmio_write(*w, static_cast<uint32_t>(offset), size,
-                                          static_cast<uint32_t>(value));
-                  },
-                  &w),
-              "peripheral window");
+        engine.map_mmio(
+            begin, end - begin,
+            [](uc_engine*, uint64_t offset, unsigned size, void* user) -> uint64_t {
+                const auto* w = static_cast<const Window*>(user);
+                return w->impl->mmio_read(*w, static_cast<uint32_t>(offset), size);
+            },
+            [](uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* user) {
+                const auto* w = static_cast<const Window*>(user);
+                w->impl->mmio_write(*w, static_cast<uint32_t>(offset), size,
+                                    static_cast<uint32_t>(value));
+            },
+            &w);
     }
 }
 
@@ -78,7 +76,7 @@ void Cpu::Impl::mmio_write(const Window& window, uint32_t offset, unsigned size,
             r->device->write32(address - r->base, value);
         else
             board.bus().write32(address, value);
-        ++peripheral_writes;
+        ++counts.peripheral_writes;
         if (board.mck_hz() > flash_max_hz(board.flash_wait_states())) check_flash_speed();
         after_access();
     } catch (const std::exception& e) {
@@ -101,31 +99,9 @@ void Cpu::Impl::check_flash_speed() {
 
 // A device may have changed the clock or halted the board.
 void Cpu::Impl::after_access() {
-    take_dma_cycles();
+    if (const unsigned taken = dma.take_cycles()) time.add_extra(taken);
     if (board.halt_reason() || board.mck_hz() != clock_hz || board.context().reset_requested())
         stop.stop(Stop::Why::look_again);
-}
-
-// The processor waits while a DMA channel has the bus (sim/devices/pdc.h).
-void Cpu::Impl::take_dma_cycles() {
-    const Cycles taken = board.context().bus_taken() - dma_cycles_taken;
-    if (taken == 0) return;
-    dma_cycles_taken += taken;
-    time.add_extra(static_cast<unsigned>(taken));
-}
-
-// A DMA channel writes RAM as the CPU's own stores do, minus the engine's checks for code
-// written (the channels fill buffers, never code); it reads flash and RAM.
-bool Cpu::Impl::DmaView::write8(uint32_t address, uint8_t value) {
-    if (!mm::in_ram(address)) return false;
-    *impl.engine.host_pointer(address, 1) = value;
-    return true;
-}
-
-std::optional<uint8_t> Cpu::Impl::DmaView::read8(uint32_t address) const {
-    const uint8_t* byte = std::as_const(impl.engine).host_pointer(address, 1);
-    if (byte == nullptr) return std::nullopt;
-    return *byte;
 }
 
 } // namespace sim

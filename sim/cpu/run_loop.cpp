@@ -30,20 +30,19 @@ RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
             progress ? std::min(limit_cycles,
                                 board.clock().cycles_after_seconds(std::min(left, progress_every)))
                      : limit_cycles;
-        if (debug &&
-            debug->stop_requested) // a debugger waits for the slices' ends: keep them short
+        if (debug && debug->keeps_slices_short()) // a debugger waits for the slices' ends
             slice_end = std::min(
                 slice_end, board.clock().cycles_after_seconds(std::min(left, debug_slice_seconds)));
         stop.go_on();
 
-        const uc_err err = uc_emu_start(engine.handle(), engine.start_address(), no_until, 0, 0);
+        const uc_err err = engine.start(engine.start_address());
         if (latched) put_back_latched();
         // Stopped inside a block for the debugger, the block's count is ahead of the code run
         // (nor is the block that hit a watchpoint caught up with: it goes back to its start).
-        if (!debug || (!debug->inside_charged && !debug->roll_back)) catch_up();
+        if (!debug || !debug->holds_block()) catch_up();
         if (auto r = stop_result(err)) return *r;
         if (debug) {
-            if (debug->roll_back) roll_back_block();
+            if (debug->rolling_back()) debug->roll_back(counts);
             if (auto stopped = debug->take_stop(reg(UC_ARM_REG_PC))) return *stopped;
         }
         if (stop.stop() && stop.stop()->why == Stop::Why::reached) {
@@ -71,7 +70,7 @@ void Cpu::Impl::reset_board(uint32_t what) {
 // After the engine has stopped with `err`: a fault or a wait for ever ends the run.
 std::optional<RunResult> Cpu::Impl::stop_result(uc_err err) {
     if (!stop.faulted())
-        if (auto f = engine_error(err)) stop.fail(std::move(*f));
+        if (auto f = engine.error_fault(err, time.address())) stop.fail(std::move(*f));
     const std::optional<Stop>& s = stop.stop();
     if (!s) return std::nullopt;
     if (s->why == Stop::Why::fault) return RunResult{RunResult::End::fault, s->fault};
@@ -87,7 +86,7 @@ std::optional<RunResult> Cpu::Impl::stop_result(uc_err err) {
 void Cpu::Impl::catch_up() {
     try {
         board.scheduler().advance_to(time.cycles);
-        take_dma_cycles();
+        if (const unsigned taken = dma.take_cycles()) time.add_extra(taken);
     } catch (const std::exception& e) {
         fail_device(e.what());
     }

@@ -5,7 +5,7 @@
 // the run had stopped before it, and stepped up to the access, which is the stop. A block that
 // touched a peripheral cannot be put back (the model has seen the access), nor one that
 // switched modes (banked registers): there the stop stays at the block's end.
-#include "sim/cpu/cpu_impl.h"
+#include "sim/cpu/debug_session.h"
 
 #include <cstring>
 
@@ -18,65 +18,55 @@ constexpr std::array<int, 17> kept_registers = {
     UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR, UC_ARM_REG_PC, UC_ARM_REG_CPSR};
 } // namespace
 
-void Cpu::Impl::note_block_start(uint32_t address, uint32_t size) {
-    DebugSession::WatchStart& s = debug->watch_start;
-    std::array<void*, kept_registers.size()> pointers;
-    for (size_t i = 0; i < pointers.size(); ++i)
-        pointers[i] = &s.regs[i];
-    // The engine takes the register list as non-const; it does not write it.
-    uc_reg_read_batch(engine.handle(), const_cast<int*>(kept_registers.data()), pointers.data(),
-                      static_cast<int>(kept_registers.size()));
+// Only a block that may make an access is kept; a step's block is not put back.
+void DebugSession::block_entered(uint32_t address, uint32_t size, const BlockCost& cost,
+                                 const RunCounts& counts) {
+    if (stepping_) return;
+    if (!cost.has_store && !cost.has_load) {
+        watch_start_.valid = false;
+        return;
+    }
+    WatchStart& s = watch_start_;
+    engine_.read_registers(kept_registers, s.regs);
     s.address = address;
     s.size = size;
-    s.time = time.mark();
-    s.blocks = blocks;
-    s.peripheral_writes = peripheral_writes;
+    s.time = time_.mark();
+    s.counts = counts;
     s.valid = true;
-    debug->ram_writes.clear();
+    ram_writes_.clear();
 }
 
-void Cpu::Impl::note_ram_write(uint32_t address, unsigned size) {
-    DebugSession::RamWrite w{address, size, {}};
-    const uint8_t* bytes = engine.host_pointer(address, size);
+void DebugSession::note_ram_write(uint32_t address, unsigned size) {
+    RamWrite w{address, size, {}};
+    const uint8_t* bytes = engine_.host_pointer(address, size);
     if (bytes == nullptr || size > w.old.size()) {
-        debug->watch_start.valid = false; // cannot be put back
+        watch_start_.valid = false; // cannot be put back
         return;
     }
     std::memcpy(w.old.data(), bytes, size);
-    debug->ram_writes.push_back(w);
+    ram_writes_.push_back(w);
 }
 
-bool Cpu::Impl::can_roll_back() const {
-    const DebugSession::WatchStart& s = debug->watch_start;
-    const CachedBlock* block = time.block();
-    return s.valid && !stop.faulted() && !board.halt_reason() && time.address() == s.address &&
-           blocks == s.blocks + 1 && peripheral_writes == s.peripheral_writes &&
-           !poll.block_read() && block != nullptr && !block->cost.has_msr;
+bool DebugSession::can_roll_back(const RunCounts& counts, bool board_untouched) const {
+    const WatchStart& s = watch_start_;
+    const CachedBlock* block = time_.block();
+    return s.valid && !stop_.faulted() && board_untouched && time_.address() == s.address &&
+           counts.blocks == s.counts.blocks + 1 &&
+           counts.peripheral_writes == s.counts.peripheral_writes && block != nullptr &&
+           !block->cost.has_msr;
 }
 
-void Cpu::Impl::roll_back_block() {
-    DebugSession& d = *debug;
-    for (auto w = d.ram_writes.rbegin(); w != d.ram_writes.rend(); ++w)
-        std::memcpy(engine.host_pointer(w->address, w->size), w->old.data(), w->size);
-    d.ram_writes.clear();
+void DebugSession::roll_back(RunCounts& counts) {
+    for (auto w = ram_writes_.rbegin(); w != ram_writes_.rend(); ++w)
+        std::memcpy(engine_.host_pointer(w->address, w->size), w->old.data(), w->size);
+    ram_writes_.clear();
     // The CPSR first: the mode, and with it the banked registers, is the block's own.
-    engine.set_reg(UC_ARM_REG_CPSR, d.watch_start.regs[16]);
+    engine_.set_reg(UC_ARM_REG_CPSR, watch_start_.regs[16]);
     for (size_t r = 0; r < 16; ++r)
-        engine.set_reg(kept_registers[r], d.watch_start.regs[r]);
-    time.rewind(d.watch_start.time);
-    blocks = d.watch_start.blocks;
-    d.watch_start.valid = false;
-}
-
-RunResult Cpu::Impl::step_to_watch() {
-    debug->watched = false;
-    const uint32_t instructions = debug->watch_start.size / 4;
-    for (uint32_t n = 0; n < instructions; ++n) {
-        const RunResult r = step_one();
-        if (r.end != RunResult::End::stepped) return r; // the access (End::watched), or a fault
-    }
-    // The block ran again without the access (it cannot, the run being the same): stop here.
-    return {RunResult::End::watched, std::nullopt, reg(UC_ARM_REG_PC)};
+        engine_.set_reg(kept_registers[r], watch_start_.regs[r]);
+    time_.rewind(watch_start_.time);
+    counts.blocks = watch_start_.counts.blocks;
+    watch_start_.valid = false;
 }
 
 } // namespace sim

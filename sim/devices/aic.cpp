@@ -12,83 +12,26 @@ constexpr Register register_table[] = {AIC_REGISTER_BANKS(SIM_REGISTER_BANK)
 
 } // namespace
 
-Aic::Aic()
-    : Device(register_table), imr_(reset_value(AIC_IMR - register_base)),
-      spu_(reset_value(AIC_SPU - register_base)), dcr_(reset_value(AIC_DCR - register_base)),
-      ffsr_(reset_value(AIC_FFSR - register_base)) {
-    smr_.fill(reset_value(AIC_SMR0 - register_base));
-    svr_.fill(reset_value(AIC_SVR0 - register_base));
-}
+Aic::Aic() : Device(register_table, register_base) {}
 
-void Aic::reset() {
-    imr_ = reset_value(AIC_IMR - register_base);
-    spu_ = reset_value(AIC_SPU - register_base);
-    dcr_ = reset_value(AIC_DCR - register_base);
-    ffsr_ = reset_value(AIC_FFSR - register_base);
-    smr_.fill(reset_value(AIC_SMR0 - register_base));
-    svr_.fill(reset_value(AIC_SVR0 - register_base));
-}
-
-uint32_t Aic::read(uint32_t offset) {
-    const uint32_t address = register_base + offset;
-    if (address < AIC_SVR0) return smr_[(address - AIC_SMR0) / 4];
-    if (address < AIC_IVR) return svr_[(address - AIC_SVR0) / 4];
-    switch (address) {
-    // No interrupt is ever pending: no handler address, no source, nothing asserted.
-    case AIC_IVR:
-    case AIC_FVR:
-    case AIC_ISR:
-    case AIC_IPR:
-    case AIC_CISR:
-        return 0;
-    case AIC_IMR:
-        return imr_;
-    case AIC_SPU:
-        return spu_;
-    case AIC_DCR:
-        return dcr_;
-    case AIC_FFSR:
-        return ffsr_;
-    default:
-        unmodelled(offset, "read");
-    }
-}
-
+// The source modes and vectors, the spurious vector and the debug control are stored; no
+// interrupt is ever pending, so the vector and status registers keep their reset value 0.
 void Aic::write(uint32_t offset, uint32_t value) {
-    const uint32_t address = register_base + offset;
-    if (address < AIC_SVR0) {
-        smr_[(address - AIC_SMR0) / 4] = value;
-        return;
-    }
-    if (address < AIC_IVR) {
-        svr_[(address - AIC_SVR0) / 4] = value;
-        return;
-    }
-    switch (address) {
+    switch (register_base + offset) {
     case AIC_IECR:
-        imr_ |= value;
+        reg(AIC_IMR) |= value;
         return;
     case AIC_IDCR:
-        imr_ &= ~value;
-        return;
-    case AIC_ICCR:
-    case AIC_ISCR:
-    case AIC_EOICR:
-        return; // edge and end-of-interrupt commands: nothing is pending
-    case AIC_SPU:
-        spu_ = value;
-        return;
-    case AIC_DCR:
-        dcr_ = value;
+        reg(AIC_IMR) &= ~value;
         return;
     case AIC_FFER:
-        ffsr_ |= value;
+        reg(AIC_FFSR) |= value;
         return;
     case AIC_FFDR:
-        ffsr_ &= ~value;
+        reg(AIC_FFSR) &= ~value;
         return;
-    default:
-        unmodelled(offset, "write");
+    default: // the edge and end-of-interrupt commands too: nothing is pending
+        Device::write(offset, value);
     }
 }
 

@@ -36,30 +36,21 @@ const std::array<uint32_t, ROM_CODE_SIZE / 4>& BootRom::code() {
     return rom_code;
 }
 
-BootRom::BootRom() : Device(register_table) {}
+BootRom::BootRom() : Device(register_table, register_base) {}
 
 void BootRom::reset() {
+    reset_registers();
     call_.reset();
 }
 
-uint32_t BootRom::read(uint32_t offset) {
-    switch (register_base + offset) {
-    case ROM_CALL:
-        return call_.value_or(0);
-    default:
-        unmodelled(offset, "read");
-    }
+// The table has these two alone: ROM_CALL, read, and ROM_BACK, written.
+uint32_t BootRom::read(uint32_t) {
+    return call_.value_or(0);
 }
 
-void BootRom::write(uint32_t offset, uint32_t) {
-    switch (register_base + offset) {
-    case ROM_BACK:
-        call_.reset();
-        if (returned_) returned_();
-        return;
-    default:
-        unmodelled(offset, "write");
-    }
+void BootRom::write(uint32_t, uint32_t) {
+    call_.reset();
+    if (returned_) returned_();
 }
 
 } // namespace sim

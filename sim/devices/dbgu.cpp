@@ -34,36 +34,28 @@ constexpr uint32_t register_base = DBGU_BASE;
 } // namespace
 
 Dbgu::Dbgu(DeviceContext& context, Pio& port)
-    : Device(register_table), uart_(context, "DBGU", port, PA_DRXD, PA_DTXD),
-      fnr_(reset_value(DBGU_FNR - register_base)) {
+    : Device(register_table, register_base), uart_(context, "DBGU", port, PA_DRXD, PA_DTXD) {
     uart_.set_clock(true); // part of the system controller: clocked whenever the chip runs
 }
 
 void Dbgu::reset() {
+    reset_registers();
     uart_.reset();
-    fnr_ = reset_value(DBGU_FNR - register_base);
+}
+
+// The identification and DBGU_FNR only store; the rest is the UART's and its DMA channels'.
+bool Dbgu::own(uint32_t offset) {
+    const uint32_t name = register_base + offset;
+    return name == DBGU_CIDR || name == DBGU_EXID || name == DBGU_FNR;
 }
 
 uint32_t Dbgu::read(uint32_t offset) {
-    switch (register_base + offset) {
-    case DBGU_CIDR:
-    case DBGU_EXID:
-        return reset_value(offset);
-    case DBGU_FNR:
-        return fnr_;
-    default: // the UART's registers and its DMA channels
-        return uart_.read32(offset);
-    }
+    return own(offset) ? Device::read(offset) : uart_.read32(offset);
 }
 
 void Dbgu::write(uint32_t offset, uint32_t value) {
-    switch (register_base + offset) {
-    case DBGU_FNR:
-        fnr_ = value & 1u;
-        return;
-    default:
-        uart_.write32(offset, value);
-    }
+    if (own(offset)) return Device::write(offset, value);
+    uart_.write32(offset, value);
 }
 
 } // namespace sim

@@ -30,8 +30,9 @@ class Dbgu final : public Device {
     uint32_t read(uint32_t offset) override;
     void write(uint32_t offset, uint32_t value) override;
 
+    static bool own(uint32_t offset);
+
     Usart uart_;
-    uint32_t fnr_;
 };
 
 } // namespace sim

@@ -140,7 +140,7 @@ uint32_t FlashController::read_status() {
     return status;
 }
 
-void FlashController::reset() {
+void FlashController::reset_state() {
     if (busy_) {
         context_.scheduler().cancel(done_);
         finish();

@@ -63,7 +63,7 @@ class FlashController {
 
     // The controller's reset: a command under way completes at once (its bits are written
     // by then on the chip's power-fail-safe cells), the errors and the latch clear.
-    void reset();
+    void reset_state();
 
   private:
     // A command's result, written when its programming time is through.

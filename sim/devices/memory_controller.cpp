@@ -11,35 +11,21 @@ constexpr Register register_table[] = {MC_REGISTERS(SIM_REGISTER)};
 } // namespace
 
 MemoryController::MemoryController(DeviceContext& context)
-    : Device(register_table), fmr_(reset_value(MC_FMR - register_base)), flash_(context) {}
+    : Device(register_table, register_base), flash_(context) {}
 
 void MemoryController::reset() {
-    fmr_ = reset_value(MC_FMR - register_base);
-    flash_.reset();
+    reset_registers();
+    flash_.reset_state();
 }
 
 uint32_t MemoryController::read(uint32_t offset) {
-    switch (register_base + offset) {
-    case MC_FMR:
-        return fmr_;
-    case MC_FSR:
-        return flash_.read_status();
-    default:
-        unmodelled(offset, "read");
-    }
+    if (register_base + offset == MC_FSR) return flash_.read_status();
+    return Device::read(offset);
 }
 
 void MemoryController::write(uint32_t offset, uint32_t value) {
-    switch (register_base + offset) {
-    case MC_FMR:
-        fmr_ = value;
-        return;
-    case MC_FCR:
-        flash_.command(value, fmr_);
-        return;
-    default:
-        unmodelled(offset, "write");
-    }
+    if (register_base + offset == MC_FCR) return flash_.command(value, reg(MC_FMR));
+    Device::write(offset, value);
 }
 
 } // namespace sim

@@ -21,7 +21,9 @@ class MemoryController final : public Device {
     void reset() override;
 
     // FWS: extra wait states of a flash read (0 after reset).
-    unsigned flash_wait_states() const { return (fmr_ & MC_FMR_FWS_MASK) >> MC_FMR_FWS_SHIFT; }
+    unsigned flash_wait_states() const {
+        return (reg(MC_FMR) & MC_FMR_FWS_MASK) >> MC_FMR_FWS_SHIFT;
+    }
 
     FlashController& flash() { return flash_; }
     const FlashController& flash() const { return flash_; }
@@ -29,7 +31,6 @@ class MemoryController final : public Device {
   private:
     uint32_t read(uint32_t offset) override;
     void write(uint32_t offset, uint32_t value) override;
-    uint32_t fmr_; // from the register table's reset value
     FlashController flash_;
 };
 

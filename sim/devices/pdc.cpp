@@ -9,78 +9,30 @@
 
 namespace sim {
 
-void Pdc::reset() {
-    rpr_ = rcr_ = rnpr_ = rncr_ = 0;
-    tpr_ = tcr_ = tnpr_ = tncr_ = 0;
-    rx_on_ = tx_on_ = false;
-    endrx_ = endtx_ = false;
-}
-
-uint32_t Pdc::read(uint32_t offset) const {
-    switch (offset) {
-    case PERIPH_RPR:
-        return rpr_;
-    case PERIPH_RCR:
-        return rcr_;
-    case PERIPH_TPR:
-        return tpr_;
-    case PERIPH_TCR:
-        return tcr_;
-    case PERIPH_RNPR:
-        return rnpr_;
-    case PERIPH_RNCR:
-        return rncr_;
-    case PERIPH_TNPR:
-        return tnpr_;
-    case PERIPH_TNCR:
-        return tncr_;
-    case PERIPH_PTSR:
-        return (rx_on_ ? PERIPH_PTSR_RXTEN : 0) | (tx_on_ ? PERIPH_PTSR_TXTEN : 0);
-    default:
-        throw SimError(std::string(name_) + ": no PDC register at offset " + hex32(offset));
-    }
-}
-
 void Pdc::write(uint32_t offset, uint32_t value) {
     const uint32_t count = value & PERIPH_COUNTER_MASK;
     switch (offset) {
-    case PERIPH_RPR:
-        rpr_ = value;
-        return;
     case PERIPH_RCR:
-        rcr_ = count;
+    case PERIPH_RNCR:
+        reg_[offset] = count;
         endrx_ = false;
-        return;
-    case PERIPH_TPR:
-        tpr_ = value;
         return;
     case PERIPH_TCR:
-        tcr_ = count;
-        endtx_ = false;
-        return;
-    case PERIPH_RNPR:
-        rnpr_ = value;
-        return;
-    case PERIPH_RNCR:
-        rncr_ = count;
-        endrx_ = false;
-        return;
-    case PERIPH_TNPR:
-        tnpr_ = value;
-        return;
     case PERIPH_TNCR:
-        tncr_ = count;
+        reg_[offset] = count;
         endtx_ = false;
         return;
-    case PERIPH_PTCR:
-        // A disable written with an enable wins.
-        if (value & PERIPH_PTCR_RXTEN) rx_on_ = true;
-        if (value & PERIPH_PTCR_RXTDIS) rx_on_ = false;
-        if (value & PERIPH_PTCR_TXTEN) tx_on_ = true;
-        if (value & PERIPH_PTCR_TXTDIS) tx_on_ = false;
+    // PERIPH_PTSR shows the enables; a disable written with an enable wins.
+    case PERIPH_PTCR: {
+        uint32_t& enabled = reg_[PERIPH_PTSR];
+        if (value & PERIPH_PTCR_RXTEN) enabled |= PERIPH_PTSR_RXTEN;
+        if (value & PERIPH_PTCR_RXTDIS) enabled &= ~PERIPH_PTSR_RXTEN;
+        if (value & PERIPH_PTCR_TXTEN) enabled |= PERIPH_PTSR_TXTEN;
+        if (value & PERIPH_PTCR_TXTDIS) enabled &= ~PERIPH_PTSR_TXTEN;
         return;
-    default:
-        throw SimError(std::string(name_) + ": no PDC register at offset " + hex32(offset));
+    }
+    default: // the pointers
+        reg_[offset] = value;
     }
 }
 
@@ -101,30 +53,34 @@ void Pdc::advance(uint32_t& pointer, uint32_t& counter, uint32_t& next_pointer,
 
 void Pdc::store(uint8_t byte) {
     SystemMemory* memory = context_.memory();
-    if (memory == nullptr || !memory->write8(rpr_, byte))
-        context_.halt(std::string(name_) + ": DMA receive write to " + hex32(rpr_) +
+    const uint32_t address = reg_[PERIPH_RPR];
+    if (memory == nullptr || !memory->write8(address, byte))
+        context_.halt(std::string(name_) + ": DMA receive write to " + hex32(address) +
                       ", where no RAM answers");
     context_.take_bus(receive_bus_cycles);
-    advance(rpr_, rcr_, rnpr_, rncr_, endrx_, "receive");
+    advance(reg_[PERIPH_RPR], reg_[PERIPH_RCR], reg_[PERIPH_RNPR], reg_[PERIPH_RNCR], endrx_,
+            "receive");
 }
 
 std::optional<uint8_t> Pdc::fetch() {
     const SystemMemory* memory = context_.memory();
-    const std::optional<uint8_t> byte = memory ? memory->read8(tpr_) : std::nullopt;
+    const uint32_t address = reg_[PERIPH_TPR];
+    const std::optional<uint8_t> byte = memory ? memory->read8(address) : std::nullopt;
     if (!byte) {
-        context_.halt(std::string(name_) + ": DMA transmit read at " + hex32(tpr_) +
+        context_.halt(std::string(name_) + ": DMA transmit read at " + hex32(address) +
                       ", where no memory answers");
         return std::nullopt;
     }
     context_.take_bus(transmit_bus_cycles);
-    advance(tpr_, tcr_, tnpr_, tncr_, endtx_, "transmit");
+    advance(reg_[PERIPH_TPR], reg_[PERIPH_TCR], reg_[PERIPH_TNPR], reg_[PERIPH_TNCR], endtx_,
+            "transmit");
     return byte;
 }
 
 uint32_t Pdc::status() const {
     return (endrx_ ? US_CSR_ENDRX : 0) | (endtx_ ? US_CSR_ENDTX : 0) |
-           (rcr_ == 0 && rncr_ == 0 ? US_CSR_RXBUFF : 0) |
-           (tcr_ == 0 && tncr_ == 0 ? US_CSR_TXBUFE : 0);
+           (reg_[PERIPH_RCR] == 0 && reg_[PERIPH_RNCR] == 0 ? US_CSR_RXBUFF : 0) |
+           (reg_[PERIPH_TCR] == 0 && reg_[PERIPH_TNCR] == 0 ? US_CSR_TXBUFE : 0);
 }
 
 } // namespace sim

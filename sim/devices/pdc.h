@@ -1,8 +1,8 @@
 // The peripheral DMA controller's two channels of one serial peripheral (receive, transmit), as
 // registers at the peripheral's base + 0x100: current and next pointer and counter of each
-// direction, transfer control and status. The peripheral hands each received character to
-// store() and asks fetch() for each character to send; the channel moves it through the
-// system memory and charges the bus cycles to the processor.
+// direction, transfer control and status, stored among the peripheral's own. The peripheral
+// hands each received character to store() and asks fetch() for each character to send; the
+// channel moves it through the system memory and charges the bus cycles to the processor.
 #pragma once
 
 #include "board/AT91SAM7X256.h"
@@ -27,22 +27,30 @@ class Pdc {
     static constexpr Cycles receive_bus_cycles = 2;
     static constexpr Cycles transmit_bus_cycles = 1;
 
-    // name: the peripheral's, for the log.
-    Pdc(DeviceContext& context, const char* name) : context_(context), name_(name) {}
+    // name: the peripheral's, for the log; registers: the peripheral's stored registers, whose
+    // table holds the PDC_REGISTERS rows (at offsets from the peripheral's base).
+    Pdc(DeviceContext& context, const char* name, StoredRegisters& registers)
+        : context_(context), name_(name), reg_(registers) {}
 
-    // Both channels disabled, every pointer and counter 0.
-    void reset();
+    // After the peripheral's registers have gone back to their reset values (both channels
+    // disabled, every pointer and counter 0): no buffer end seen.
+    void reset() { endrx_ = endtx_ = false; }
 
-    uint32_t read(uint32_t offset) const;
+    // A write of one of the channels' registers (the pointers, which only store, included);
+    // their reads are of the stored registers.
     void write(uint32_t offset, uint32_t value);
 
     // Whether the receive channel takes a character now (enabled, a counter left).
-    bool receiving() const { return rx_on_ && rcr_ != 0; }
+    bool receiving() const {
+        return (reg_[PERIPH_PTSR] & PERIPH_PTSR_RXTEN) && reg_[PERIPH_RCR] != 0;
+    }
     // Stores one received character at PERIPH_RPR; the next buffer takes over when the
     // current one is done.
     void store(uint8_t byte);
     // Whether the transmit channel has a character for the peripheral.
-    bool transmitting() const { return tx_on_ && tcr_ != 0; }
+    bool transmitting() const {
+        return (reg_[PERIPH_PTSR] & PERIPH_PTSR_TXTEN) && reg_[PERIPH_TCR] != 0;
+    }
     // The next character to send, read at PERIPH_TPR (nullopt when the memory does not answer).
     std::optional<uint8_t> fetch();
 
@@ -56,10 +64,7 @@ class Pdc {
 
     DeviceContext& context_;
     const char* name_;
-    // Reset values: all 0, both channels disabled.
-    uint32_t rpr_ = 0, rcr_ = 0, rnpr_ = 0, rncr_ = 0;
-    uint32_t tpr_ = 0, tcr_ = 0, tnpr_ = 0, tncr_ = 0;
-    bool rx_on_ = false, tx_on_ = false;
+    StoredRegisters& reg_;
     // ENDRX / ENDTX: the counter has reached 0 since a counter of the direction was written.
     bool endrx_ = false, endtx_ = false;
 };

@@ -13,129 +13,95 @@ constexpr Register register_table[] = {PIO_REGISTERS(SIM_REGISTER)};
 } // namespace
 
 Pio::Pio(DeviceContext& context, const char* name)
-    : Device(register_table), context_(context), name_(name), psr_(reset_value(PIO_PSR)),
-      osr_(reset_value(PIO_OSR)), ifsr_(reset_value(PIO_IFSR)), odsr_(reset_value(PIO_ODSR)),
-      imr_(reset_value(PIO_IMR)), isr_(reset_value(PIO_ISR)), mdsr_(reset_value(PIO_MDSR)),
-      pusr_(reset_value(PIO_PUSR)), absr_(reset_value(PIO_ABSR)), owsr_(reset_value(PIO_OWSR)) {
+    : Device(register_table, register_base), context_(context), name_(name) {
     update();
 }
 
-// What outside devices drive on the pins stays: they are not the PIO's.
+// What outside devices drive on the pins stays: they are not the PIO's. PDSR's last sample goes
+// back to its reset value with the rest, till the clock runs again.
 void Pio::reset() {
-    psr_ = reset_value(PIO_PSR);
-    osr_ = reset_value(PIO_OSR);
-    ifsr_ = reset_value(PIO_IFSR);
-    odsr_ = reset_value(PIO_ODSR);
-    imr_ = reset_value(PIO_IMR);
-    isr_ = reset_value(PIO_ISR);
-    mdsr_ = reset_value(PIO_MDSR);
-    pusr_ = reset_value(PIO_PUSR);
-    absr_ = reset_value(PIO_ABSR);
-    owsr_ = reset_value(PIO_OWSR);
-    pdsr_ = reset_value(PIO_PDSR); // the input synchroniser too, till the clock runs again
+    reset_registers();
     update();
 }
 
+// The status registers are stored, written through their enable and disable pairs.
 uint32_t Pio::read(uint32_t offset) {
-    switch (offset) {
-    case PIO_PSR:
-        return psr_;
-    case PIO_OSR:
-        return osr_;
-    case PIO_IFSR:
-        return ifsr_;
-    case PIO_ODSR:
-        return odsr_;
-    case PIO_PDSR:
-        if (clock_) return levels_;
-        if (!clock_off_reported_) {
-            context_.log(name_, EventWhat::pins_not_sampled);
-            clock_off_reported_ = true;
-        }
-        return pdsr_;
-    case PIO_IMR:
-        return imr_;
-    case PIO_ISR:
-        return isr_;
-    case PIO_MDSR:
-        return mdsr_;
-    case PIO_PUSR:
-        return pusr_;
-    case PIO_ABSR:
-        return absr_;
-    case PIO_OWSR:
-        return owsr_;
-    default:
-        unmodelled(offset, "read");
+    if (offset != PIO_PDSR) return Device::read(offset);
+    if (clock_) return levels_;
+    if (!clock_off_reported_) {
+        context_.log(name_, EventWhat::pins_not_sampled);
+        clock_off_reported_ = true;
     }
+    return reg(PIO_PDSR);
 }
 
 void Pio::write(uint32_t offset, uint32_t value) {
     switch (offset) {
     case PIO_PER:
-        psr_ |= value;
+        reg(PIO_PSR) |= value;
         break;
     case PIO_PDR:
-        psr_ &= ~value;
+        reg(PIO_PSR) &= ~value;
         break;
     case PIO_OER:
-        osr_ |= value;
+        reg(PIO_OSR) |= value;
         break;
     case PIO_ODR:
-        osr_ &= ~value;
+        reg(PIO_OSR) &= ~value;
         break;
     case PIO_IFER:
-        ifsr_ |= value;
+        reg(PIO_IFSR) |= value;
         return;
     case PIO_IFDR:
-        ifsr_ &= ~value;
+        reg(PIO_IFSR) &= ~value;
         return;
     // Most port stores (the LCD's bus cycles) set or clear latches of push-pull outputs: those
     // pins follow their latches and no other pin moves, so no level needs recomputing.
     case PIO_SODR:
-        odsr_ |= value;
+        reg(PIO_ODSR) |= value;
         if ((value & ~push_pull_) == 0) return publish(levels_ | value);
         break;
     case PIO_CODR:
-        odsr_ &= ~value;
+        reg(PIO_ODSR) &= ~value;
         if ((value & ~push_pull_) == 0) return publish(levels_ & ~value);
         break;
     // A direct write of the latches reaches only the pins enabled in OWSR.
     case PIO_ODSR:
-        odsr_ = (odsr_ & ~owsr_) | (value & owsr_);
+        reg(PIO_ODSR) = (reg(PIO_ODSR) & ~reg(PIO_OWSR)) | (value & reg(PIO_OWSR));
         break;
     case PIO_IER:
-        imr_ |= value;
+        reg(PIO_IMR) |= value;
         return;
     case PIO_IDR:
-        imr_ &= ~value;
+        reg(PIO_IMR) &= ~value;
         return;
     case PIO_MDER:
-        mdsr_ |= value;
+        reg(PIO_MDSR) |= value;
         break;
     case PIO_MDDR:
-        mdsr_ &= ~value;
+        reg(PIO_MDSR) &= ~value;
         break;
     case PIO_PUDR:
-        pusr_ |= value;
+        reg(PIO_PUSR) |= value;
         break;
     case PIO_PUER:
-        pusr_ &= ~value;
+        reg(PIO_PUSR) &= ~value;
         break;
     case PIO_ASR:
-        absr_ &= ~value;
+        reg(PIO_ABSR) &= ~value;
         return;
     case PIO_BSR:
-        absr_ |= value;
+        reg(PIO_ABSR) |= value;
         return;
     case PIO_OWER:
-        owsr_ |= value;
+        reg(PIO_OWSR) |= value;
         return;
     case PIO_OWDR:
-        owsr_ &= ~value;
+        reg(PIO_OWSR) &= ~value;
         return;
     default:
-        unmodelled(offset, "write");
+        Device::write(offset, value);
+        return;
     }
     update();
 }
@@ -165,21 +131,21 @@ void Pio::remove_listener(const PinListener& listener) {
 }
 
 void Pio::set_clock(bool on) {
-    if (clock_ && !on) pdsr_ = levels_;
+    if (clock_ && !on) reg(PIO_PDSR) = levels_;
     clock_ = on;
 }
 
 // Recomputes every pin's level and publishes the ones that changed.
 void Pio::update() {
     // The PIO drives a pin that it controls with its output on; an open-drain pin only low.
-    push_pull_ = psr_ & osr_ & ~mdsr_;
-    uint32_t pio_drives = psr_ & osr_ & ~(mdsr_ & odsr_);
+    push_pull_ = reg(PIO_PSR) & reg(PIO_OSR) & ~reg(PIO_MDSR);
+    uint32_t pio_drives = reg(PIO_PSR) & reg(PIO_OSR) & ~(reg(PIO_MDSR) & reg(PIO_ODSR));
     uint32_t outside = driven_mask_ & ~pio_drives;
     uint32_t floating = ~(pio_drives | outside);
-    uint32_t pulled = floating & ~pusr_;
-    uint32_t levels = (pio_drives & odsr_) | (outside & driven_levels_) | pulled;
+    uint32_t pulled = floating & ~reg(PIO_PUSR);
+    uint32_t levels = (pio_drives & reg(PIO_ODSR)) | (outside & driven_levels_) | pulled;
 
-    uint32_t undefined = floating & pusr_ & ~undefined_reported_;
+    uint32_t undefined = floating & reg(PIO_PUSR) & ~undefined_reported_;
     if (undefined != 0) report_undefined(undefined);
     publish(levels);
 }

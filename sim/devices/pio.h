@@ -32,8 +32,8 @@ class Pio final : public Device {
     // Levels of the 32 pins now (an undefined pin reads 0).
     uint32_t levels() const { return levels_; }
     // For the peripherals whose pins these are.
-    uint32_t psr() const { return psr_; }   // 1 = pin controlled by the PIO
-    uint32_t absr() const { return absr_; } // 1 = peripheral B selected
+    uint32_t psr() const { return reg(PIO_PSR); }   // 1 = pin controlled by the PIO
+    uint32_t absr() const { return reg(PIO_ABSR); } // 1 = peripheral B selected
 
     // An outside device drives the pins in mask to `levels`; the other pins' outside drivers
     // stay as they are (the LCD's data bus and a serial line can share a port).
@@ -58,13 +58,9 @@ class Pio final : public Device {
 
     DeviceContext& context_;
     const char* name_;
-    // From the register table's reset values.
-    uint32_t psr_, osr_, ifsr_, odsr_, imr_, isr_;
-    uint32_t mdsr_, pusr_, absr_, owsr_;
     uint32_t driven_mask_ = 0, driven_levels_ = 0;
     uint32_t levels_ = 0;
     uint32_t push_pull_ = 0; // pins the PIO drives high and low: their level is their latch
-    uint32_t pdsr_ = 0;      // last sample while the clock ran
     bool clock_ = false;
     bool clock_off_reported_ = false;
     uint32_t undefined_reported_ = 0;

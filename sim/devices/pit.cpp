@@ -17,8 +17,7 @@ constexpr Cycles counter_steps = PIT_PIVR_CPIV_MASK + 1;
 constexpr uint32_t picnt_max = PIT_PIVR_PICNT_MASK >> PIT_PIVR_PICNT_SHIFT;
 } // namespace
 
-Pit::Pit(DeviceContext& context)
-    : Device(register_table), context_(context), mr_(reset_value(PIT_MR - register_base)) {}
+Pit::Pit(DeviceContext& context) : Device(register_table, register_base), context_(context) {}
 
 Pit::~Pit() {
     context_.scheduler().cancel(wrap_event_);
@@ -26,7 +25,7 @@ Pit::~Pit() {
 
 void Pit::reset() {
     context_.scheduler().cancel(wrap_event_);
-    mr_ = reset_value(PIT_MR - register_base);
+    reset_registers();
     counting_ = false;
     period_start_ = 0;
     wrap_at_piv_ = true;
@@ -46,8 +45,6 @@ uint32_t Pit::value() const {
 
 uint32_t Pit::read(uint32_t offset) {
     switch (offset) {
-    case MR:
-        return mr_;
     case SR:
         return pits_ ? PIT_SR_PITS : 0;
     case PIVR: {
@@ -59,15 +56,15 @@ uint32_t Pit::read(uint32_t offset) {
     case PIIR:
         return value();
     default:
-        unmodelled(offset, "read");
+        return Device::read(offset);
     }
 }
 
+// PIT_MR, the one writable register.
 void Pit::write(uint32_t offset, uint32_t value) {
-    if (offset != MR) unmodelled(offset, "write");
-    mr_ = value;
+    Device::write(offset, value);
     if (!counting_) {
-        if (!(mr_ & PIT_MR_PITEN)) return;
+        if (!(reg(PIT_MR) & PIT_MR_PITEN)) return;
         counting_ = true;
         period_start_ = context_.now();
     }
@@ -90,7 +87,7 @@ void Pit::wrap() {
     if (wrap_at_piv_) {
         picnt_ = (picnt_ + 1) & picnt_max;
         pits_ = true;
-        if (!(mr_ & PIT_MR_PITEN)) {
+        if (!(reg(PIT_MR) & PIT_MR_PITEN)) {
             counting_ = false;
             return;
         }

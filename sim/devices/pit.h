@@ -29,14 +29,13 @@ class Pit final : public Device {
   private:
     uint32_t read(uint32_t offset) override;
     void write(uint32_t offset, uint32_t value) override;
-    uint32_t piv() const { return mr_ & PIT_MR_PIV_MASK; }
+    uint32_t piv() const { return reg(PIT_MR) & PIT_MR_PIV_MASK; }
     uint32_t cpiv() const;
     uint32_t value() const;
     void schedule_wrap();
     void wrap();
 
     DeviceContext& context_;
-    uint32_t mr_;
     bool counting_ = false;
     Cycles period_start_ = 0; // the cycle at which CPIV was last 0
     bool wrap_at_piv_ = true; // the coming wrap is the one after PIV (not the 20-bit one)

@@ -34,14 +34,7 @@ const char* source_name(uint32_t css) {
 }
 } // namespace
 
-Pmc::Pmc(DeviceContext& context)
-    : Device(register_table), context_(context), scsr_(reset_value(PMC_SCSR - register_base)),
-      pcsr_(reset_value(PMC_PCSR - register_base)), mor_(reset_value(CKGR_MOR - register_base)),
-      pllr_(reset_value(CKGR_PLLR - register_base)), mckr_(reset_value(PMC_MCKR - register_base)),
-      imr_(reset_value(PMC_IMR - register_base)),
-      moscs_(reset_value(PMC_SR - register_base) & PMC_SR_MOSCS),
-      lock_(reset_value(PMC_SR - register_base) & PMC_SR_LOCK),
-      mckrdy_(reset_value(PMC_SR - register_base) & PMC_SR_MCKRDY) {}
+Pmc::Pmc(DeviceContext& context) : Device(register_table, register_base), context_(context) {}
 
 // The oscillator and the PLL off, the master clock back on the slow clock at once, every
 // peripheral clock off.
@@ -51,16 +44,10 @@ void Pmc::reset() {
         sched.cancel(*event);
         *event = 0;
     }
-    scsr_ = reset_value(PMC_SCSR - register_base);
-    mor_ = reset_value(CKGR_MOR - register_base);
-    pllr_ = reset_value(CKGR_PLLR - register_base);
-    mckr_ = reset_value(PMC_MCKR - register_base);
-    imr_ = reset_value(PMC_IMR - register_base);
-    moscs_ = reset_value(PMC_SR - register_base) & PMC_SR_MOSCS;
-    lock_ = reset_value(PMC_SR - register_base) & PMC_SR_LOCK;
-    mckrdy_ = reset_value(PMC_SR - register_base) & PMC_SR_MCKRDY;
+    const uint32_t clocks_before = pcsr();
+    reset_registers();
     switch_waiting_ = false;
-    set_peripheral_clocks(reset_value(PMC_PCSR - register_base));
+    if (pcsr() != clocks_before) publish_peripheral_clocks();
     if (mck_hz_ == slow_clock_hz) return;
     mck_hz_ = slow_clock_hz;
     for (const auto& subscriber : master_clock_subscribers_)
@@ -69,8 +56,8 @@ void Pmc::reset() {
 }
 
 uint64_t Pmc::pll_hz() const {
-    uint32_t div = (pllr_ & CKGR_PLLR_DIV_MASK) >> CKGR_PLLR_DIV_SHIFT;
-    uint32_t mul = (pllr_ & CKGR_PLLR_MUL_MASK) >> CKGR_PLLR_MUL_SHIFT;
+    uint32_t div = (reg(CKGR_PLLR) & CKGR_PLLR_DIV_MASK) >> CKGR_PLLR_DIV_SHIFT;
+    uint32_t mul = (reg(CKGR_PLLR) & CKGR_PLLR_MUL_MASK) >> CKGR_PLLR_MUL_SHIFT;
     if (div == 0 || mul == 0) return 0;
     return main_clock_hz() / div * (mul + 1);
 }
@@ -103,66 +90,48 @@ bool Pmc::source_running(Source source) const {
     case Source::slow:
         return true;
     case Source::main:
-        return moscs_;
+        return status(PMC_SR_MOSCS);
     case Source::pll:
-        return lock_ && pll_hz() != 0;
+        return status(PMC_SR_LOCK) && pll_hz() != 0;
     }
     return false;
 }
 
 uint32_t Pmc::read(uint32_t offset) {
-    switch (register_base + offset) {
-    case PMC_SCSR:
-        return scsr_;
-    case PMC_PCSR:
-        return pcsr_;
-    case CKGR_MOR:
-        return mor_;
     // MAINF: main clock cycles in 16 slow-clock cycles, once the oscillator is stable.
-    case CKGR_MCFR:
-        return moscs_ ? CKGR_MCFR_MAINRDY | crystal_hz * 16 / slow_clock_hz : 0;
-    case CKGR_PLLR:
-        return pllr_;
-    case PMC_MCKR:
-        return mckr_;
-    case PMC_SR:
-        return (moscs_ ? PMC_SR_MOSCS : 0) | (lock_ ? PMC_SR_LOCK : 0) |
-               (mckrdy_ ? PMC_SR_MCKRDY : 0);
-    case PMC_IMR:
-        return imr_;
-    default:
-        unmodelled(offset, "read");
-    }
+    if (register_base + offset == CKGR_MCFR)
+        return status(PMC_SR_MOSCS) ? CKGR_MCFR_MAINRDY | crystal_hz * 16 / slow_clock_hz : 0;
+    return Device::read(offset);
 }
 
 void Pmc::write(uint32_t offset, uint32_t value) {
     Scheduler& sched = context_.scheduler();
     switch (register_base + offset) {
     case PMC_SCER:
-        scsr_ |= value & scsr_bits;
+        reg(PMC_SCSR) |= value & scsr_bits;
         break;
     case PMC_SCDR:
-        scsr_ &= ~(value & scsr_bits);
+        reg(PMC_SCSR) &= ~(value & scsr_bits);
         break;
     // Identifiers 0 and 1 (FIQ and system controller) have no clock gate.
     case PMC_PCER:
-        set_peripheral_clocks(pcsr_ | (value & ~0x3u));
+        set_peripheral_clocks(pcsr() | (value & ~0x3u));
         break;
     case PMC_PCDR:
-        set_peripheral_clocks(pcsr_ & ~value);
+        set_peripheral_clocks(pcsr() & ~value);
         break;
     case CKGR_MOR: {
-        bool was_on = mor_ & CKGR_MOR_MOSCEN;
-        mor_ = value;
+        bool was_on = reg(CKGR_MOR) & CKGR_MOR_MOSCEN;
+        reg(CKGR_MOR) = value;
         if (!(value & CKGR_MOR_MOSCEN)) {
             sched.cancel(mosc_event_);
-            moscs_ = false;
+            set_status(PMC_SR_MOSCS, false);
         } else if (!was_on) {
             uint32_t oscount = (value & CKGR_MOR_OSCOUNT_MASK) >> CKGR_MOR_OSCOUNT_SHIFT;
             mosc_event_ =
                 sched.at(context_.clock().slow_clock_cycles(uint64_t{oscount} * 8) + sched.now(),
                          {name(), "main oscillator start-up"}, [this] {
-                             moscs_ = true;
+                             set_status(PMC_SR_MOSCS, true);
                              context_.log(name(), EventWhat::oscillator_stable);
                              retry_switch();
                          });
@@ -170,16 +139,16 @@ void Pmc::write(uint32_t offset, uint32_t value) {
         break;
     }
     case CKGR_PLLR: {
-        pllr_ = value;
-        lock_ = false;
+        reg(CKGR_PLLR) = value;
+        set_status(PMC_SR_LOCK, false);
         sched.cancel(pll_event_);
         // DIV or MUL 0 switches the PLL off.
         if ((value & CKGR_PLLR_DIV_MASK) == 0 || (value & CKGR_PLLR_MUL_MASK) == 0) break;
-        if (!moscs_) context_.log(name(), EventWhat::pll_without_oscillator);
+        if (!status(PMC_SR_MOSCS)) context_.log(name(), EventWhat::pll_without_oscillator);
         uint32_t pllcount = (value & CKGR_PLLR_PLLCOUNT_MASK) >> CKGR_PLLR_PLLCOUNT_SHIFT;
         pll_event_ = sched.at(sched.now() + context_.clock().slow_clock_cycles(pllcount),
                               {name(), "PLL lock"}, [this] {
-                                  lock_ = true;
+                                  set_status(PMC_SR_LOCK, true);
                                   context_.log(name(), EventWhat::pll_locked, pll_hz());
                                   retry_switch();
                               });
@@ -188,34 +157,40 @@ void Pmc::write(uint32_t offset, uint32_t value) {
     case PMC_MCKR:
         if ((value & PMC_MCKR_CSS_MASK) == 2)
             throw SimError("PMC_MCKR: clock source selection 2 is reserved");
-        mckr_ = value & (PMC_MCKR_CSS_MASK | PMC_MCKR_PRES_MASK);
-        mckrdy_ = false;
+        reg(PMC_MCKR) = value & (PMC_MCKR_CSS_MASK | PMC_MCKR_PRES_MASK);
+        set_status(PMC_SR_MCKRDY, false);
         schedule_switch();
         break;
     case PMC_IER:
-        imr_ |= value & sr_bits;
+        reg(PMC_IMR) |= value & sr_bits;
         break;
     case PMC_IDR:
-        imr_ &= ~value;
+        reg(PMC_IMR) &= ~value;
         break;
-    default:
-        unmodelled(offset, "write");
     }
 }
 
+void Pmc::set_status(uint32_t bit, bool on) {
+    reg(PMC_SR) = on ? reg(PMC_SR) | bit : reg(PMC_SR) & ~bit;
+}
+
 void Pmc::set_peripheral_clocks(uint32_t pcsr) {
-    if (pcsr == pcsr_) return;
-    pcsr_ = pcsr;
+    if (pcsr == this->pcsr()) return;
+    reg(PMC_PCSR) = pcsr;
+    publish_peripheral_clocks();
+}
+
+void Pmc::publish_peripheral_clocks() {
     for (const auto& subscriber : peripheral_clock_subscribers_)
-        subscriber(pcsr_);
+        subscriber(pcsr());
 }
 
 void Pmc::schedule_switch() {
     Scheduler& sched = context_.scheduler();
     sched.cancel(mck_event_);
-    if (!source_running(source_of(mckr_))) {
+    if (!source_running(source_of(reg(PMC_MCKR)))) {
         context_.log(name(), EventWhat::master_clock_waits, 0,
-                     source_name(mckr_ & PMC_MCKR_CSS_MASK));
+                     source_name(reg(PMC_MCKR) & PMC_MCKR_CSS_MASK));
         switch_waiting_ = true;
         return;
     }
@@ -225,19 +200,19 @@ void Pmc::schedule_switch() {
 }
 
 void Pmc::retry_switch() {
-    if (switch_waiting_ && source_running(source_of(mckr_))) schedule_switch();
+    if (switch_waiting_ && source_running(source_of(reg(PMC_MCKR)))) schedule_switch();
 }
 
 void Pmc::finish_switch() {
-    mckrdy_ = true;
-    uint64_t hz =
-        source_hz(source_of(mckr_)) >> ((mckr_ & PMC_MCKR_PRES_MASK) >> PMC_MCKR_PRES_SHIFT);
+    set_status(PMC_SR_MCKRDY, true);
+    uint64_t hz = source_hz(source_of(reg(PMC_MCKR))) >>
+                  ((reg(PMC_MCKR) & PMC_MCKR_PRES_MASK) >> PMC_MCKR_PRES_SHIFT);
     if (hz == mck_hz_) return;
     mck_hz_ = hz;
     for (const auto& subscriber : master_clock_subscribers_)
         subscriber(hz);
     context_.log(name(), EventWhat::master_clock_changed, hz,
-                 source_name(mckr_ & PMC_MCKR_CSS_MASK));
+                 source_name(reg(PMC_MCKR) & PMC_MCKR_CSS_MASK));
 }
 
 } // namespace sim

@@ -24,10 +24,10 @@ class Pmc final : public Device {
     const char* name() const override { return "PMC"; }
     void reset() override;
 
-    bool peripheral_clock(unsigned id) const { return (pcsr_ >> id) & 1u; }
-    uint32_t pcsr() const { return pcsr_; }
+    bool peripheral_clock(unsigned id) const { return (pcsr() >> id) & 1u; }
+    uint32_t pcsr() const { return reg(PMC_PCSR); }
     uint64_t master_clock_hz() const { return mck_hz_; }
-    uint64_t main_clock_hz() const { return moscs_ ? crystal_hz : 0; }
+    uint64_t main_clock_hz() const { return status(PMC_SR_MOSCS) ? crystal_hz : 0; }
     // PLL output: main clock / DIV * (MUL + 1); 0 while DIV or MUL is 0 (PLL off).
     uint64_t pll_hz() const;
 
@@ -47,15 +47,16 @@ class Pmc final : public Device {
     static Source source_of(uint32_t mckr);
     uint64_t source_hz(Source source) const;
     bool source_running(Source source) const;
+    // PMC_SR's bits are stored, set and cleared as the oscillator, PLL and switch get on.
+    bool status(uint32_t bit) const { return (reg(PMC_SR) & bit) != 0; }
+    void set_status(uint32_t bit, bool on);
     void set_peripheral_clocks(uint32_t pcsr);
+    void publish_peripheral_clocks();
     void schedule_switch();
     void finish_switch();
     void retry_switch();
 
     DeviceContext& context_;
-    // From the register table's reset values.
-    uint32_t scsr_, pcsr_, mor_, pllr_, mckr_, imr_;
-    bool moscs_, lock_, mckrdy_;
     bool switch_waiting_ = false; // MCKR selects a source that does not run yet
     uint64_t mck_hz_ = slow_clock_hz;
     Scheduler::EventId mosc_event_ = 0, pll_event_ = 0, mck_event_ = 0;

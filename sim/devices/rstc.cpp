@@ -15,44 +15,21 @@ constexpr uint32_t cr_resets = RSTC_CR_PROCRST | RSTC_CR_PERRST | RSTC_CR_EXTRST
 constexpr uint32_t mr_bits = RSTC_MR_URSTEN | RSTC_MR_URSTIEN | RSTC_MR_ERSTL_MASK;
 } // namespace
 
-Rstc::Rstc(DeviceContext& context)
-    : Device(register_table), context_(context), mr_(reset_value(RSTC_MR - register_base)) {}
+Rstc::Rstc(DeviceContext& context) : Device(register_table, register_base), context_(context) {}
 
-void Rstc::reset() {
-    mr_ = reset_value(RSTC_MR - register_base);
-}
-
-uint32_t Rstc::read(uint32_t offset) {
-    switch (register_base + offset) {
-    case RSTC_SR: // NRST pin high; RSTTYP 0: power-up reset
-        return RSTC_SR_NRSTL;
-    case RSTC_MR:
-        return mr_;
-    default:
-        unmodelled(offset, "read");
-    }
-}
-
+// RSTC_SR keeps its reset value: NRST high, RSTTYP 0 (a power-up reset). Both writable
+// registers take a write only with the key.
 void Rstc::write(uint32_t offset, uint32_t value) {
-    switch (register_base + offset) {
-    case RSTC_CR:
-    case RSTC_MR:
-        if ((value & RSTC_KEY_MASK) != RSTC_KEY) {
-            context_.log(name(), EventWhat::written_without_key, 0, register_name(offset));
-            return;
-        }
-        if (register_base + offset == RSTC_MR)
-            mr_ = value & mr_bits;
-        else if (value & cr_resets)
-            context_.request_reset(
-                ((value & (RSTC_CR_PROCRST | RSTC_CR_EXTRST)) ? DeviceContext::reset_processor
-                                                              : 0) |
-                ((value & (RSTC_CR_PERRST | RSTC_CR_EXTRST)) ? DeviceContext::reset_peripherals
-                                                             : 0));
+    if ((value & RSTC_KEY_MASK) != RSTC_KEY) {
+        context_.log(name(), EventWhat::written_without_key, 0, register_name(offset));
         return;
-    default:
-        unmodelled(offset, "write");
     }
+    if (register_base + offset == RSTC_MR)
+        reg(RSTC_MR) = value & mr_bits;
+    else if (value & cr_resets)
+        context_.request_reset(
+            ((value & (RSTC_CR_PROCRST | RSTC_CR_EXTRST)) ? DeviceContext::reset_processor : 0) |
+            ((value & (RSTC_CR_PERRST | RSTC_CR_EXTRST)) ? DeviceContext::reset_peripherals : 0));
 }
 
 } // namespace sim

@@ -16,15 +16,12 @@ class Rstc final : public Device {
     explicit Rstc(DeviceContext& context);
 
     const char* name() const override { return "RSTC"; }
-    void reset() override;
 
-    uint32_t mr() const { return mr_; }
+    uint32_t mr() const { return reg(RSTC_MR); } // stored without the key
 
   private:
-    uint32_t read(uint32_t offset) override;
     void write(uint32_t offset, uint32_t value) override;
     DeviceContext& context_;
-    uint32_t mr_; // stored without the key; from the register table's reset value
 };
 
 } // namespace sim

@@ -27,21 +27,17 @@ constexpr unsigned stop_bit = trace::uart_frame_bits - 1;
 } // namespace
 
 Usart::Usart(DeviceContext& context, const char* name, Pio& port, uint32_t rxd, uint32_t txd)
-    : Device(register_table), context_(context), name_(name), port_(port), rxd_(rxd), txd_(txd),
-      mr_(reset_value(US_MR)), imr_(reset_value(US_IMR)), brgr_(reset_value(US_BRGR)),
-      rtor_(reset_value(US_RTOR)), ttgr_(reset_value(US_TTGR)), fidi_(reset_value(US_FIDI)),
-      if_(reset_value(US_IF)), rxrdy_(reset_value(US_CSR) & US_CSR_RXRDY),
-      ovre_(reset_value(US_CSR) & US_CSR_OVRE), frame_(reset_value(US_CSR) & US_CSR_FRAME),
-      rhr_(static_cast<uint8_t>(reset_value(US_RHR))), pdc_(context, name) {
+    : Device(register_table, register_base), context_(context), name_(name), port_(port), rxd_(rxd),
+      txd_(txd), pdc_(context, name, stored()) {
     port_.add_listener(*this, rxd_);
 }
 
 Cycles Usart::char_cycles() const {
-    return Cycles{cycles_per_char_per_cd} * (brgr_ & brgr_cd_mask);
+    return Cycles{cycles_per_char_per_cd} * (reg(US_BRGR) & brgr_cd_mask);
 }
 
 Cycles Usart::bit_cycles() const {
-    return Cycles{oversampling} * (brgr_ & brgr_cd_mask);
+    return Cycles{oversampling} * (reg(US_BRGR) & brgr_cd_mask);
 }
 
 bool Usart::owns_pins(uint32_t pins) const {
@@ -50,7 +46,7 @@ bool Usart::owns_pins(uint32_t pins) const {
 }
 
 bool Usart::baud_clock() const {
-    return clock_ && (brgr_ & brgr_cd_mask) != 0;
+    return clock_ && (reg(US_BRGR) & brgr_cd_mask) != 0;
 }
 
 bool Usart::rx_listening() const {
@@ -149,7 +145,7 @@ void Usart::rx_take(uint8_t byte, bool stop_bit_high) {
         ++overrun_lost_;
         ++overruns_;
     }
-    rhr_ = byte;
+    reg(US_RHR) = byte;
     rxrdy_ = true;
     if (!stop_bit_high) {
         frame_ = true;
@@ -170,9 +166,9 @@ uint8_t Usart::deliver() {
     }
     if (delivered) {
         for (RxReader* reader : rx_readers_)
-            reader->rx_read(rhr_, lost);
+            reader->rx_read(static_cast<uint8_t>(reg(US_RHR)), lost);
     }
-    return rhr_;
+    return static_cast<uint8_t>(reg(US_RHR));
 }
 
 void Usart::pdc_receive() {
@@ -200,13 +196,9 @@ uint32_t Usart::read(uint32_t offset) {
         if (offset == PERIPH_RCR && !rxrdy_ && pdc_.receiving() && rx_source_ != nullptr &&
             rx_listening())
             rx_source_->rx_polled();
-        return pdc_.read(offset);
+        return Device::read(offset);
     }
     switch (offset) {
-    case US_MR:
-        return mr_;
-    case US_IMR:
-        return imr_;
     case US_CSR:
         if (!rxrdy_ && rx_source_ != nullptr && rx_listening()) rx_source_->rx_polled();
         return (rxrdy_ ? US_CSR_RXRDY : 0) | (tx_enabled_ && !thr_full_ ? US_CSR_TXRDY : 0) |
@@ -214,20 +206,8 @@ uint32_t Usart::read(uint32_t offset) {
                (tx_enabled_ && !thr_full_ && !shifting_ ? US_CSR_TXEMPTY : 0) | pdc_.status();
     case US_RHR:
         return deliver();
-    case US_BRGR:
-        return brgr_;
-    case US_RTOR:
-        return rtor_;
-    case US_TTGR:
-        return ttgr_;
-    case US_FIDI:
-        return fidi_;
-    case US_NER:
-        return 0; // counts ISO7816 errors only
-    case US_IF:
-        return if_;
-    default:
-        unmodelled(offset, "read");
+    default: // US_NER among them: it counts ISO7816 errors only
+        return Device::read(offset);
     }
 }
 
@@ -242,14 +222,11 @@ void Usart::write(uint32_t offset, uint32_t value) {
     case US_CR:
         control(value);
         return;
-    case US_MR:
-        mr_ = value;
-        return;
     case US_IER:
-        imr_ |= value;
+        reg(US_IMR) |= value;
         return;
     case US_IDR:
-        imr_ &= ~value;
+        reg(US_IMR) &= ~value;
         return;
     case US_THR:
         if (!tx_enabled_) return; // a disabled transmitter takes no character
@@ -259,44 +236,23 @@ void Usart::write(uint32_t offset, uint32_t value) {
         return;
     case US_BRGR: {
         const bool was_listening = rx_listening();
-        brgr_ = value;
+        reg(US_BRGR) = value;
         start_timer();
         rx_listening_changed(was_listening);
         return;
     }
-    case US_RTOR:
-        rtor_ = value;
-        return;
-    case US_TTGR:
-        ttgr_ = value;
-        return;
-    case US_FIDI:
-        fidi_ = value;
-        return;
-    case US_IF:
-        if_ = value;
-        return;
     default:
-        unmodelled(offset, "write");
+        Device::write(offset, value);
     }
 }
 
-// As US_CR's disables and resets, then every register at its reset value; the counts since
-// power-up stay (they are the run's, not the chip's).
+// As US_CR's disables and resets (which clear the receiver's status), then every register at
+// its reset value, the DMA channels' with them; the counts since power-up stay (they are the
+// run's, not the chip's).
 void Usart::reset() {
     control(US_CR_RXDIS | US_CR_TXDIS);
     control(US_CR_RSTRX | US_CR_RSTTX | US_CR_RSTSTA);
-    mr_ = reset_value(US_MR);
-    imr_ = reset_value(US_IMR);
-    brgr_ = reset_value(US_BRGR);
-    rtor_ = reset_value(US_RTOR);
-    ttgr_ = reset_value(US_TTGR);
-    fidi_ = reset_value(US_FIDI);
-    if_ = reset_value(US_IF);
-    rxrdy_ = reset_value(US_CSR) & US_CSR_RXRDY;
-    ovre_ = reset_value(US_CSR) & US_CSR_OVRE;
-    frame_ = reset_value(US_CSR) & US_CSR_FRAME;
-    rhr_ = static_cast<uint8_t>(reset_value(US_RHR));
+    reset_registers();
     logged_brgr_ = ~0u;
     pdc_.reset();
 }
@@ -325,9 +281,9 @@ void Usart::control(uint32_t value) {
     if (value & US_CR_TXDIS) tx_enabled_ = false;
     pdc_transmit();
     rx_listening_changed(was_listening);
-    if (rx_enabled_ && !was_listening && brgr_ != logged_brgr_) {
-        logged_brgr_ = brgr_;
-        uint32_t cd = brgr_ & brgr_cd_mask;
+    if (rx_enabled_ && !was_listening && reg(US_BRGR) != logged_brgr_) {
+        logged_brgr_ = reg(US_BRGR);
+        uint32_t cd = reg(US_BRGR) & brgr_cd_mask;
         if (cd == 0)
             context_.log(name_, EventWhat::receiver_enabled_no_baud);
         else

@@ -116,11 +116,9 @@ class Usart final : public Device, private PinListener {
     uint32_t rxd_, txd_;
     bool clock_ = false;
 
-    // From the register table's reset values; receiver and transmitter start disabled.
-    uint32_t mr_, imr_, brgr_, rtor_, ttgr_, fidi_, if_;
+    // Receiver and transmitter start disabled, with no status (US_CSR) of their own.
     bool rx_enabled_ = false, tx_enabled_ = false;
-    bool rxrdy_, ovre_, frame_;
-    uint8_t rhr_;
+    bool rxrdy_ = false, ovre_ = false, frame_ = false;
     uint64_t received_ = 0, overruns_ = 0, framing_errors_ = 0;
 
     // Receiver: RXD's last level change, and while a frame is under way its start, the

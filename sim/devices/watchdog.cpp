@@ -19,24 +19,16 @@ constexpr double tick_seconds = 128.0 / Pmc::slow_clock_hz;
 } // namespace
 
 Watchdog::Watchdog(DeviceContext& context)
-    : Device(register_table), context_(context), mr_(reset_value(WDTC_WDMR - register_base)),
-      sr_(reset_value(WDTC_WDSR - register_base)) {
+    : Device(register_table, register_base), context_(context) {
     schedule();
 }
 
 uint32_t Watchdog::read(uint32_t offset) {
-    switch (register_base + offset) {
-    case WDTC_WDMR:
-        return mr_;
-    case WDTC_WDSR: {
-        // Reading the status clears it.
-        uint32_t sr = sr_;
-        sr_ = 0;
-        return sr;
-    }
-    default:
-        unmodelled(offset, "read");
-    }
+    if (register_base + offset != WDTC_WDSR) return Device::read(offset);
+    // Reading the status clears it.
+    const uint32_t sr = reg(WDTC_WDSR);
+    reg(WDTC_WDSR) = 0;
+    return sr;
 }
 
 void Watchdog::write(uint32_t offset, uint32_t value) {
@@ -49,10 +41,10 @@ void Watchdog::write(uint32_t offset, uint32_t value) {
         if (!(value & WDTC_WDCR_WDRSTT) || !enabled()) return;
         // A restart is allowed only once the counter has come down to WDD.
         double elapsed = context_.clock().seconds() - restarted_at_;
-        double counter = (mr_ & WDTC_WDMR_WDV_MASK) - std::floor(elapsed / tick_seconds);
-        if (counter > ((mr_ & WDTC_WDMR_WDD_MASK) >> WDTC_WDMR_WDD_SHIFT)) {
-            sr_ |= WDTC_WDSR_WDERR;
-            if (mr_ & WDTC_WDMR_WDRSTEN) fault("restart before the counter reached WDD");
+        double counter = (reg(WDTC_WDMR) & WDTC_WDMR_WDV_MASK) - std::floor(elapsed / tick_seconds);
+        if (counter > ((reg(WDTC_WDMR) & WDTC_WDMR_WDD_MASK) >> WDTC_WDMR_WDD_SHIFT)) {
+            reg(WDTC_WDSR) |= WDTC_WDSR_WDERR;
+            if (reg(WDTC_WDMR) & WDTC_WDMR_WDRSTEN) fault("restart before the counter reached WDD");
         }
         restart();
         return;
@@ -63,22 +55,19 @@ void Watchdog::write(uint32_t offset, uint32_t value) {
             return;
         }
         mr_written_ = true;
-        mr_ = value;
+        Device::write(offset, value);
         if (enabled())
-            context_.log(name(), EventWhat::watchdog_on, mr_ & WDTC_WDMR_WDV_MASK);
+            context_.log(name(), EventWhat::watchdog_on, reg(WDTC_WDMR) & WDTC_WDMR_WDV_MASK);
         else
             context_.log(name(), EventWhat::watchdog_off);
         restart();
         return;
-    default:
-        unmodelled(offset, "write");
     }
 }
 
 // As after power-up: on, with the mode register's one write still to come.
 void Watchdog::reset() {
-    mr_ = reset_value(WDTC_WDMR - register_base);
-    sr_ = reset_value(WDTC_WDSR - register_base);
+    reset_registers();
     mr_written_ = false;
     restart();
 }
@@ -97,15 +86,15 @@ void Watchdog::schedule() {
     sched.cancel(event_);
     event_ = 0;
     if (!enabled()) return;
-    double left =
-        (mr_ & WDTC_WDMR_WDV_MASK) * tick_seconds - (context_.clock().seconds() - restarted_at_);
+    double left = (reg(WDTC_WDMR) & WDTC_WDMR_WDV_MASK) * tick_seconds -
+                  (context_.clock().seconds() - restarted_at_);
     event_ = sched.at(context_.clock().cycles_after_seconds(std::max(0.0, left)),
                       {name(), "expiry"}, [this] { expire(); });
 }
 
 void Watchdog::expire() {
-    sr_ |= WDTC_WDSR_WDUNF;
-    if (mr_ & WDTC_WDMR_WDRSTEN) {
+    reg(WDTC_WDSR) |= WDTC_WDSR_WDUNF;
+    if (reg(WDTC_WDMR) & WDTC_WDMR_WDRSTEN) {
         fault("counter underflow");
         return;
     }

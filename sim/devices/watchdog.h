@@ -19,7 +19,7 @@ class Watchdog final : public Device {
     const char* name() const override { return "WDT"; }
     void reset() override;
 
-    bool enabled() const { return (mr_ & WDTC_WDMR_WDDIS) == 0; }
+    bool enabled() const { return (reg(WDTC_WDMR) & WDTC_WDMR_WDDIS) == 0; }
     // The master clock changed: the counter runs from the slow clock, so its expiry moves.
     void clock_changed();
 
@@ -32,7 +32,6 @@ class Watchdog final : public Device {
     void fault(const char* why);
 
     DeviceContext& context_;
-    uint32_t mr_, sr_; // from the register table's reset values
     bool mr_written_ = false;
     double restarted_at_ = 0; // emulated seconds when the counter was last loaded with WDV
     Scheduler::EventId event_ = 0;

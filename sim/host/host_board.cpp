@@ -2,26 +2,24 @@
 #include "host_board.h"
 
 #include "board/AT91SAM7X256.h"
+#include "board/start_up.h"
 
 namespace sim {
 
 namespace {
-// The reset sequence of the firmware's start-up: flash wait state, watchdog off, oscillator,
-// PLL and master clock, each wait on a PMC_SR bit.
+// The reset sequence of the firmware's start-up (board/start_up.h), each step's wait on a
+// PMC_SR bit.
 struct StartStep {
     uint32_t addr, value, wait_mask;
 };
 constexpr StartStep start_up[] = {
-    {RSTC_MR, RSTC_KEY | (4u << RSTC_MR_ERSTL_SHIFT) | RSTC_MR_URSTEN, 0}, // user reset enabled
-    {MC_FMR, (50u << MC_FMR_FMCN_SHIFT) | MC_FMR_FWS_1WS, 0},              // one wait state
-    {WDTC_WDMR, WDTC_WDMR_WDDIS, 0},                                       // watchdog off
-    {CKGR_MOR, (6u << CKGR_MOR_OSCOUNT_SHIFT) | CKGR_MOR_MOSCEN, PMC_SR_MOSCS},
-    // 18432000 / 5 * 26
-    {CKGR_PLLR,
-     (25u << CKGR_PLLR_MUL_SHIFT) | (28u << CKGR_PLLR_PLLCOUNT_SHIFT) | (5u << CKGR_PLLR_DIV_SHIFT),
-     PMC_SR_LOCK},
-    {PMC_MCKR, PMC_MCKR_PRES_CLK_2, PMC_SR_MCKRDY},                        // prescaler 2
-    {PMC_MCKR, PMC_MCKR_PRES_CLK_2 | PMC_MCKR_CSS_PLL_CLK, PMC_SR_MCKRDY}, // PLL
+    {RSTC_MR, START_RSTC_MR, 0},
+    {MC_FMR, START_MC_FMR, 0},
+    {WDTC_WDMR, START_WDTC_WDMR, 0},
+    {CKGR_MOR, START_CKGR_MOR, PMC_SR_MOSCS},
+    {CKGR_PLLR, START_CKGR_PLLR, PMC_SR_LOCK},
+    {PMC_MCKR, START_PMC_MCKR_PRESCALER, PMC_SR_MCKRDY},
+    {PMC_MCKR, START_PMC_MCKR, PMC_SR_MCKRDY},
 };
 } // namespace
 

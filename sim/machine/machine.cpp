@@ -231,11 +231,11 @@ const Font& Machine::font() const {
 }
 
 std::vector<std::string> Machine::screen_text() const {
-    return sim::screen_text(board_.lcd(), font());
+    return sim::screen_text(board_.lcd().glass(), font());
 }
 
 std::vector<std::vector<Cell>> Machine::screen_cells() const {
-    return sim::screen_cells(board_.lcd(), font());
+    return sim::screen_cells(board_.lcd().glass(), font());
 }
 
 std::unique_ptr<PageRecord> Machine::record_pages(std::function<void(const PageDrawn&)> sink) {
@@ -250,10 +250,8 @@ uint16_t Machine::pixel(int x, int y) const {
 void Machine::frame(std::span<uint16_t> out) const {
     if (out.size() != static_cast<size_t>(screen::pixels))
         throw SimError("a frame of the screen is " + std::to_string(screen::pixels) + " pixels");
-    const LcdController& lcd = board_.lcd();
-    for (int y = 0; y < frame_height; ++y)
-        for (int x = 0; x < frame_width; ++x)
-            out[static_cast<size_t>(y) * frame_width + x] = lcd.shown(x, y);
+    const FramePixels glass = board_.lcd().glass();
+    std::copy(glass.begin(), glass.end(), out.begin());
 }
 
 std::vector<uint16_t> Machine::frame() const {

@@ -173,6 +173,9 @@ class Machine {
     // written before them: what a drawing's floor is counted in (bench/README.md).
     uint64_t gram_writes() const { return board_.lcd().data_writes(); }
     uint64_t gram_word_changes() const { return board_.lcd().word_changes(); }
+    // The frame on the glass without a copy, valid until the machine runs again, and its
+    // version: a view that saw this version has this frame already (sim/screen/frame.h).
+    Frame glass() const { return {board_.lcd().glass_version(), board_.lcd().glass()}; }
     // The frame on the glass: frame_width x frame_height RGB565 pixels, row after row, into
     // `out` (exactly that many; otherwise SimError).
     static constexpr int frame_width = screen::width, frame_height = screen::height;

@@ -10,6 +10,11 @@
 
 namespace sim {
 
+FramePixels LcdController::glass() const {
+    static const std::vector<uint16_t> black(screen::pixels, 0x0000);
+    return FramePixels((display_on() ? gram_ : black).data(), screen::pixels);
+}
+
 LcdController::LcdController(DeviceContext& context, Pio& control, ControlPins pins, Pio& data)
     : context_(context), pins_(pins), data_(data), gram_(static_cast<size_t>(width) * height, 0) {
     regs_[TFTLCD_REG_WINDOW_LAST_COLUMN] = width - 1;
@@ -126,7 +131,11 @@ void LcdController::write_cycle(bool rs, uint16_t word) {
 void LcdController::write_data(uint16_t word) {
     switch (index_) {
     case TFTLCD_REG_GRAM_DATA:
-        if (cx_ < width && cy_ < height) gram_[index(cx_, cy_)] = word;
+        if (cx_ < width && cy_ < height) {
+            uint16_t& pixel = gram_[index(cx_, cy_)];
+            gram_changes_ += pixel != word;
+            pixel = word;
+        }
         ++data_writes_;
         last_data_write_ = context_.now();
         word_changes_ += word != last_gram_word_;

@@ -11,6 +11,7 @@
 #include "lcd/lcd_register_indices.h"
 #include "sim/core/device_context.h"
 #include "sim/devices/pio.h"
+#include "sim/screen/frame.h"
 #include "sim/screen/geometry.h"
 
 #include <array>
@@ -53,6 +54,11 @@ class LcdController final : public PinListener {
     uint16_t gram(int x, int y) const { return gram_[index(x, y)]; }
     // What the glass shows: GRAM while display control has bits 1:0 set, else black.
     uint16_t shown(int x, int y) const { return display_on() ? gram(x, y) : 0x0000; }
+    bool display_on() const { return (regs_[TFTLCD_REG_DISPLAY_CONTROL] & 0x3) == 0x3; }
+    // The whole glass as shown(), without a copy (until the next bus cycle), and its version:
+    // GRAM's changes of content and the display's state, the same while the glass is.
+    FramePixels glass() const;
+    uint64_t glass_version() const { return 2 * gram_changes_ + (display_on() ? 1 : 0); }
     uint16_t reg(uint8_t index) const { return regs_[index]; }
     uint64_t data_writes() const { return data_writes_; }
     // The master-clock cycle of the last GRAM data write (0 before the first).
@@ -70,7 +76,6 @@ class LcdController final : public PinListener {
 
   private:
     static size_t index(int x, int y) { return static_cast<size_t>(y) * width + x; }
-    bool display_on() const { return (regs_[TFTLCD_REG_DISPLAY_CONTROL] & 0x3) == 0x3; }
     void reset();
     void write_cycle(bool rs, uint16_t word);
     void write_data(uint16_t word);
@@ -102,6 +107,7 @@ class LcdController final : public PinListener {
     Cycles last_data_write_ = 0;
     uint64_t word_changes_ = 0;
     uint16_t last_gram_word_ = 0;
+    uint64_t gram_changes_ = 0; // GRAM writes that changed the pixel's value
 
     // Bus timing: edge times in ns.
     DataLines data_lines_{*this};

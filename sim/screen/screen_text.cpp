@@ -8,15 +8,18 @@ namespace sim {
 
 namespace {
 
-Cell read_cell(const LcdController& lcd, const Font& font, int column, int row) {
+Cell read_cell(FramePixels frame, const Font& font, int column, int row) {
     const int x0 = column * Font::width, y0 = row * Font::height;
-    const uint16_t first = lcd.shown(x0, y0);
+    const auto shown = [&](int x, int y) {
+        return frame[static_cast<size_t>(y) * screen::width + x];
+    };
+    const uint16_t first = shown(x0, y0);
     uint16_t second = first;
     bool two = false;
     Font::Glyph mask{}; // pixels of the first colour
     for (int y = 0; y < Font::height; ++y) {
         for (int x = 0; x < Font::width; ++x) {
-            const uint16_t pixel = lcd.shown(x0 + x, y0 + y);
+            const uint16_t pixel = shown(x0 + x, y0 + y);
             if (pixel == first) {
                 mask[y] |= static_cast<uint8_t>(0x80 >> x);
             } else if (!two) {
@@ -41,17 +44,17 @@ Cell read_cell(const LcdController& lcd, const Font& font, int column, int row) 
 
 } // namespace
 
-std::vector<std::vector<Cell>> screen_cells(const LcdController& lcd, const Font& font) {
+std::vector<std::vector<Cell>> screen_cells(FramePixels frame, const Font& font) {
     std::vector<std::vector<Cell>> cells(text_rows);
     for (int row = 0; row < text_rows; ++row)
         for (int column = 0; column < text_columns; ++column)
-            cells[row].push_back(read_cell(lcd, font, column, row));
+            cells[row].push_back(read_cell(frame, font, column, row));
     return cells;
 }
 
-std::vector<std::string> screen_text(const LcdController& lcd, const Font& font) {
+std::vector<std::string> screen_text(FramePixels frame, const Font& font) {
     std::vector<std::string> lines;
-    for (const auto& row : screen_cells(lcd, font)) {
+    for (const auto& row : screen_cells(frame, font)) {
         std::string line;
         for (const Cell& cell : row)
             line += cell.code;

@@ -2,8 +2,9 @@
 // is matched against the firmware's font in any pair of colours, the way a person reads it.
 #pragma once
 
-#include "sim/parts/lcd_controller.h"
 #include "sim/screen/font.h"
+#include "sim/screen/frame.h"
+#include "sim/screen/geometry.h"
 
 #include <cstdint>
 #include <string>
@@ -11,8 +12,8 @@
 
 namespace sim {
 
-inline constexpr int text_columns = LcdController::width / Font::width; // 30
-inline constexpr int text_rows = LcdController::height / Font::height;  // 20
+inline constexpr int text_columns = screen::width / Font::width; // 30
+inline constexpr int text_rows = screen::height / Font::height;  // 20
 inline constexpr char unreadable_cell = '?';
 
 struct Cell {
@@ -25,9 +26,9 @@ struct Cell {
     uint16_t background;
 };
 
-// text_rows rows of text_columns cells, from what the glass shows (LcdController::shown).
-std::vector<std::vector<Cell>> screen_cells(const LcdController& lcd, const Font& font);
+// text_rows rows of text_columns cells, from a frame of the glass.
+std::vector<std::vector<Cell>> screen_cells(FramePixels frame, const Font& font);
 // The same as text: text_rows lines of text_columns characters, no line ends.
-std::vector<std::string> screen_text(const LcdController& lcd, const Font& font);
+std::vector<std::string> screen_text(FramePixels frame, const Font& font);
 
 } // namespace sim

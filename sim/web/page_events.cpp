@@ -12,7 +12,7 @@ std::string event(const char* name, const std::string& json) {
     return std::string("event: ") + name + "\ndata: " + json + "\n\n";
 }
 
-std::string base64_rows(const std::vector<std::uint16_t>& pixels) {
+std::string base64_rows(std::span<const std::uint16_t> pixels) {
     static constexpr char kDigits[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::vector<std::uint8_t> bytes;

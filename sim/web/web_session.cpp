@@ -24,14 +24,15 @@ void WebSession::publish_frame(Rgb565Frame frame) {
     bool any = false;
     for (int row = 0; row < kScreenHeight; ++row) {
         const auto* src = frame.data() + row * kScreenWidth;
-        auto* dst = frame_.data() + row * kScreenWidth;
-        if (std::memcmp(src, dst, kScreenWidth * sizeof(std::uint16_t)) != 0) {
-            std::memcpy(dst, src, kScreenWidth * sizeof(std::uint16_t));
+        const auto* kept = frame_->data() + row * kScreenWidth;
+        if (std::memcmp(src, kept, kScreenWidth * sizeof(std::uint16_t)) != 0) {
             row_version_[row] = next;
             any = true;
         }
     }
     if (!any) return;
+    // Readers may still hold the frame before: this one is a frame of its own.
+    frame_ = std::make_shared<const std::vector<std::uint16_t>>(frame.begin(), frame.end());
     frame_version_ = next;
     frame_published_ = Clock::now();
     changed();
@@ -77,7 +78,7 @@ std::uint64_t WebSession::wait_for_change(std::uint64_t since, Clock::time_point
 
 FrameUpdate WebSession::frame_since(std::uint64_t since) const {
     std::lock_guard lock(mutex_);
-    FrameUpdate update{frame_version_, frame_published_, {}};
+    FrameUpdate update{frame_version_, frame_published_, frame_, {}};
     for (int row = 0; row < kScreenHeight;) {
         if (row_version_[row] <= since) {
             ++row;
@@ -86,8 +87,9 @@ FrameUpdate WebSession::frame_since(std::uint64_t since) const {
         RowRun run{row, 0, {}};
         for (; row < kScreenHeight && row_version_[row] > since; ++row)
             ++run.count;
-        const auto* begin = frame_.data() + run.first * kScreenWidth;
-        run.pixels.assign(begin, begin + run.count * kScreenWidth);
+        run.pixels = std::span<const std::uint16_t>(*frame_).subspan(
+            static_cast<std::size_t>(run.first) * kScreenWidth,
+            static_cast<std::size_t>(run.count) * kScreenWidth);
         update.runs.push_back(std::move(run));
     }
     return update;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -52,18 +53,20 @@ struct Pause {};
 struct Resume {};
 using Command = std::variant<SendNmea, PlaySample, SetPace, SetSpeed, Pause, Resume>;
 
-// Rows [first, first + count) of the frame, RGB565, row after row.
+// Rows [first, first + count) of the frame, RGB565, row after row, in the frame they came from.
 struct RowRun {
     int first;
     int count;
-    std::vector<std::uint16_t> pixels;
+    std::span<const std::uint16_t> pixels;
 };
 
-// The rows that changed after a version the reader had, up to `version`.
+// The rows that changed after a version the reader had, up to `version`: runs of the frame
+// published, which every reader shares (no reader copies it).
 struct FrameUpdate {
     std::uint64_t version;
     std::chrono::steady_clock::time_point published; // when the run loop handed the frame over
-    std::vector<RowRun> runs;                        // empty when nothing changed
+    std::shared_ptr<const std::vector<std::uint16_t>> frame;
+    std::vector<RowRun> runs; // empty when nothing changed
 };
 
 // The run loop owns the machine and is the only thread that touches it. Between slices it
@@ -85,7 +88,8 @@ class WebSession {
 
     // The bundled samples that PlaySample may name and the pacing modes SetPace may name.
     void set_choices(std::vector<std::string> samples, std::vector<std::string> paces);
-    // The panel as it is now; rows that differ from the last frame get a new version.
+    // The panel as it is now; rows that differ from the last frame get a new version, and a
+    // frame with any such row is the one copy the readers share from now on.
     void publish_frame(Rgb565Frame frame);
     void publish_status(const RunStatus& status);
     void publish_text(const std::array<std::string, kTextRows>& rows);
@@ -127,7 +131,8 @@ class WebSession {
     std::condition_variable commands_ready_;
     std::uint64_t change_counter_ = 0;
 
-    std::vector<std::uint16_t> frame_ = std::vector<std::uint16_t>(kScreenPixels, 0);
+    std::shared_ptr<const std::vector<std::uint16_t>> frame_ =
+        std::make_shared<const std::vector<std::uint16_t>>(kScreenPixels, 0);
     // Versions start at 1 so that a reader's 0 means "has seen nothing"; the black panel
     // before the first frame is version 1.
     std::uint64_t frame_version_ = 1;

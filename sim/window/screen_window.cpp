@@ -60,8 +60,7 @@ ScreenWindow::VideoSubsystem::~VideoSubsystem() {
 }
 
 ScreenWindow::ScreenWindow(int scale, FrameProvider provider)
-    : scale_(checked_scale(scale)), provider_(std::move(provider)), frame_(width * height),
-      pixels_(width * height) {
+    : scale_(checked_scale(scale)), provider_(std::move(provider)), pixels_(width * height) {
     window_.reset(SDL_CreateWindow(window_title(0, 0).c_str(), SDL_WINDOWPOS_UNDEFINED,
                                    SDL_WINDOWPOS_UNDEFINED, width * scale_, height * scale_, 0));
     if (!window_) throw sdl_error("cannot open a window");
@@ -80,10 +79,10 @@ void ScreenWindow::service(double emulated_seconds) {
     const Clock::time_point now = Clock::now();
     if (now - last_frame_ < frame_interval) return;
     last_frame_ = now;
-    provider_(frame_);
-    // An unchanged page costs a comparison, not a texture upload and a redraw: most of a
-    // status page's life is waiting for the next epoch.
-    if (exposed_ || frame_ != shown_) present();
+    // An unchanged page costs a look at its version, not a texture upload and a redraw: most
+    // of a status page's life is waiting for the next epoch.
+    const Frame frame = provider_();
+    if (exposed_ || frame.version != shown_) present(frame);
     if (now - last_title_ >= title_interval) retitle(emulated_seconds, now);
 }
 
@@ -92,8 +91,7 @@ void ScreenWindow::show_final(double emulated_seconds) {
     if (closed_) return;
     const Clock::time_point now = Clock::now();
     last_frame_ = now;
-    provider_(frame_);
-    present();
+    present(provider_());
     retitle(emulated_seconds, now);
 }
 
@@ -109,14 +107,14 @@ void ScreenWindow::handle_events() {
     }
 }
 
-void ScreenWindow::present() {
-    for (size_t i = 0; i < frame_.size(); ++i)
-        pixels_[i] = screen::xrgb8888(frame_[i]);
+void ScreenWindow::present(const Frame& frame) {
+    for (size_t i = 0; i < frame.pixels.size(); ++i)
+        pixels_[i] = screen::xrgb8888(frame.pixels[i]);
     SDL_UpdateTexture(texture_.get(), nullptr, pixels_.data(), width * sizeof(uint32_t));
     SDL_RenderClear(renderer_.get());
     SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
     SDL_RenderPresent(renderer_.get());
-    shown_ = frame_;
+    shown_ = frame.version;
     exposed_ = false;
 }
 

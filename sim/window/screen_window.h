@@ -3,12 +3,14 @@
 // time, the emulated time and speed in its title. Closing the window is reported, not acted on.
 #pragma once
 
+#include "sim/screen/frame.h"
 #include "sim/screen/geometry.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,8 +25,9 @@ class ScreenWindow {
   public:
     static constexpr int width = screen::width, height = screen::height;
     static constexpr int max_scale = 8;
-    // Fills width * height RGB565 pixels, row after row, with what the glass shows now.
-    using FrameProvider = std::function<void(std::span<uint16_t>)>;
+    // What the glass shows now, without a copy: width * height RGB565 pixels, row after row,
+    // and their version (equal versions, equal frames), valid until the next call.
+    using FrameProvider = std::function<Frame()>;
 
     // Opens the window (std::runtime_error with SDL's reason when there is no display, or
     // when scale is not 1 to max_scale). SDL is told to leave SIGINT/SIGTERM to the caller.
@@ -34,7 +37,8 @@ class ScreenWindow {
     ScreenWindow& operator=(const ScreenWindow&) = delete;
 
     // Handles the window's events and, when the next frame is due, asks the provider for the
-    // frame and shows it if it changed. Call it at least every 33 ms of wall time for 30 fps.
+    // frame and shows it if its version changed. Call it at least every 33 ms of wall time for 30
+    // fps.
     void service(double emulated_seconds);
     // The end of the run: shows the frame and the time as they are now, due or not.
     void show_final(double emulated_seconds);
@@ -56,7 +60,7 @@ class ScreenWindow {
     };
 
     void handle_events();
-    void present();
+    void present(const Frame& frame);
     void retitle(double emulated_seconds, Clock::time_point now);
 
     int scale_; // checked before SDL starts
@@ -65,8 +69,8 @@ class ScreenWindow {
     std::unique_ptr<SDL_Window, SdlDeleter> window_;
     std::unique_ptr<SDL_Renderer, SdlDeleter> renderer_;
     std::unique_ptr<SDL_Texture, SdlDeleter> texture_;
-    std::vector<uint16_t> frame_, shown_;
-    std::vector<uint32_t> pixels_;
+    std::optional<uint64_t> shown_; // the version of the frame in the window
+    std::vector<uint32_t> pixels_;  // the frame as the texture takes it
     Clock::time_point start_ = Clock::now();
     Clock::time_point last_frame_{}, last_title_{};
     bool exposed_ = true;

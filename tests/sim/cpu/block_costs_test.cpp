@@ -6,15 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <vector>
 
 namespace sim {
 namespace {
 
 TEST(BlockCosts, CostsWhatTheMemoryHoldsNowForEachSize) {
     const ElfImage image = ElfImage::load(program("timing"));
-    std::vector<uint8_t> flash_bytes(memory_map::flash_size, Engine::flash_erased_byte);
-    Engine engine(image, flash_bytes, true, false);
+    Engine engine(image);
     BlockCosts costs;
     constexpr uint32_t flash = memory_map::flash_base, ram = memory_map::ram_base;
     const CachedBlock& one = costs.at(flash, 4, engine);

@@ -13,17 +13,12 @@ namespace {
 constexpr uint32_t at = 0x100000;
 constexpr uint32_t cpsr_z = 1u << 30, supervisor = 0xD3;
 
-struct Closer {
-    void operator()(uc_engine* uc) const { uc_close(uc); }
-};
-
 // An engine for its registers only: the blocks here are never run.
-std::unique_ptr<uc_engine, Closer> registers(uint32_t cpsr, uint32_t r4) {
-    uc_engine* uc = nullptr;
-    check(uc_open(UC_ARCH_ARM, UC_MODE_ARM, &uc), "engine");
-    std::unique_ptr<uc_engine, Closer> engine(uc);
-    check(uc_reg_write(uc, UC_ARM_REG_CPSR, &cpsr), "CPSR");
-    check(uc_reg_write(uc, UC_ARM_REG_R4, &r4), "r4");
+std::unique_ptr<Engine> registers(uint32_t cpsr, uint32_t r4) {
+    static const ElfImage nothing;
+    auto engine = std::make_unique<Engine>(nothing);
+    engine->set_reg(UC_ARM_REG_CPSR, cpsr);
+    engine->set_reg(UC_ARM_REG_R4, r4);
     return engine;
 }
 
@@ -70,7 +65,7 @@ TEST(BlockTimeline, TakesBackWhatTheFlagsAndRegistersTell) {
         SCOPED_TRACE(c.what);
         const auto engine = registers(c.cpsr, c.r4);
         const CachedBlock block = cached(c.words);
-        BlockTimeline time(engine.get());
+        BlockTimeline time(*engine);
         time.cycles = 100;
         time.registers_changed();
         time.enter(at, block, 0);
@@ -87,11 +82,11 @@ TEST(BlockTimeline, EachAccessFallsAtItsInstruction) {
     // str r1, [r0]; mov r2, #0; str r1, [r0]: two port stores two instructions apart.
     const auto engine = registers(supervisor, 0);
     const uint32_t port = 0xFFFFF430;
-    check(uc_reg_write(engine.get(), UC_ARM_REG_R0, &port), "r0");
+    engine->set_reg(UC_ARM_REG_R0, port);
     const CachedBlock block = cached({0xE5801000, 0xE3A02000, 0xE5801000});
     for (unsigned wait : {0u, 1u}) {
         SCOPED_TRACE(wait);
-        BlockTimeline time(engine.get());
+        BlockTimeline time(*engine);
         time.registers_changed();
         time.enter(at, block, wait);
         const Cycles first = time.access_time(port, true);

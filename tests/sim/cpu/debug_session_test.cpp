@@ -1,6 +1,7 @@
 // The debugging session: the breakpoint at the address a run resumes from does not stop it,
 // and the stops it noted are reported once each, a breakpoint first.
 #include "sim/cpu/debug_session.h"
+#include "sim/cpu/memory_map.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 namespace sim {
 namespace {
 
+// Breakpoints at the given addresses; every RAM access hits a watch.
 class Breakpoints final : public CpuDebugger {
   public:
     explicit Breakpoints(std::set<uint32_t> at) : at_(std::move(at)) {}
@@ -19,10 +21,18 @@ class Breakpoints final : public CpuDebugger {
         return *it;
     }
     bool has_watches() const override { return false; }
-    bool watch_hit(uint32_t, uint32_t, bool) override { return false; }
+    bool watch_hit(uint32_t, uint32_t, bool) override { return true; }
 
   private:
     std::set<uint32_t> at_;
+};
+
+// The CPU's parts a session acts on.
+struct Parts {
+    ElfImage image;
+    Engine engine{image};
+    BlockTimeline time{engine};
+    StopState stop;
 };
 
 TEST(DebugSession, ABreakpointWhereTheRunResumesDoesNotStopIt) {
@@ -43,20 +53,23 @@ TEST(DebugSession, ABreakpointWhereTheRunResumesDoesNotStopIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Breakpoints debugger(c.breakpoints);
-        const DebugSession session(debugger);
+        Parts parts;
+        const DebugSession session(debugger, parts.engine, parts.time, parts.stop);
         EXPECT_EQ(session.breakpoint_in(0x100, 0x110, c.resume_from), c.found);
     }
 }
 
 TEST(DebugSession, ReportsEachNotedStopOnceABreakpointFirst) {
-    Breakpoints debugger({});
-    DebugSession session(debugger);
+    Breakpoints debugger({0x120});
+    Parts parts;
+    DebugSession session(debugger, parts.engine, parts.time, parts.stop);
     bool asked_to_stop = false;
     const std::function<bool()> stop_requested = [&] { return asked_to_stop; };
-    session.stop_requested = &stop_requested;
+    session.begin_run(stop_requested);
     EXPECT_FALSE(session.take_stop(0x200));
-    session.hit = 0x120;
-    session.watched = true;
+    EXPECT_EQ(session.at_block(0x110, 0x20, {}, true), DebugSession::AtBlock::stop_before)
+        << "the breakpoint at 0x120, in the block";
+    session.ram_access(memory_map::ram_base, 4, false); // a watched access
     asked_to_stop = true;
     const auto first = session.take_stop(0x200), second = session.take_stop(0x204),
                third = session.take_stop(0x208);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -155,6 +156,10 @@ TEST(MachineFrame, IsTheGlassRowAfterRow) {
     EXPECT_GT(lit, 0u) << "a frame of one colour proves nothing";
     std::vector<uint16_t> short_buffer(frame.size() - 1);
     EXPECT_THROW(machine.frame(short_buffer), sim::SimError);
+    // The glass without a copy is the same frame, under a version that holds while it does.
+    const sim::Frame glass = machine.glass();
+    EXPECT_TRUE(std::equal(frame.begin(), frame.end(), glass.pixels.begin()));
+    EXPECT_EQ(machine.glass().version, glass.version);
 }
 
 } // namespace

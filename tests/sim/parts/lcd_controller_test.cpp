@@ -214,6 +214,30 @@ TEST_F(Lcd, GlassShowsGramOnlyWithBothDisplayBits) {
     EXPECT_EQ(log, (std::vector<std::string>{"LCD: display on", "LCD: display off"}));
 }
 
+// The glass as views read it: the whole frame, black while the display is off, under a version
+// that moves with what the glass shows and stays while it does not, so that a view which has a
+// version has its frame.
+TEST_F(Lcd, GlassVersionMovesOnlyWithWhatTheGlassShows) {
+    bus.command(0x07, 0x0133);
+    bus.command(0x03, 0x0030);
+    open_window(0, 239, 0, 319, 1, 0);
+    bus.data_write(0x001F); // pixel (1, 0)
+    const uint64_t drawn = lcd.glass_version();
+    EXPECT_EQ(lcd.glass()[1], 0x001F);
+    open_window(0, 239, 0, 319, 1, 0);
+    bus.data_write(0x001F); // the same pixel again
+    EXPECT_EQ(lcd.glass_version(), drawn) << "a pixel written with its own colour";
+    bus.command(0x07, 0x0001);
+    EXPECT_NE(lcd.glass_version(), drawn) << "display off";
+    EXPECT_EQ(lcd.glass()[1], 0x0000);
+    bus.command(0x07, 0x0133);
+    EXPECT_EQ(lcd.glass_version(), drawn) << "back on: the same glass";
+    open_window(0, 239, 0, 319, 1, 0);
+    bus.data_write(0x0000);
+    EXPECT_NE(lcd.glass_version(), drawn) << "a pixel changed";
+    EXPECT_EQ(lcd.glass()[1], 0x0000);
+}
+
 } // namespace
 
 namespace {

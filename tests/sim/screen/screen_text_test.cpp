@@ -67,7 +67,7 @@ TEST_F(ScreenText, ReadsAnyColoursAndMarksUnknownCells) {
     at(4 * 8, 5 * 16) = red; // two colours, but no glyph's shape
     show(true);
 
-    const std::vector<std::string> text = sim::screen_text(board.lcd(), test_font());
+    const std::vector<std::string> text = sim::screen_text(board.lcd().glass(), test_font());
     ASSERT_EQ(text.size(), 20u);
     for (const std::string& line : text)
         EXPECT_EQ(line.size(), 30u);
@@ -76,7 +76,7 @@ TEST_F(ScreenText, ReadsAnyColoursAndMarksUnknownCells) {
     EXPECT_EQ(text[19][29], '\x7F');
     EXPECT_EQ(text[10], std::string(30, ' '));
 
-    const auto cells = sim::screen_cells(board.lcd(), test_font());
+    const auto cells = sim::screen_cells(board.lcd().glass(), test_font());
     struct Expected {
         int row, column;
         uint16_t foreground, background;
@@ -93,7 +93,7 @@ TEST_F(ScreenText, ReadsAnyColoursAndMarksUnknownCells) {
 TEST_F(ScreenText, SeesABlackGlassWhileTheDisplayIsOff) {
     draw(0, 0, glyph_a, red, green);
     show(false);
-    const auto cells = sim::screen_cells(board.lcd(), test_font());
+    const auto cells = sim::screen_cells(board.lcd().glass(), test_font());
     EXPECT_EQ(cells[0][0].code, ' ');
     EXPECT_EQ(cells[0][0].background, black);
 }

@@ -54,6 +54,25 @@ TEST(WebSession, ReaderGetsTheFrameThenChanges) {
     EXPECT_TRUE(session.frame_since(latest).runs.empty());
 }
 
+// Readers share the session's one copy of a frame, and keep theirs while a newer one comes.
+TEST(WebSession, ReadersShareOneCopyOfAFrame) {
+    WebSession session;
+    Panel panel;
+    panel.paint(7, 0xF800);
+    session.publish_frame(panel.frame());
+    const FrameUpdate one = session.frame_since(0), other = session.frame_since(0);
+    ASSERT_TRUE(one.frame);
+    EXPECT_EQ(one.frame, other.frame) << "one copy for both readers";
+    EXPECT_EQ(one.runs[0].pixels.data(), one.frame->data()) << "the runs are of that copy";
+    session.publish_frame(panel.frame());
+    EXPECT_EQ(session.frame_since(0).frame, one.frame) << "nothing changed: no new copy";
+
+    panel.paint(7, 0x001F);
+    session.publish_frame(panel.frame());
+    EXPECT_NE(session.frame_since(0).frame, one.frame);
+    EXPECT_EQ((*one.frame)[7 * kScreenWidth], 0xF800) << "a reader's frame stays as it was";
+}
+
 TEST(WebSession, LogKeepsTheNewestLines) {
     WebSession session;
     for (std::size_t i = 0; i < WebSession::kLogLinesKept + 10; ++i)

@@ -70,13 +70,16 @@ class WindowOnXvfb : public ::testing::TestWithParam<int> {
     XvfbDisplay xvfb_;
 };
 
+// A black frame first, then the known one under a version of its own: the window shows the
+// frame whose version changed.
 TEST_P(WindowOnXvfb, ShowsTheScaledFrameAndTheTime) {
     const int scale = GetParam();
-    const std::vector<uint16_t> frame = known_frame();
+    const std::vector<uint16_t> frame = known_frame(), black(frame.size(), 0);
     int provided = 0;
-    ScreenWindow window(scale, [&](std::span<uint16_t> px) {
+    ScreenWindow window(scale, [&] {
         ++provided;
-        std::copy(frame.begin(), frame.end(), px.begin());
+        const std::vector<uint16_t>& shown = provided < 3 ? black : frame;
+        return Frame{provided < 3 ? 1u : 2u, FramePixels(shown.data(), shown.size())};
     });
     run_for(window, 12.5, 300ms);
     EXPECT_GE(provided, 5) << "frames were not refreshed from the provider";
@@ -104,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Scales, WindowOnXvfb, ::testing::Values(1, 2, 3),
 class WindowClose : public WindowOnXvfb {};
 
 TEST_F(WindowClose, AWindowManagersCloseRequestIsReported) {
-    ScreenWindow window(1, [](std::span<uint16_t> px) { std::fill(px.begin(), px.end(), 0); });
+    const std::vector<uint16_t> black(W * H, 0);
+    ScreenWindow window(1, [&] { return Frame{0, FramePixels(black.data(), black.size())}; });
     run_for(window, 0, 100ms);
     EXPECT_FALSE(window.closed());
 
@@ -118,9 +122,10 @@ TEST_F(WindowClose, AWindowManagersCloseRequestIsReported) {
 }
 
 TEST(WindowScale, OutsideOneToEightIsRefused) {
+    static const std::vector<uint16_t> black(W * H, 0);
     for (int bad : {0, -1, 9}) {
         try {
-            ScreenWindow(bad, [](std::span<uint16_t>) {});
+            ScreenWindow(bad, [] { return Frame{0, FramePixels(black.data(), black.size())}; });
             ADD_FAILURE() << bad << " accepted";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()),

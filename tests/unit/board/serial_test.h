@@ -7,7 +7,7 @@
 
 #include "board/AT91SAM7X256.h"
 #include "board/x-usart.h"
-#include "sim/host/firmware_bus.h"
+#include "sim/core/firmware_bus.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "board/AT91SAM7X256.h"
 #include "lcd/tftlcd_functions.h"
-#include "sim/host/firmware_bus.h"
+#include "sim/core/firmware_bus.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "bus_cycle_probe.h"
-#include "sim/host/firmware_bus.h"
+#include "sim/core/firmware_bus.h"
 #include "sim/host/host_board.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // tftlcd_write_pixel, decoded by sigrok-cli, are the bus cycles the driver's tests expect,
 // and GTKWave reads the data bus written as one 16-bit vector.
 #include "lcd/tftlcd_functions.h"
-#include "sim/host/firmware_bus.h"
+#include "sim/core/firmware_bus.h"
 #include "sim/host/host_board.h"
 #include "sim/pin_trace/pin_trace.h"
 #include "tests/sim/support/sigrok_decode.h"

@@ -1,56 +1,60 @@
-@ The master clock brought up to 47.9232 MHz (PLL / 2) as the firmware's start-up does it,
-@ with one flash wait state (CASE 0) or none (CASE 1), then an endless loop; or (CASE 2) to
-@ the PLL's 95.8464 MHz with no wait state, where two port stores in a row pulse the LCD's CS
-@ too briefly.
+@ The master clock brought up to 47.9232 MHz (PLL / 2) with the values of the firmware's
+@ start-up, with one flash wait state (CASE 0) or none (CASE 1), then an endless loop; or
+@ (CASE 2) to the PLL's 95.8464 MHz with no wait state, where two port stores in a row pulse
+@ the LCD's CS too briefly.
+#include "board/AT91SAM7X256.h"
+#include "board/start_up.h"
+#include "lcd/tftlcd_functions.h"
+
         .text
         .arm
         .global _start
 _start: ldr     pc, =main
 
-main:   ldr     r0, =0xFFFFFD44         @ WDTC_WDMR: watchdog off
-        ldr     r1, =0x00008000
+main:   ldr     r0, =WDTC_WDMR
+        ldr     r1, =START_WDTC_WDMR
         str     r1, [r0]
 .if CASE == 0
-        ldr     r0, =0xFFFFFF60         @ MC_FMR: FWS 1
-        ldr     r1, =0x00000100
+        ldr     r0, =MC_FMR
+        ldr     r1, =MC_FMR_FWS_1WS
         str     r1, [r0]
 .endif
-        ldr     r0, =0xFFFFFC00         @ PMC
-        ldr     r1, =0x00000601         @ CKGR_MOR: MOSCEN, OSCOUNT 6
-        str     r1, [r0, #0x20]
-1:      ldr     r2, [r0, #0x68]         @ PMC_SR: MOSCS
-        tst     r2, #0x1
+        ldr     r0, =PMC_BASE
+        ldr     r1, =START_CKGR_MOR
+        str     r1, [r0, #(CKGR_MOR - PMC_BASE)]
+1:      ldr     r2, [r0, #(PMC_SR - PMC_BASE)]
+        tst     r2, #PMC_SR_MOSCS
         beq     1b
-        ldr     r1, =0x00191C05         @ CKGR_PLLR: MUL 25, PLLCOUNT 28, DIV 5
-        str     r1, [r0, #0x2C]
-2:      ldr     r2, [r0, #0x68]         @ LOCK
-        tst     r2, #0x4
+        ldr     r1, =START_CKGR_PLLR
+        str     r1, [r0, #(CKGR_PLLR - PMC_BASE)]
+2:      ldr     r2, [r0, #(PMC_SR - PMC_BASE)]
+        tst     r2, #PMC_SR_LOCK
         beq     2b
 .if CASE == 2
-        mov     r1, #0x3                @ PMC_MCKR: the PLL, undivided
+        mov     r1, #PMC_MCKR_CSS_PLL_CLK @ the PLL, undivided
 .else
-        mov     r1, #0x4                @ PMC_MCKR: PRES 2
-        str     r1, [r0, #0x30]
-3:      ldr     r2, [r0, #0x68]         @ MCKRDY
-        tst     r2, #0x8
+        mov     r1, #START_PMC_MCKR_PRESCALER
+        str     r1, [r0, #(PMC_MCKR - PMC_BASE)]
+3:      ldr     r2, [r0, #(PMC_SR - PMC_BASE)]
+        tst     r2, #PMC_SR_MCKRDY
         beq     3b
-        mov     r1, #0x7                @ PRES 2, the PLL
+        mov     r1, #START_PMC_MCKR
 .endif
-        str     r1, [r0, #0x30]
-4:      ldr     r2, [r0, #0x68]
-        tst     r2, #0x8
+        str     r1, [r0, #(PMC_MCKR - PMC_BASE)]
+4:      ldr     r2, [r0, #(PMC_SR - PMC_BASE)]
+        tst     r2, #PMC_SR_MCKRDY
         beq     4b
 .if CASE == 2
-        ldr     r0, =0xFFFFF400         @ PIOA: the LCD's RST, RS, CS, WR, RD (PA26-30)
-        ldr     r1, =0x7C000000
-        str     r1, [r0]                @ PIO_PER
-        str     r1, [r0, #0x10]         @ PIO_OER
-        ldr     r1, =0x54000000         @ RST, CS, RD high
-        str     r1, [r0, #0x30]
-        mov     r1, #0x10000000         @ CS
-        str     r1, [r0, #0x34]         @ CS falls (WR rests low): the strobe starts
+        ldr     r0, =PIOA_BASE          @ the LCD's RST, RS, CS, WR, RD (PA26-30)
+        ldr     r1, =(1 << TFTLCD_RST) | (1 << TFTLCD_RS) | (1 << TFTLCD_CS) | (1 << TFTLCD_WR) | (1 << TFTLCD_RD)
+        str     r1, [r0, #PIO_PER]
+        str     r1, [r0, #PIO_OER]
+        ldr     r1, =(1 << TFTLCD_RST) | (1 << TFTLCD_CS) | (1 << TFTLCD_RD)
+        str     r1, [r0, #PIO_SODR]
+        mov     r1, #(1 << TFTLCD_CS)
+        str     r1, [r0, #PIO_CODR]     @ CS falls (WR rests low): the strobe starts
 too_soon:
-        str     r1, [r0, #0x30]         @ CS rises 4 cycles later: 41.7 ns
+        str     r1, [r0, #PIO_SODR]     @ CS rises 4 cycles later: 41.7 ns
 .endif
 running:
         b       running

@@ -1,5 +1,7 @@
 @ One fault per build (CASE), at the label fault_here, which begins a block so that the PC the
 @ report names is exact.
+#include "board/AT91SAM7X256.h"
+
         .text
         .arm
         .global _start
@@ -32,8 +34,8 @@ overflow:
 .elseif CASE == 7
         .word   0xEE100F10              @ mrc p15, 0, r0, c0, c0, 0: the ID register of CP15
 .elseif CASE == 8
-        ldr     r0, =0xFFFFFD44         @ WDTC_WDMR: WDV 1, WDD 0xFFF, WDRSTEN
-        ldr     r1, =0x0FFF2001
+        ldr     r0, =WDTC_WDMR          @ WDV 1, WDD 0xFFF, WDRSTEN
+        ldr     r1, =(0xFFF << WDTC_WDMR_WDD_SHIFT) | WDTC_WDMR_WDRSTEN | 1
         str     r1, [r0]
 spin:   b       spin
 .elseif CASE == 9

@@ -1,6 +1,8 @@
 @ Instruction mixes whose ARM7TDMI cycle counts are worked out by hand in timing_test.cpp: each
 @ routine runs from its entry to its _end label; all run once without and once with a flash
 @ wait state.
+#include "board/AT91SAM7X256.h"
+
         .text
         .arm
         .global _start
@@ -8,13 +10,13 @@ _start: ldr     pc, =main               @ from the flash's alias at 0 to the fla
 
 main:   ldr     r4, =0x00200000         @ RAM
         ldr     sp, =0x00200400
-        ldr     r0, =0xFFFFF400         @ PIOA: PA0 an output
+        ldr     r0, =PIOA_BASE          @ PA0 an output
         mov     r1, #1
-        str     r1, [r0]                @ PIO_PER
-        str     r1, [r0, #0x10]         @ PIO_OER
+        str     r1, [r0, #PIO_PER]
+        str     r1, [r0, #PIO_OER]
         bl      run_all
-        ldr     r0, =0xFFFFFF60         @ MC_FMR: FWS 1
-        ldr     r1, =0x00000100
+        ldr     r0, =MC_FMR
+        ldr     r1, =MC_FMR_FWS_1WS
         str     r1, [r0]
         bl      run_all
 done:   b       done
@@ -77,14 +79,14 @@ pc_writes_end:
 leaf:   bx      lr
 
 conditional:
-        ldr     r5, =0xFFFFF400         @ PIOA
+        ldr     r5, =PIOA_BASE
         cmp     r4, #0                  @ NE
         b       1f
 1:      ldreq   r0, [r4]                @ fails, by the flags at the block's entry
         ldmeqia r4, {r0-r3}             @ fails
         ldrne   r0, [r4]
         cmp     r4, r4                  @ EQ
-        streq   r1, [r5, #0x30]         @ PIO_SODR
+        streq   r1, [r5, #PIO_SODR]
         ldmneia r4, {r0-r3}             @ fails, by the flags seen at the port store
         cmp     r4, #0                  @ NE
         stmeqia r4, {r0-r1}             @ fails, by the flags at the block's end
@@ -98,14 +100,14 @@ conditional_end:
         bx      lr
 
 peripheral:
-        ldr     r5, =0xFFFFF400         @ PIOA
+        ldr     r5, =PIOA_BASE
         mov     r1, #0x1
-        str     r1, [r5, #0x30]         @ PIO_SODR: PA0 rises
+        str     r1, [r5, #PIO_SODR]     @ PA0 rises
         mov     r0, r0
         mov     r0, r0
         mov     r0, r0
-        str     r1, [r5, #0x34]         @ PIO_CODR: PA0 falls
-        ldr     r0, [r5, #0x38]         @ PIO_ODSR
+        str     r1, [r5, #PIO_CODR]     @ PA0 falls
+        ldr     r0, [r5, #PIO_ODSR]
         str     r1, [r4]                @ RAM
         ldr     r0, [r4]
         b       peripheral_end

@@ -2,7 +2,7 @@
 // BusPort a test attached: the virtual board's devices, or a recording bus.
 #pragma once
 
-#include "../core/bus.h"
+#include "sim/core/bus.h"
 
 namespace sim {
 

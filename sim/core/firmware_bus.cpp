@@ -1,5 +1,5 @@
 // The host side of the firmware's register seam.
-#include "firmware_bus.h"
+#include "sim/core/firmware_bus.h"
 
 #include <cstdint>
 
