@@ -6,15 +6,17 @@
 # make flash    program the board through OpenOCD (OPENOCD_INTERFACE selects the probe), or with
 #               FLASH_TOOL=bossac through the chip's boot-ROM monitor on PORT (no probe)
 # make bench    build and run the benchmarks
-# make fuzz     run the sentence pipeline's fuzz target on every core for FUZZ_SECONDS, growing
-#               the corpus kept in build/fuzz/corpus
-# make fuzz-merge  the kept corpus's new inputs into the seed corpus, for a commit
+# make fuzz     run each fuzz target (the sentence pipeline's, the web server's request vetting,
+#               the GDB server's on the board)
+#               on every core for FUZZ_SECONDS, growing the corpus kept in build/fuzz/NAME/corpus
+# make fuzz-merge  the kept corpora's new inputs into the seed corpora, for a commit
 #
 # Firmware build options: make firmware GPS_TALKERS=any LOCAL_TIME=-05:00 GPS_RECEIVE=dma
-# GPS_STALE_SECONDS=3 (likewise run and flash) builds build/arm with them. make test and make
-# bench build build/arm with the defaults, build/arm-options, the second image, with the options
-# given (any and -05:00 unless told), and the receive images: build/arm-dma (GPS_RECEIVE=dma),
-# build/arm-stale (GPS_STALE_SECONDS=3) and build/arm-dma-stale (both).
+# GPS_STALE_SECONDS=3 GPS_PAGE=status (likewise run and flash) builds build/arm with them. make
+# test and make bench build build/arm with the defaults, build/arm-options, the second image,
+# with the options given (any and -05:00 unless told), the receive images: build/arm-dma
+# (GPS_RECEIVE=dma), build/arm-stale (GPS_STALE_SECONDS=3) and build/arm-dma-stale (both), and
+# the status page's image build/arm-status (GPS_PAGE=status).
 
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
@@ -22,7 +24,12 @@ ELF := build/arm/gps-display.elf
 SIM := build/host/sim/gps-display-sim
 SAMPLE ?= data/sample-1hz.nmea
 FUZZ_SECONDS ?= 600
-FUZZER := build/fuzz/tests/fuzz/pipeline/nmea_pass_fuzzer
+# Each fuzz target as NAME:BINARY:GOAL, NAME its directory under tests/fuzz, GOAL its executions
+# per second per core. The GDB server's target starts a fresh board for each input (about 30 ms
+# under the sanitizers).
+FUZZ_TARGETS := pipeline:nmea_pass_fuzzer:2000 http_head:http_head_fuzzer:2000 \
+  rsp:rsp_session_fuzzer:20
+fuzz_field = $(word $(2),$(subst :, ,$(1)))
 OPENOCD_INTERFACE ?= interface/ftdi/olimex-arm-usb-ocd-h.cfg
 FLASH_TOOL ?= openocd
 PORT ?= /dev/ttyACM0
@@ -35,10 +42,11 @@ GPS_TALKERS ?= GP
 LOCAL_TIME ?= +03:30
 GPS_RECEIVE ?= poll
 GPS_STALE_SECONDS ?= 0
-RECEIVE_IMAGES := arm-dma arm-stale arm-dma-stale
+GPS_PAGE ?= specified
+OPTION_IMAGES := arm-dma arm-stale arm-dma-stale arm-status
 SECOND_OPTIONS := -DGPS_TALKERS=$(SECOND_TALKERS) -DLOCAL_TIME=$(SECOND_LOCAL_TIME)
 
-.PHONY: all deps test-deps firmware second-image receive-images reference-image simulator host \
+.PHONY: all deps test-deps firmware second-image option-images reference-image simulator host \
         test test-clock run flash bench fuzzer fuzz fuzz-merge clean
 
 all: firmware host
@@ -53,16 +61,18 @@ test-deps:
 
 firmware: deps
 	@cmake --preset arm -DGPS_TALKERS=$(GPS_TALKERS) -DLOCAL_TIME=$(LOCAL_TIME) \
-	  -DGPS_RECEIVE=$(GPS_RECEIVE) -DGPS_STALE_SECONDS=$(GPS_STALE_SECONDS) >/dev/null
+	  -DGPS_RECEIVE=$(GPS_RECEIVE) -DGPS_STALE_SECONDS=$(GPS_STALE_SECONDS) \
+	  -DGPS_PAGE=$(GPS_PAGE) >/dev/null
 	@cmake --build --preset arm -j $(JOBS)
 
 second-image: deps
 	@cmake --preset arm-options $(SECOND_OPTIONS) >/dev/null
 	@cmake --build --preset arm-options -j $(JOBS)
 
-# The default image with USART0's DMA ring, with the stale-data row, and with both.
-receive-images: deps
-	@for preset in $(RECEIVE_IMAGES); do \
+# The default image with USART0's DMA ring, with the stale-data row, with both, and with the
+# status rows.
+option-images: deps
+	@for preset in $(OPTION_IMAGES); do \
 	  cmake --preset $$preset >/dev/null && cmake --build --preset $$preset -j $(JOBS) || exit 1; \
 	done
 
@@ -89,13 +99,14 @@ test bench: override GPS_TALKERS := GP
 test bench: override LOCAL_TIME := +03:30
 test bench: override GPS_RECEIVE := poll
 test bench: override GPS_STALE_SECONDS := 0
+test bench: override GPS_PAGE := specified
 
 # The suite's own cost: the time stamp before the build, ctest timed and summed per label into
 # build/test-times.txt, which make bench prints.
 test-clock:
 	@mkdir -p build && date +%s.%N >build/test-start
 
-test: test-clock test-deps host second-image receive-images reference-image
+test: test-clock test-deps host second-image option-images reference-image
 	@scripts/timed-ctest build/test-start build/test-times.txt ctest --preset host
 
 run: firmware simulator
@@ -110,19 +121,26 @@ else
 	@scripts/flash $(ELF) $(OPENOCD_INTERFACE)
 endif
 
-bench: test-deps host second-image receive-images reference-image
+bench: test-deps host second-image option-images reference-image
 	@cmake --build --preset host --target bench -j $(JOBS)
 
-fuzzer: deps
+# The GDB server's target runs the firmware image.
+fuzzer: deps firmware
 	@scripts/install-deps --fuzz
 	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz --target nmea_pass_fuzzer -j $(JOBS)
+	@cmake --build --preset fuzz -j $(JOBS) --target \
+	  $(foreach t,$(FUZZ_TARGETS),$(call fuzz_field,$(t),2))
 
 fuzz: fuzzer
-	@tests/fuzz/run-fuzzer $(FUZZER) tests/fuzz/pipeline $(FUZZ_SECONDS) $(shell nproc)
+	@$(foreach t,$(FUZZ_TARGETS),tests/fuzz/run-fuzzer \
+	  build/fuzz/tests/fuzz/$(call fuzz_field,$(t),1)/$(call fuzz_field,$(t),2) \
+	  tests/fuzz/$(call fuzz_field,$(t),1) $(FUZZ_SECONDS) $(shell nproc) \
+	  $(call fuzz_field,$(t),3) &&) true
 
 fuzz-merge: fuzzer
-	@tests/fuzz/merge-corpus $(FUZZER) tests/fuzz/pipeline
+	@$(foreach t,$(FUZZ_TARGETS),tests/fuzz/merge-corpus \
+	  build/fuzz/tests/fuzz/$(call fuzz_field,$(t),1)/$(call fuzz_field,$(t),2) \
+	  tests/fuzz/$(call fuzz_field,$(t),1) &&) true
 
 clean:
 	rm -rf build

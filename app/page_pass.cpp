@@ -8,6 +8,7 @@
 #include "app/sentence_batch.h"
 #include "app/stale_row.h"
 #include "app/status_page.h"
+#include "app/status_rows.h"
 #include "app/value_decoding.h"
 
 void show_batch() {
@@ -31,8 +32,14 @@ void show_batch() {
         split_fields(str[GGA], GPGGA, 13);
     }
     if (rmc_found) {
+#if GPS_PAGE_STATUS
+        show_fix_status();
+#endif
         decode_time();
         show_time();
+#if GPS_PAGE_STATUS
+        show_local_date();
+#endif
         decode_latitude();
         show_latitude_degree();
         show_latitude_minute();
@@ -45,6 +52,10 @@ void show_batch() {
         show_height_sea();
         decode_geo_height();
         show_geo_height();
+#if GPS_PAGE_STATUS
+        show_fix_quality();
+        show_hdop();
+#endif
     }
     if (vtg_found) {
         split_fields(str[VTG], GPVTG, 10);

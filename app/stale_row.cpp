@@ -32,7 +32,10 @@ void stale_row_rmc_shown() {
 }
 
 void stale_row_update() {
-    const uint32_t seconds = (pit_ticks() - rmc_shown_at) / PIT_TICKS_PER_SECOND;
+    // The tick count was read somewhere inside a tenth: d ticks on, as few as d - 1 whole tenths
+    // may have passed. Counting those alone, the row is never early, and at most a tenth late.
+    const uint32_t ticks = pit_ticks() - rmc_shown_at;
+    const uint32_t seconds = (ticks > 0 ? ticks - 1 : 0) / PIT_TICKS_PER_SECOND;
     if (seconds < GPS_STALE_SECONDS || (row_shown && seconds == seconds_shown)) return;
     char text[24];
     if (seconds > most_seconds)

@@ -39,14 +39,14 @@ void draw_page_line(int row, const char* text, int glyph_colour, int cell_colour
     page_row_length[row] = static_cast<unsigned char>(length);
 }
 
-// Formats one line of red glyphs into lcd_buffer and draws it at its row.
+// Formats one line of red glyphs (page_glyph_colour) into lcd_buffer and draws it at its row.
 __attribute__((format(printf, 3, 4))) static void show_line(int row, int cell_colour,
                                                             const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
     vsnprintf(lcd_buffer, sizeof lcd_buffer, format, arguments);
     va_end(arguments);
-    draw_page_line(row, lcd_buffer, RGB565_RED, cell_colour);
+    draw_page_line(row, lcd_buffer, page_glyph_colour(row), cell_colour);
 }
 
 // The "%W.Df" text of a real value (single precision, widened to double as printf takes it).

@@ -2,11 +2,10 @@
 # the build is configured and turned here, and only here, into compile definitions and into the
 # text that the image records about itself (gps_build_options).
 #
-# A build has its own options (GPS_TALKERS, LOCAL_TIME, GPS_RECEIVE, GPS_STALE_SECONDS); the host
-# build also has a second set
-# (OPTIONS_GPS_TALKERS, OPTIONS_LOCAL_TIME), that of the second firmware image that make test
-# covers, and a fixed third one, for the application's unit tests. A new option adds its cache variables and one block
-# in gps_option_definitions.
+# A build has its own options (GPS_TALKERS, LOCAL_TIME, GPS_RECEIVE, GPS_STALE_SECONDS, GPS_PAGE);
+# the host build also has a second set (OPTIONS_GPS_TALKERS, OPTIONS_LOCAL_TIME), that of the
+# second firmware image that make test covers, and fixed further ones for the application's unit
+# tests. A new option adds its cache variables and one block in gps_option_definitions.
 
 set(GPS_TALKERS GP CACHE STRING
     "Talker of the GGA, RMC and VTG sentences: GP, or any (any two upper-case letters)")
@@ -19,16 +18,37 @@ set(GPS_RECEIVE poll CACHE STRING "USART0 reception: poll or dma (a DMA-filled r
 set_property(CACHE GPS_RECEIVE PROPERTY STRINGS poll dma)
 set(GPS_STALE_SECONDS 0 CACHE STRING
     "Seconds without an RMC sentence before row 19 says NO DATA FOR: 0 (off) to 999")
+# What the page shows beside the specified rows: nothing (specified) or, on the rows it leaves
+# blank, the fix quality, satellites, HDOP, local date and a void fix (status).
+set(GPS_PAGE specified CACHE STRING
+    "Page: specified, or status (fix quality, satellites, HDOP, local date, void fix)")
+set_property(CACHE GPS_PAGE PROPERTY STRINGS specified status)
 # How the console draws an opaque glyph: stream (one GRAM window per cell) or pixel (one window
 # per pixel: the reference image that the streamed frames are compared with).
 set(TFTLCD_GLYPHS stream CACHE STRING "Opaque glyphs: stream (one GRAM window per cell) or pixel")
 set_property(CACHE TFTLCD_GLYPHS PROPERTY STRINGS stream pixel)
 
+# two_valued_option(VARIABLE DEFAULT OTHER DEFINE KEY), inside gps_option_definitions:
+# ${prefix}VARIABLE is DEFAULT (or unset) or OTHER; DEFINE is 0 or 1 accordingly, and the record
+# names KEY=OTHER only for OTHER.
+macro(two_valued_option variable default other define key)
+  set(value "${${prefix}${variable}}")
+  if(value STREQUAL "${other}")
+    list(APPEND definitions ${define}=1)
+    list(APPEND record "${key}=${other}")
+  elseif(value MATCHES "^(${default})?$")
+    list(APPEND definitions ${define}=0)
+  else()
+    message(FATAL_ERROR "${prefix}${variable} is '${value}': it must be ${default} or ${other}")
+  endif()
+endmacro()
+
 # gps_option_definitions(OUT PREFIX): checks ${PREFIX}GPS_TALKERS, ${PREFIX}LOCAL_TIME,
-# ${PREFIX}GPS_RECEIVE (poll when unset), ${PREFIX}GPS_STALE_SECONDS (0 when unset) and
-# ${PREFIX}TFTLCD_GLYPHS (stream when unset) and sets OUT to their compile definitions; a
-# malformed value stops the configure step. The record names the reception, the stale row and
-# the glyph path only when they are not the default, so the default image stays as it was.
+# ${PREFIX}GPS_RECEIVE (poll when unset), ${PREFIX}GPS_STALE_SECONDS (0 when unset),
+# ${PREFIX}GPS_PAGE (specified when unset) and ${PREFIX}TFTLCD_GLYPHS (stream when unset) and
+# sets OUT to their compile definitions; a malformed value stops the configure step. The record
+# names the reception, the stale row, the page and the glyph path only when they are not the
+# default, so the default image stays as it was.
 function(gps_option_definitions out prefix)
   set(definitions)
   set(record)
@@ -58,15 +78,7 @@ function(gps_option_definitions out prefix)
   list(APPEND definitions GPS_LOCAL_TIME_MINUTES=${minutes})
   list(APPEND record "local-time=${local_time}")
 
-  set(receive "${${prefix}GPS_RECEIVE}")
-  if(receive STREQUAL "dma")
-    list(APPEND definitions GPS_RECEIVE_DMA=1)
-    list(APPEND record "receive=dma")
-  elseif(receive MATCHES "^(poll)?$")
-    list(APPEND definitions GPS_RECEIVE_DMA=0)
-  else()
-    message(FATAL_ERROR "${prefix}GPS_RECEIVE is '${receive}': it must be poll or dma")
-  endif()
+  two_valued_option(GPS_RECEIVE poll dma GPS_RECEIVE_DMA receive)
 
   set(stale "${${prefix}GPS_STALE_SECONDS}")
   if(stale STREQUAL "")
@@ -81,6 +93,8 @@ function(gps_option_definitions out prefix)
   if(stale GREATER 0)
     list(APPEND record "stale=${stale}s")
   endif()
+
+  two_valued_option(GPS_PAGE specified status GPS_PAGE_STATUS page)
 
   set(glyphs "${${prefix}TFTLCD_GLYPHS}")
   if(glyphs STREQUAL "pixel")
@@ -106,4 +120,9 @@ if(NOT GPS_TARGET_BUILD)
   set(HALF_HOUR_WEST_GPS_TALKERS GP)
   set(HALF_HOUR_WEST_LOCAL_TIME -03:30)
   gps_option_definitions(GPS_HALF_HOUR_WEST_OPTION_DEFINES HALF_HOUR_WEST_)
+  # The status page's rows, as the arm-status image has them.
+  set(STATUS_PAGE_GPS_TALKERS GP)
+  set(STATUS_PAGE_LOCAL_TIME +03:30)
+  set(STATUS_PAGE_GPS_PAGE status)
+  gps_option_definitions(GPS_STATUS_PAGE_OPTION_DEFINES STATUS_PAGE_)
 endif()

@@ -2,7 +2,8 @@
 """Writes the NMEA samples of data/: a 1 Hz receiver with a fix in the NMEA 4.10 forms and one in
 the NMEA 2.3 forms (RMC of 12 commas, VTG of 8), a receiver without a fix,
 a noisy line with corrupted sentences, receivers whose talker is not GP ($GN only, mixed
-$GP/$GN, $IN), a 1 Hz receiver with ten sentences an epoch and a 2 Hz receiver with three.
+$GP/$GN, $IN), a 1 Hz receiver with ten sentences an epoch, a 2 Hz receiver with three, and a
+1 Hz receiver across local midnight at a year's end whose fix changes and is lost for a while.
 Run from anywhere; it rewrites every sample."""
 
 import math
@@ -68,18 +69,20 @@ class Track:
                      / math.cos(math.radians(self.lat / 60)))
         self.height += 0.1 * math.sin(n / 5)
 
-    def epoch(self, seconds: int, date: str, form: str = "4.10"):
+    def epoch(self, seconds: int, date: str, form: str = "4.10", fix=("1", "09", "0.9")):
         """GGA, GSA, three GSV, RMC and VTG of one second with a 3D fix, in the sentence forms
         of `form`: "4.10" (RMC of 13 commas, navigational status last; VTG of 9, mode last) or
-        "2.3" (RMC of 12 commas, mode last; VTG in its older form of 8 commas, K last)."""
+        "2.3" (RMC of 12 commas, mode last; VTG in its older form of 8 commas, K last); `fix`
+        is GGA's fix quality, satellites used and HDOP."""
         t = utc(seconds)
         knots = self.kmh * KNOTS_PER_KMH
         magnetic = self.course - self.variation
         rmc_tail, vtg_tail = (",A,V", ",K,A") if form == "4.10" else (",A", ",K")
         gsa_tail = ",1" if form == "4.10" else ""
+        quality, used, hdop = fix
         return [
-            sentence(f"GPGGA,{t},{latitude(self.lat)},N,{longitude(self.lon)},E,1,09,0.9,"
-                     f"{self.height:.1f},M,{self.geoid:.1f},M,,"),
+            sentence(f"GPGGA,{t},{latitude(self.lat)},N,{longitude(self.lon)},E,{quality},"
+                     f"{used},{hdop},{self.height:.1f},M,{self.geoid:.1f},M,,"),
             sentence("GPGSA,A,3,02,05,10,13,15,20,24,29,12,,,,1.6,0.9,1.3" + gsa_tail),
             *gsv(SKY, snr=True, signal=form == "4.10"),
             sentence(f"GPRMC,{t},A,{latitude(self.lat)},N,{longitude(self.lon)},E,{knots:.3f},"
@@ -311,6 +314,30 @@ def sample_2hz():
                             start + 100 * n + 50)
     write("sample-2hz.nmea", lines)
 
+def void(text: str) -> str:
+    """An RMC sentence with its status V (void) instead of A, its checksum made again."""
+    fields = text[1:text.index("*")].split(",")
+    fields[2] = "V"
+    return sentence(",".join(fields))
+
+
+def sample_month_end():
+    # Out of Tabriz across local midnight into a new year (20:30 UTC on 31 December is 00:00
+    # local), for the status page: a differential fix first, then an autonomous one with fewer
+    # satellites, then seven seconds in which the receiver calls its fix void and sends the
+    # position it dead-reckons, then the fix again.
+    track = Track(38 * 60 + 4.6, 46 * 60 + 17.9, 1351.2, -12.4, 5.6)
+    lines = []
+    for n in range(40):
+        track.step(n)
+        fix = ("2", "11", "0.8") if n < 12 else ("1", "06", "2.4") if n < 20 else ("1", "04", "6.3")
+        epoch = track.epoch(20 * 3600 + 29 * 60 + 45 + n, "311226", fix=fix)
+        if 24 <= n < 31:
+            epoch = [void(line) if line.startswith("$GPRMC") else line for line in epoch]
+        lines += epoch
+    write("month-end-1hz.nmea", lines)
+
+
 if __name__ == "__main__":
     sample_1hz()
     sample_nmea23()
@@ -321,3 +348,4 @@ if __name__ == "__main__":
     sample_talker_in()
     sample_ten_sentences()
     sample_2hz()
+    sample_month_end()

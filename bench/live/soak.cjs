@@ -1,11 +1,16 @@
 // Mixed abuse of a served live run for SECONDS: a TCP source offering 10 MB/s, pastes of 40 KB
-// every 50 ms, a dozen slow clients (one header line every 500 ms), header floods, event streams
-// opened and dropped, speed changes and pause/resume from the driving page. Prints the peak
-// resident memory of the board, the 99th percentile of the pause's answer time and the time
-// from Ctrl-C to the end of the process, then "soak-figures RSS_MB PAUSE_P99_MS EXIT_MS".
-// Exits 1 when the run failed outright: it died, a pause went unanswered for 5 s, it did not
-// end within 5 s of Ctrl-C, or its memory passed 200 MB, the bound of its queues (the times'
-// goals are the bench's business, not this script's).
+// every 50 ms, a dozen slow clients (one header line every 500 ms), 40 more that send a head a
+// byte at a time and reconnect the moment they are answered, a dozen that send two
+// Content-Length headers (65536, then 0) and then a byte every 1.5 s, POSTs without a length,
+// header floods, event streams opened and dropped, speed changes and pause/resume from the
+// driving page. Prints "soak-figures RSS_MB PAUSE_P99_MS EXIT_MS PAUSES ANSWERED_PERCENT": the
+// peak resident memory of the board, the 99th percentile of the answer time of the pauses
+// answered 200 (a refusal is no answer), the time from Ctrl-C to the end of the process, the
+// pauses asked and the share of them answered 200.
+// Exits 1 when the run failed outright: it died, a pause went unanswered for 5 s, fewer than
+// 90 % of the pauses were answered 200, the driving page lost its stream, it did not end within
+// 5 s of Ctrl-C, or its memory passed 200 MB, the bound of its queues (the times' goals are the
+// bench's business, not this script's).
 // Usage: node soak.cjs GPS-DISPLAY-SIM FIRMWARE.elf SECONDS
 'use strict';
 const { spawn } = require('child_process');
@@ -83,6 +88,46 @@ function slowClient(port) {
   });
 }
 
+// A head a byte every 100 ms, and at once again when answered: with more of them than the
+// server has workers, whoever reconnects fastest would hold them all.
+function reconnectingSlowClient(port) {
+  return new Promise((resolve) => {
+    const head = 'GET / HTTP/1.1\r\nX-Slow: 1\r\n';
+    let sent = 0;
+    const s = net.connect(port, '127.0.0.1');
+    const timer = setInterval(() => { if (sent < head.length) s.write(head[sent++]); }, 100);
+    s.on('data', () => s.destroy());
+    s.on('error', () => {});
+    s.on('close', () => { clearInterval(timer); resolve(); });
+  });
+}
+
+// Two lengths that disagree, then a byte every 1.5 s: a reader that takes the first waits on
+// a body that never comes.
+function twoLengths(port) {
+  return new Promise((resolve) => {
+    const s = net.connect(port, '127.0.0.1', () => s.write('POST /api/pause HTTP/1.1\r\n' +
+      'Host: localhost\r\nContent-Length: 65536\r\nContent-Length: 0\r\n\r\n'));
+    const timer = setInterval(() => s.write('x'), 1500);
+    s.on('data', () => s.destroy());
+    s.on('error', () => {});
+    s.on('close', () => { clearInterval(timer); resolve(); });
+    setTimeout(() => s.destroy(), 10000);
+  });
+}
+
+// A POST whose body has no length: refused at once, holding no worker.
+function postWithoutLength(port) {
+  return new Promise((resolve) => {
+    const s = net.connect(port, '127.0.0.1', () =>
+      s.write('POST /api/nmea HTTP/1.1\r\nHost: localhost\r\n\r\n$GPGGA,1*00\r\n'));
+    s.on('data', () => s.destroy());
+    s.on('error', () => {});
+    s.on('close', resolve);
+    setTimeout(() => s.destroy(), 3000);
+  });
+}
+
 function headerFlood(port) {
   return new Promise((resolve) => {
     const s = net.connect(port, '127.0.0.1', () => {
@@ -116,7 +161,7 @@ function droppedStream(port) {
   board.stderr.on('data', (d) => { err += d; });
   board.on('exit', (code) => { ended = { code, at: process.hrtime.bigint() }; });
   let port = 0;
-  for (let i = 0; i < 200 && !port; ++i) {
+  for (let i = 0; i < 200 && !port && !ended; ++i) {
     const m = /serving the board on http:\/\/[^:]+:(\d+)\//.exec(err);
     if (m) port = Number(m[1]); else await sleep(25);
   }
@@ -124,9 +169,12 @@ function droppedStream(port) {
   const driver = await openDriver(port);
   const token = { 'X-Driver-Token': driver.token };
   if (await request(port, 'POST', '/api/control', '', token) !== 200) failures.push('no control');
+  // Without its stream the page no longer drives: every later request would be refused.
+  driver.req.on('close', () => { if (running) failures.push('the driving page lost its stream'); });
 
   let peak = 0;
   const pauses = [];
+  const refusals = new Map(); // status -> count, of the pauses not answered 200
   const sentence = '$GPGGA,202950.00,3541.2307,N,05123.6365,E,1,09,0.9,1191.1,M,-17.3,M,,*77\n';
   const paste = sentence.repeat(Math.floor(40 * 1024 / sentence.length));
   const loops = [
@@ -142,13 +190,17 @@ function droppedStream(port) {
       const start = process.hrtime.bigint();
       const status = await request(port, 'POST', '/api/pause', '', token);
       const ms = Number(process.hrtime.bigint() - start) / 1e6;
-      if (status !== 200) failures.push(`pause answered ${status} after ${ms.toFixed(0)} ms`);
-      pauses.push(ms);
+      if (status === 200) pauses.push(ms);
+      else refusals.set(status, (refusals.get(status) || 0) + 1);
+      if (status === 0) failures.push(`a pause unanswered after ${ms.toFixed(0)} ms`);
       await sleep(50);
       await request(port, 'POST', '/api/resume', '', token);
     }),
   ];
   for (let i = 0; i < 12; ++i) loops.push(every(0, () => slowClient(port)));
+  for (let i = 0; i < 40; ++i) loops.push(every(0, () => reconnectingSlowClient(port)));
+  for (let i = 0; i < 12; ++i) loops.push(every(0, () => twoLengths(port)));
+  loops.push(every(100, () => postWithoutLength(port)));
   await sleep(seconds * 1000);
   running = false;
   if (ended) failures.push(`the board ended early (status ${ended.code}): ${err.slice(-300)}`);
@@ -166,7 +218,11 @@ function droppedStream(port) {
   if (peak > 200) failures.push(`peak resident memory ${peak.toFixed(0)} MB, over 200 MB`);
   pauses.sort((a, b) => a - b);
   const p99 = pauses.length ? pauses[Math.min(pauses.length - 1, Math.floor(pauses.length * 0.99))] : NaN;
-  console.log(`soak-figures ${peak.toFixed(1)} ${p99.toFixed(1)} ${exitMs.toFixed(1)} ${pauses.length}`);
+  const asked = pauses.length + [...refusals.values()].reduce((a, b) => a + b, 0);
+  const answered = asked ? (100 * pauses.length) / asked : 0;
+  if (answered < 90) failures.push(`${answered.toFixed(1)} % of ${asked} pauses answered 200`);
+  for (const [status, n] of refusals) console.error(`soak: ${n} pauses answered ${status}`);
+  console.log(`soak-figures ${peak.toFixed(1)} ${p99.toFixed(1)} ${exitMs.toFixed(1)} ${asked} ${answered.toFixed(1)}`);
   for (const f of failures) console.error(`soak: ${f}`);
   process.exit(failures.length ? 1 : 0);
 })();

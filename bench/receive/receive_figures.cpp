@@ -18,29 +18,9 @@
 
 namespace {
 
-constexpr const char* classify_entry = "classify_batch()";
 constexpr int stale_seconds = 3;
 constexpr int stale_row = 19;
 constexpr double step_s = 0.01;
-
-// Cycles of a page redraw (classification to the next pass) over the 1 Hz sample.
-double redraw_cycles(const std::string& elf, const std::string& data_dir, sim::Pace pace) {
-    sim::Machine machine(elf);
-    machine.connect_nmea(bench::sample_bytes(data_dir + "/sample-1hz.nmea"), pace);
-    uint64_t passes = 0, cycles = 0;
-    for (;;) {
-        const sim::RunResult r = machine.run_to(classify_entry, bench::run_limit_s);
-        if (r.end == sim::RunResult::End::waits_for_ever) break;
-        bench::expect(r, sim::RunResult::End::reached);
-        const uint64_t c0 = machine.cycles();
-        bench::expect(machine.run_to(bench::pass_end_entry, bench::run_limit_s),
-                      sim::RunResult::End::reached);
-        cycles += machine.cycles() - c0;
-        ++passes;
-    }
-    if (passes == 0) throw std::runtime_error(elf + ": no pass drawn");
-    return double(cycles) / double(passes);
-}
 
 // Seconds from the last character of the 1 Hz sample, at the receiver's pace, to the stale
 // row on the glass (to within the 10 ms steps).
@@ -96,8 +76,9 @@ void figures(const std::string& poll_elf, const std::string& dma_elf, const std:
     }
     // The same pages: the poll image at poll pace, the DMA image with the characters back to
     // back, so that its channel stores some of them while each page is drawn.
-    const double poll_redraw = redraw_cycles(poll_elf, data_dir, sim::Pace::poll);
-    const double dma_redraw = redraw_cycles(dma_elf, data_dir, sim::Pace::line);
+    const std::string sample = data_dir + "/sample-1hz.nmea";
+    const double poll_redraw = bench::mean(bench::redraw_cycles(poll_elf, sample, sim::Pace::poll));
+    const double dma_redraw = bench::mean(bench::redraw_cycles(dma_elf, sample, sim::Pace::line));
     const double change = 100.0 * (dma_redraw - poll_redraw) / poll_redraw;
     std::printf("%-52s %10.0f %10.0f %-7s %-10s\n",
                 "page redraw, sample-1hz (poll pace / line pace)", poll_redraw, dma_redraw,

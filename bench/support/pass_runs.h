@@ -60,4 +60,31 @@ inline SampleRun run_sample(const std::string& elf, const std::string& path, sim
     return result;
 }
 
+// The cycles of each page redraw (from the classification to the next pass) of the firmware
+// over the sample at `path`, fed at `pace` until it waits for bytes that never come.
+inline std::vector<uint64_t> redraw_cycles(const std::string& elf, const std::string& path,
+                                           sim::Pace pace) {
+    constexpr const char* classify_entry = "classify_batch()";
+    sim::Machine machine(elf);
+    machine.connect_nmea(sample_bytes(path), pace);
+    std::vector<uint64_t> passes;
+    for (;;) {
+        const sim::RunResult r = machine.run_to(classify_entry, run_limit_s);
+        if (r.end == sim::RunResult::End::waits_for_ever) break;
+        expect(r, sim::RunResult::End::reached);
+        const uint64_t c0 = machine.cycles();
+        expect(machine.run_to(pass_end_entry, run_limit_s), sim::RunResult::End::reached);
+        passes.push_back(machine.cycles() - c0);
+    }
+    if (passes.empty()) throw std::runtime_error(elf + ": no pass drawn");
+    return passes;
+}
+
+inline double mean(const std::vector<uint64_t>& values) {
+    double sum = 0;
+    for (const uint64_t v : values)
+        sum += double(v);
+    return sum / double(values.size());
+}
+
 } // namespace bench

@@ -207,7 +207,6 @@ RunResult LiveRun::run(double seconds) {
     }
     for (const Line& line : lines_)
         report(line.port.name(), line.link->name(), *line.uart, line.link->waiting());
-    if (page_uart_) report("USART0", "the page", *page_uart_, page_pending_.size());
     return result;
 }
 

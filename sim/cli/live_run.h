@@ -12,7 +12,9 @@
 #include "sim/live/stop_request.h"
 #include "sim/live/wall_clock.h"
 #include "sim/machine/machine.h"
+#include "sim/machine/talker_tally.h"
 #include "sim/parts/live_uart.h"
+#include "sim/web/nmea_upload.h"
 
 #include <functional>
 #include <memory>
@@ -63,10 +65,9 @@ class LiveRun {
     class PageView;
     void serve();
     void take_page_commands();
-    void feed_page_input();
     void apply(const web::Command& command);
+    void send_page_nmea(const web::SendNmea& send);
     void publish_page(bool force = false);
-    LiveUart& usart0_input();
 
     Machine& machine_;
     const LiveOptions& options_;
@@ -82,10 +83,13 @@ class LiveRun {
     double pace_start_ = 0; // emulated seconds at which the pacer started
     WallClock::time_point pace_wall_start_{};
     std::unique_ptr<WebFront> web_;
-    std::unique_ptr<LiveUart> page_uart_; // USART0's input from the page, without a line
-    std::string page_pending_;            // pasted bytes not yet in USART0's queue
+    // Whether USART0's feed is the page's paste or log (sent in parts), and its length so far.
+    bool page_stream_ = false;
+    size_t page_stream_bytes_ = 0;
     Pace page_pace_;
     std::optional<Machine::Token> page_log_;
+    // Sentences read since the page last played something, for why its screen stays white.
+    TalkerTally page_tally_;
     bool paused_ = false;
     std::optional<double> input_ended_at_;
 };

@@ -1,6 +1,6 @@
-// A live run served to browsers: the page's requests applied between slices (sentences to
-// USART0 at the line rate, a bundled sample, pace, speed, pause and resume) and the screen,
-// figures, text and log handed to it.
+// A live run served to browsers: the page's requests applied between slices (a paste or a log
+// sent in parts, or a bundled sample, played on USART0 at the page's pace; pace, speed, pause
+// and resume) and the screen, figures, text, log and why a screen stays white handed to it.
 #include "sim/cli/live_run.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 namespace sim {
@@ -30,18 +31,35 @@ std::string_view name_of(Pace pace) {
     return {};
 }
 
-// The names of the samples in data/ that the page may play.
-std::vector<std::string> sample_names() {
+std::vector<uint8_t> sample_bytes(const std::string& name) {
+    std::ifstream in(std::string(GPS_SAMPLES_DIR) + "/" + name + ".nmea", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Whether the image shows every sentence of a sample (none from a talker it leaves out).
+bool shows_all_of(const std::string& name, const std::optional<std::string>& build_options) {
+    const std::vector<uint8_t> bytes = sample_bytes(name);
+    TalkerTally tally;
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t end = std::min(text.find('\n', pos), text.size());
+        tally.count_line(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return tally.explanation(build_options).empty();
+}
+
+// The names of the samples in data/ that the page may play: those the image shows whole
+// first, so that the sample the page offers first draws a page.
+std::vector<std::string> sample_names(const std::optional<std::string>& build_options) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(GPS_SAMPLES_DIR))
         if (entry.path().extension() == ".nmea") names.push_back(entry.path().stem().string());
     std::sort(names.begin(), names.end());
+    std::stable_partition(names.begin(), names.end(), [&](const std::string& name) {
+        return shows_all_of(name, build_options);
+    });
     return names;
-}
-
-std::vector<uint8_t> sample_bytes(const std::string& name) {
-    std::ifstream in(std::string(GPS_SAMPLES_DIR) + "/" + name + ".nmea", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // "[    1.234567] ": the emulated time at the head of a log line.
@@ -69,46 +87,51 @@ void LiveRun::serve() {
     for (const PaceName& p : pace_names)
         paces.emplace_back(p.name);
     web_ = std::make_unique<WebFront>(options_.serve_host, *options_.serve,
-                                      options_.serve_host_given(), sample_names(), paces);
-    page_log_ =
-        machine_.subscribe_log([this](const Event& e) { web_->log(stamp(e.time) + to_text(e)); });
+                                      options_.serve_host_given(),
+                                      sample_names(machine_.build_options()), paces);
+    page_log_ = machine_.subscribe_log([this](const Event& e) {
+        page_tally_.count(e);
+        web_->log(stamp(e.time) + to_text(e));
+    });
     views_.push_back(std::make_unique<PageView>(*this));
-}
-
-LiveUart& LiveRun::usart0_input() {
-    const SerialPort usart0 = machine_.serial("USART0");
-    for (Line& line : lines_)
-        if (line.port == usart0) return *line.uart;
-    if (!page_uart_) page_uart_ = usart0.live_line();
-    return *page_uart_;
 }
 
 void LiveRun::take_page_commands() {
     for (const web::Command& c : web_->commands(paused_ ? 50ms : 0ms))
         apply(c);
-    feed_page_input();
+    const NmeaFeed* feed = machine_.nmea();
+    web_->nmea_waiting(page_stream_ && feed ? feed->unsent() : 0);
 }
 
-// Pasted sentences wait here (the server holds them to its limit) and go to USART0's queue as
-// it has room, at the line's pace.
-void LiveRun::feed_page_input() {
-    if (page_pending_.empty()) return;
-    LiveUart& input = usart0_input();
-    const size_t n = std::min(input.room(), page_pending_.size());
-    input.arrived({reinterpret_cast<const uint8_t*>(page_pending_.data()), n});
-    page_pending_.erase(0, n);
-    web_->nmea_sent(n);
+// A paste or a log's first part plays in place of what USART0 was fed, as a sample does; the
+// log's later parts follow it on the same feed, as if it had been there whole.
+void LiveRun::send_page_nmea(const web::SendNmea& send) {
+    const std::string at = stamp(machine_.seconds());
+    const std::vector<uint8_t> bytes(send.bytes.begin(), send.bytes.end());
+    if (!send.continues) {
+        machine_.connect_nmea(bytes, page_pace_);
+        page_stream_ = true;
+        page_stream_bytes_ = bytes.size();
+        page_tally_ = {};
+        web_->log(at + "page sends " + std::to_string(bytes.size()) + " bytes at " +
+                  std::string(name_of(page_pace_)) + " pace");
+    } else if (page_stream_ && page_stream_bytes_ + bytes.size() <= web::kMaxLogBytes) {
+        machine_.append_nmea(bytes);
+        page_stream_bytes_ += bytes.size();
+    } else {
+        web_->log(at + "page: " + std::to_string(bytes.size()) +
+                  " bytes of a log dropped (another send or a sample took USART0)");
+    }
 }
 
 void LiveRun::apply(const web::Command& command) {
     const std::string at = stamp(machine_.seconds());
     if (const auto* nmea = std::get_if<web::SendNmea>(&command)) {
-        page_pending_ += nmea->bytes;
-        for (size_t pos = 0, end; (end = nmea->bytes.find("\r\n", pos)) != std::string::npos;
-             pos = end + 2)
-            web_->log(at + "USART0 RX " + nmea->bytes.substr(pos, end - pos));
+        send_page_nmea(*nmea);
     } else if (const auto* sample = std::get_if<web::PlaySample>(&command)) {
         machine_.connect_nmea(sample_bytes(sample->name), page_pace_);
+        page_stream_ = false;
+        page_tally_ = {};
         web_->log(at + "page plays " + sample->name + " at " + std::string(name_of(page_pace_)) +
                   " pace");
     } else if (const auto* pace = std::get_if<web::SetPace>(&command)) {
@@ -135,6 +158,7 @@ void LiveRun::publish_page(bool force) {
     status.target_speed = speed_.value_or(0);
     status.pace = std::string(name_of(page_pace_));
     status.paused = paused_;
+    status.unseen = page_tally_.explanation(machine_.build_options());
     web_->publish(machine_, status, force);
 }
 

@@ -66,8 +66,8 @@ void WebFront::publish(const Machine& machine, web::RunStatus status, bool force
     session_.publish_status(status);
 }
 
-void WebFront::nmea_sent(std::size_t bytes) {
-    session_.nmea_sent(bytes);
+void WebFront::nmea_waiting(std::size_t bytes) {
+    session_.nmea_waiting(bytes);
 }
 
 void WebFront::log(std::string line) {

@@ -30,8 +30,9 @@ class WebFront {
     // What the page shows: the frame, text rows and figures, when a frame is due.
     void publish(const Machine& machine, web::RunStatus status, bool force = false);
     void log(std::string line);
-    // Pasted bytes that have gone to USART0's queue: the server's count of what waits.
-    void nmea_sent(std::size_t bytes);
+    // The page's bytes the run holds that are not yet on USART0's line: the server refuses
+    // more beyond its queue's limit.
+    void nmea_waiting(std::size_t bytes);
 
   private:
     using Clock = std::chrono::steady_clock;

@@ -43,6 +43,7 @@ void Scheduler::run_due(Cycles t) {
         Event e = std::move(events_.back());
         events_.pop_back();
         now_ = e.when;
+        ++events_run_;
         e.callback();
     }
 }

@@ -44,6 +44,9 @@ class Scheduler {
         return events_.front().when;
     }
 
+    // Events run so far: whoever looks twice can tell whether any ran in between.
+    uint64_t events_run() const { return events_run_; }
+
     // The event due first, with its name (a stalled run or a debugger says what it waits for).
     struct Due {
         Cycles when;
@@ -73,6 +76,7 @@ class Scheduler {
     std::vector<Event> events_; // min-heap on (when, id)
     Cycles now_ = 0;
     EventId next_id_ = 1;
+    uint64_t events_run_ = 0;
 };
 
 } // namespace sim

@@ -57,7 +57,7 @@ uint64_t Cpu::Impl::mmio_read(const Window& window, uint32_t offset, unsigned si
         // Between the window's devices the bus has nothing either: it reports the address.
         const uint32_t value =
             r ? r->device->read32(address - r->base) : board.bus().read32(address);
-        poll.record(address, value);
+        poll.record(address, value, board.scheduler().events_run());
         after_access();
         return value;
     } catch (const std::exception& e) {

@@ -96,6 +96,8 @@ class Machine {
     void connect_nmea(std::vector<uint8_t> bytes, Pace pace, bool repeat = false,
                       LineFaults faults = {});
     const NmeaFeed* nmea() const { return feed_.get(); }
+    // More bytes for the receiver connect_nmea put on the line (sim/parts/nmea_feed.h).
+    void append_nmea(std::span<const uint8_t> bytes) { feed_->append(bytes); }
 
     // The CPU's run (sim/cpu/cpu.h); with Pace::poll the firmware waits for ever once the
     // feed is used up and it waits for the next character.

@@ -11,6 +11,11 @@ namespace {
 
 // Text rows of the page: mode, time, latitude degree and minute, longitude degree and minute.
 constexpr int mode_row = 6, time_row = 7, position_rows[] = {8, 9, 10, 11};
+// The rows an image built with the status rows adds (fix quality, HDOP, local date, void fix),
+// on rows the page leaves blank otherwise.
+constexpr int status_rows[] = {0, 1, 5, 14};
+// The stale-data row is redrawn on its own while the line is quiet: no page of fixes.
+constexpr int stale_row_top = 19 * 16;
 
 std::string trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(' ');
@@ -33,6 +38,15 @@ std::string or_dash(const std::string& text) {
     return text.empty() ? "-" : text;
 }
 
+// A row as it reads, blanks in runs made one.
+std::string collapsed(const std::string& row) {
+    std::string out;
+    for (const char c : trimmed(row)) {
+        if (c != ' ' || out.back() != ' ') out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 std::string to_text(const PageDrawn& page) {
@@ -47,13 +61,18 @@ std::string page_rows(const std::vector<std::string>& text) {
     rows += ' ' + or_dash(value_of(text[mode_row]));
     for (const int row : position_rows)
         rows += ' ' + or_dash(value_of(text[row]));
+    // The status rows, each whole, after a bar, when any shows something.
+    std::string status;
+    for (const int row : status_rows)
+        status += " | " + or_dash(collapsed(text[row]));
+    if (status.find_first_not_of(" |-") != std::string::npos) rows += status;
     return rows;
 }
 
 PageRecord::PageRecord(Board& board, ScreenText screen_text,
                        std::function<void(const PageDrawn&)> sink)
     : board_(board), screen_text_(std::move(screen_text)), sink_(std::move(sink)),
-      writes_seen_(board.lcd().data_writes()) {
+      writes_seen_(board.lcd().data_writes_above(stale_row_top)) {
     // Before the line the read completes is reported: the page came first.
     board_.usart0().add_rx_reader(this, true);
 }
@@ -64,10 +83,12 @@ PageRecord::~PageRecord() {
 
 void PageRecord::settle() {
     const LcdController& lcd = board_.lcd();
-    const bool drawn = lcd.data_writes() != writes_seen_;
-    writes_seen_ = lcd.data_writes();
+    const uint64_t writes = lcd.data_writes_above(stale_row_top);
+    const bool drawn = writes != writes_seen_;
+    writes_seen_ = writes;
     if (drawn && reading_) {
-        sink_(PageDrawn{++pages_, board_.clock().seconds_at(lcd.last_data_write()),
+        sink_(PageDrawn{++pages_,
+                        board_.clock().seconds_at(lcd.last_data_write_above(stale_row_top)),
                         page_rows(screen_text_())});
     }
     reading_ = true;

@@ -1,7 +1,9 @@
 // A record of every page the firmware draws: when the firmware next looks for input on USART0
 // after drawing (its receive register, or the receive channel's pointer or counter), the page
-// is complete, and its time, mode and position rows are read from the screen, stamped
-// with the moment its last glyph landed. So a run says which fixes it drew.
+// is complete, and its time, mode and position rows (and the status rows, where an image draws
+// them) are read from the screen, stamped with the moment its last glyph landed. So a run says
+// which fixes it drew. The stale-data row (row 19), redrawn on its own each quiet second, makes
+// no page.
 #pragma once
 
 #include "sim/devices/usart.h"
@@ -27,7 +29,9 @@ std::string to_text(const PageDrawn& page);
 
 // The time, mode and position rows of a screen's text rows, as they read: the time row as
 // drawn (" 0: 5: 9"), then each row's value after its label with runs of blanks made one;
-// "-" for a row that shows nothing.
+// "-" for a row that shows nothing. When any of the status rows (0, 1, 5, 14) shows something,
+// then each of them whole after " | ": "... | Fix : GPS Sats : 09 | HDOP : 0.9 ideal | Date :
+// 2026-12-23 | -".
 std::string page_rows(const std::vector<std::string>& screen_text);
 
 // Made by Machine::record_pages.

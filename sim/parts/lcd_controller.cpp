@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 #include <string>
 
 namespace sim {
@@ -106,6 +107,14 @@ void LcdController::pins_changed(uint32_t changed, uint32_t levels) {
     if (reading != driving_) set_drive(reading);
 }
 
+uint64_t LcdController::data_writes_above(int y) const {
+    return std::accumulate(row_writes_.begin(), row_writes_.begin() + y, uint64_t{0});
+}
+
+Cycles LcdController::last_data_write_above(int y) const {
+    return *std::max_element(row_last_write_.begin(), row_last_write_.begin() + y);
+}
+
 void LcdController::reset() {
     regs_.fill(0);
     regs_[TFTLCD_REG_WINDOW_LAST_COLUMN] = width - 1;
@@ -131,13 +140,15 @@ void LcdController::write_cycle(bool rs, uint16_t word) {
 void LcdController::write_data(uint16_t word) {
     switch (index_) {
     case TFTLCD_REG_GRAM_DATA:
+        ++data_writes_;
+        last_data_write_ = context_.now();
         if (cx_ < width && cy_ < height) {
             uint16_t& pixel = gram_[index(cx_, cy_)];
             gram_changes_ += pixel != word;
             pixel = word;
+            ++row_writes_[cy_];
+            row_last_write_[cy_] = last_data_write_;
         }
-        ++data_writes_;
-        last_data_write_ = context_.now();
         word_changes_ += word != last_gram_word_;
         last_gram_word_ = word;
         advance_counter();

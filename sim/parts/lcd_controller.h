@@ -63,6 +63,10 @@ class LcdController final : public PinListener {
     uint64_t data_writes() const { return data_writes_; }
     // The master-clock cycle of the last GRAM data write (0 before the first).
     Cycles last_data_write() const { return last_data_write_; }
+    // GRAM data writes that landed on the pixel rows above `y` (0 to height), and the cycle of
+    // the last of them (0 before the first): for a reader of part of the screen.
+    uint64_t data_writes_above(int y) const;
+    Cycles last_data_write_above(int y) const;
     // GRAM writes whose word differs from the GRAM word written before: the times a driver
     // that streams pixels must change the data lines, at least.
     uint64_t word_changes() const { return word_changes_; }
@@ -105,6 +109,8 @@ class LcdController final : public PinListener {
     bool was_on_ = false;        // display state last reported
     uint64_t data_writes_ = 0;
     Cycles last_data_write_ = 0;
+    std::array<uint64_t, height> row_writes_{}; // data writes by the pixel row they landed on
+    std::array<Cycles, height> row_last_write_{};
     uint64_t word_changes_ = 0;
     uint16_t last_gram_word_ = 0;
     uint64_t gram_changes_ = 0; // GRAM writes that changed the pixel's value

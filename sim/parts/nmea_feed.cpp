@@ -63,9 +63,23 @@ Sentence parse_line(std::string_view line) {
 NmeaFeed::NmeaFeed(DeviceContext& context, Usart& usart, Pio& port, uint32_t rxd,
                    std::vector<uint8_t> bytes, Pace pace, bool repeat, LineFaults faults)
     : context_(context), usart_(usart), line_(context, port, rxd, baud, faults),
-      bytes_(std::move(bytes)), pace_(pace), repeat_(repeat), epochs_(split_epochs(bytes_)),
-      kept_before_(kept(usart)) {
+      bytes_(std::move(bytes)), pace_(pace), repeat_(repeat), kept_before_(kept(usart)) {
+    split_epochs(0);
     usart_.set_rx_source(this);
+}
+
+void NmeaFeed::append(std::span<const uint8_t> bytes) {
+    const size_t end = bytes_.size();
+    const bool ran_dry =
+        started_ && !repeat_ && pos_ == end && !context_.scheduler().pending(event_);
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    split_epochs(end);
+    // In poll pace the next poll sends; a sender that has not started starts at its first.
+    if (!ran_dry || pace_ == Pace::poll || bytes.empty()) return;
+    if (pace_ == Pace::line || pos_ < epochs_[epoch_].end)
+        send_char(); // the epoch goes on
+    else
+        schedule_next_epoch();
 }
 
 uint64_t NmeaFeed::lost() const {
@@ -82,30 +96,27 @@ NmeaFeed::~NmeaFeed() {
 // differs from the current epoch's starts a new epoch; sentences without a time join the
 // epoch they follow. Before the first time (or in a log without times) an epoch starts at
 // each sentence of the type that began the log, as a receiver repeats its sentence cycle.
-std::vector<NmeaFeed::Epoch> NmeaFeed::split_epochs(const std::vector<uint8_t>& bytes) {
-    std::vector<Epoch> epochs;
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    std::string_view cycle_start;
-    for (size_t begin = 0; begin < text.size();) {
+void NmeaFeed::split_epochs(size_t begin) {
+    std::string_view text(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
+    while (begin < text.size()) {
         size_t newline = text.find('\n', begin);
         size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
         Sentence s = parse_line(text.substr(begin, end - begin));
-        bool starts_epoch = epochs.empty();
+        bool starts_epoch = epochs_.empty();
         if (!starts_epoch) {
-            const Epoch& current = epochs.back();
+            const Epoch& current = epochs_.back();
             if (s.utc)
                 starts_epoch = !current.utc || *current.utc != *s.utc;
             else
-                starts_epoch = !current.utc && !s.address.empty() && s.address == cycle_start;
+                starts_epoch = !current.utc && !s.address.empty() && s.address == cycle_start_;
         }
-        if (epochs.empty()) cycle_start = s.address;
+        if (epochs_.empty()) cycle_start_ = s.address;
         if (starts_epoch)
-            epochs.push_back({begin, end, s.utc});
+            epochs_.push_back({begin, end, s.utc});
         else
-            epochs.back().end = end;
+            epochs_.back().end = end;
         begin = end;
     }
-    return epochs;
 }
 
 bool NmeaFeed::exhausted() const {
@@ -163,12 +174,15 @@ void NmeaFeed::char_done() {
         send_char();
         return;
     }
-    Scheduler& sched = context_.scheduler();
+    schedule_next_epoch();
+}
+
+void NmeaFeed::schedule_next_epoch() {
     double gap = gap_after(epoch_);
     epoch_ = (epoch_ + 1) % epochs_.size();
     double wait = std::max(0.0, epoch_start_ + gap - context_.clock().seconds());
-    event_ = sched.at(context_.clock().cycles_after_seconds(wait), {"NMEA feed", "next epoch"},
-                      [this] { start_epoch(); });
+    event_ = context_.scheduler().at(context_.clock().cycles_after_seconds(wait),
+                                     {"NMEA feed", "next epoch"}, [this] { start_epoch(); });
 }
 
 } // namespace sim

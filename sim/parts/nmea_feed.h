@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace sim {
@@ -41,8 +43,14 @@ class NmeaFeed final : private RxSource {
     NmeaFeed(const NmeaFeed&) = delete;
     NmeaFeed& operator=(const NmeaFeed&) = delete;
 
+    // More of the stream, after what it holds (a log that arrives in parts): it plays on as
+    // if it had been there from the start, and a sender that had run dry goes on, at the
+    // time the new bytes' epoch is due in receiver pace. Lines are cut where each part ends.
+    void append(std::span<const uint8_t> bytes);
     // Every byte sent and no repeat (or nothing to send).
     bool exhausted() const;
+    // Bytes not yet put on the line (without repeat; with it, 0).
+    size_t unsent() const { return repeat_ ? 0 : bytes_.size() - pos_; }
     // Bytes put on the line, and of those the ones the firmware never got as characters:
     // sent less what the receiver took in and kept (the receiver did not listen, or a later
     // character overwrote one in US_RHR).
@@ -59,12 +67,15 @@ class NmeaFeed final : private RxSource {
         size_t begin, end;         // byte range
         std::optional<double> utc; // seconds of the day, if the epoch has a time
     };
-    static std::vector<Epoch> split_epochs(const std::vector<uint8_t>& bytes);
+    // Cuts the lines from `begin` on into epochs, after those found before.
+    void split_epochs(size_t begin);
 
     void rx_polled() override;
     void send_char();
     void char_done();
     void start_epoch();
+    // The next epoch's start, as long after this one's as their UTC times say.
+    void schedule_next_epoch();
     double gap_after(size_t epoch) const;
 
     DeviceContext& context_;
@@ -74,9 +85,10 @@ class NmeaFeed final : private RxSource {
     Pace pace_;
     bool repeat_;
     std::vector<Epoch> epochs_;
-    size_t pos_ = 0;         // next byte
-    size_t epoch_ = 0;       // epoch of the next byte (receiver pace)
-    double epoch_start_ = 0; // emulated seconds when the current epoch began
+    std::string cycle_start_; // the address that began the log, before any time
+    size_t pos_ = 0;          // next byte
+    size_t epoch_ = 0;        // epoch of the next byte (receiver pace)
+    double epoch_start_ = 0;  // emulated seconds when the current epoch began
     bool started_ = false;
     Scheduler::EventId event_ = 0;  // end of the frame on the line
     uint64_t received_at_send_ = 0; // the receiver's count when that frame began

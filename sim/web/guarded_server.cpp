@@ -1,21 +1,18 @@
-// Vetting each connection before cpp-httplib reads it, the worker pool that holds them, and
-// the socket stream the vetted request is served on.
+// Reading each connection's request before cpp-httplib sees it, the workers that serve the
+// vetted ones, and the stream a vetted request is served on.
 #include "sim/web/guarded_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <thread>
-#include <vector>
+#include <stdexcept>
 
 namespace sim::web {
 
@@ -24,66 +21,12 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Set on the listener's thread while it runs a connection that found every worker busy.
-thread_local bool over_cap = false;
-
-// A fixed pool of workers, one per connection the cap allows. With every worker busy (or
-// spoken for), a new connection is run on the listener's own thread, where it is refused at
-// once: it reads nothing, so the listener never waits on a client.
-class ConnectionPool final : public httplib::TaskQueue {
+// httplib hands each accepted connection to a task queue: this one runs it at once on the
+// listener's thread, where the guard only passes it to its reader.
+class AtOnce final : public httplib::TaskQueue {
   public:
-    explicit ConnectionPool(int workers) {
-        for (int i = 0; i < workers; ++i)
-            threads_.emplace_back([this] { work(); });
-    }
-    void enqueue(std::function<void()> fn) override {
-        {
-            std::lock_guard lock(mutex_);
-            if (busy_ < threads_.size()) {
-                ++busy_;
-                jobs_.push_back(std::move(fn));
-                ready_.notify_one();
-                return;
-            }
-        }
-        over_cap = true;
-        fn();
-        over_cap = false;
-    }
-    void shutdown() override {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        ready_.notify_all();
-        for (std::thread& t : threads_)
-            t.join();
-        threads_.clear();
-    }
-
-  private:
-    void work() {
-        for (;;) {
-            std::function<void()> fn;
-            {
-                std::unique_lock lock(mutex_);
-                ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-                if (jobs_.empty()) return;
-                fn = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            fn();
-            std::lock_guard lock(mutex_);
-            --busy_;
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> jobs_;
-    std::vector<std::thread> threads_;
-    std::size_t busy_ = 0;
-    bool stopping_ = false;
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override {}
 };
 
 bool wait_for(socket_t sock, short events, std::chrono::milliseconds timeout) {
@@ -111,20 +54,19 @@ int port_of(const sockaddr_storage& a) {
     return 0;
 }
 
-// The vetted request's socket, each read and write bounded by the I/O timeout.
+// A vetted request: read from what the guard has read already, replied on the socket, each
+// write within the I/O timeout (an event stream writes for as long as its page watches).
 class ConnectionStream final : public httplib::Stream {
   public:
-    ConnectionStream(socket_t sock, std::chrono::milliseconds timeout)
-        : sock_(sock), timeout_(timeout) {}
-    bool is_readable() const override { return wait_for(sock_, POLLIN, timeout_); }
+    ConnectionStream(socket_t sock, std::string request, std::chrono::milliseconds timeout)
+        : sock_(sock), request_(std::move(request)), timeout_(timeout) {}
+    bool is_readable() const override { return read_ < request_.size(); }
     bool is_writable() const override { return wait_for(sock_, POLLOUT, timeout_); }
     ssize_t read(char* ptr, size_t size) override {
-        if (!is_readable()) return -1;
-        ssize_t n;
-        do {
-            n = ::recv(sock_, ptr, size, 0);
-        } while (n < 0 && errno == EINTR);
-        return n;
+        const size_t n = std::min(size, request_.size() - read_);
+        std::copy_n(request_.data() + read_, n, ptr);
+        read_ += n;
+        return static_cast<ssize_t>(n);
     }
     ssize_t write(const char* ptr, size_t size) override {
         if (!is_writable()) return -1;
@@ -152,11 +94,15 @@ class ConnectionStream final : public httplib::Stream {
     }
 
     socket_t sock_;
+    std::string request_;
+    size_t read_ = 0;
     std::chrono::milliseconds timeout_;
 };
 
 const char* reason_phrase(int status) {
     switch (status) {
+    case 400:
+        return "Bad Request";
     case 408:
         return "Request Timeout";
     case 411:
@@ -191,39 +137,33 @@ void close_gently(socket_t sock) {
     ::close(sock);
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-// "localhost:8080" -> "localhost", "[::1]:8080" -> "::1".
-std::string_view host_name(std::string_view host) {
-    if (!host.empty() && host.front() == '[') {
-        const size_t close = host.find(']');
-        return close == std::string_view::npos ? host : host.substr(1, close - 1);
-    }
-    return host.substr(0, host.find(':'));
-}
+const std::string too_many = "too many connections to this board at once";
 
 } // namespace
 
-GuardedServer::GuardedServer(ServerLimits limits, std::function<bool(std::string_view)> allowed)
-    : limits_(limits), host_allowed_(std::move(allowed)) {
+GuardedServer::GuardedServer(ServerLimits limits, std::function<bool(std::string_view)> allowed,
+                             std::function<bool(std::string_view)> token_kept)
+    : limits_(limits), host_allowed_(std::move(allowed)), token_kept_(std::move(token_kept)) {
     // httplib owns the queue it is handed and deletes it when its listener ends.
-    new_task_queue = [workers = limits_.connections] {
-        return std::make_unique<ConnectionPool>(workers).release();
-    };
-    set_payload_max_length(limits_.body_bytes);
+    new_task_queue = [] { return std::make_unique<AtOnce>().release(); };
+    set_payload_max_length(limits_.head.body_bytes);
+    if (::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0)
+        throw std::runtime_error("the web server cannot make its wake-up pipe");
+    reader_ = std::thread([this] { read_requests(); });
+    for (int i = 0; i < limits_.connections; ++i)
+        workers_.emplace_back([this] { work(); });
+}
+
+GuardedServer::~GuardedServer() {
+    close_connections();
+    reader_.join();
+    work_ready_.notify_all();
+    for (std::thread& t : workers_)
+        t.join();
+    for (const Vetted& v : vetted_)
+        ::close(v.sock);
+    ::close(wake_[0]);
+    ::close(wake_[1]);
 }
 
 std::string GuardedServer::bound() {
@@ -236,117 +176,149 @@ std::string GuardedServer::bound() {
 
 void GuardedServer::close_connections() {
     closing_ = true;
-    std::lock_guard lock(sockets_mutex_);
-    for (socket_t sock : sockets_)
-        ::shutdown(sock, SHUT_RDWR);
+    {
+        std::lock_guard lock(mutex_);
+        for (socket_t sock : serving_)
+            ::shutdown(sock, SHUT_RDWR);
+    }
+    work_ready_.notify_all();
+    wake_reader(); // it closes the connections still arriving
+}
+
+void GuardedServer::wake_reader() {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::write(wake_[1], &byte, 1);
 }
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {
     {
-        std::lock_guard lock(sockets_mutex_);
-        sockets_.insert(sock);
+        std::lock_guard lock(mutex_);
+        admitted_.push_back(sock);
     }
-    std::string why;
-    const int status = over_cap
-                           ? (why = "too many connections to this board at once; try again", 503)
-                           : vet(sock, why);
-    if (status == 0) {
-        ConnectionStream stream(sock, limits_.io_timeout);
-        bool closed = false;
-        process_request(stream, true, closed, [](httplib::Request&) {});
-    } else if (status > 0) {
-        refuse(sock, status, why);
-    }
-    {
-        std::lock_guard lock(sockets_mutex_);
-        sockets_.erase(sock);
-    }
-    close_gently(sock);
+    wake_reader();
     return true;
 }
 
-int GuardedServer::vet(socket_t sock, std::string& why) const {
-    const Clock::time_point deadline = Clock::now() + limits_.head_timeout;
-    std::vector<char> buffer(limits_.head_bytes + limits_.body_bytes + 4);
-    ssize_t seen = -1;
+// The requests still arriving, all in one poll: a slow client costs a poll entry and its
+// bytes so far, never a thread.
+void GuardedServer::read_requests() {
+    std::vector<pollfd> polled;
     while (!closing_) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left <= 0ms) {
-            why = "the request did not arrive within " +
-                  std::to_string(limits_.head_timeout.count()) + " ms";
-            return 408;
+        std::vector<socket_t> admitted;
+        {
+            std::lock_guard lock(mutex_);
+            admitted.swap(admitted_);
         }
-        // Short waits, so that a stop is seen soon.
-        if (!wait_for(sock, POLLIN, std::min<std::chrono::milliseconds>(left, 50ms))) continue;
-        const ssize_t n = ::recv(sock, buffer.data(), buffer.size(), MSG_PEEK | MSG_DONTWAIT);
-        if (n == 0) return -1;
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EINTR) continue;
-            return -1;
+        for (socket_t sock : admitted)
+            admit(Arriving{sock, Clock::now() + limits_.head_timeout, {}});
+
+        polled.assign(1, pollfd{wake_[0], POLLIN, 0});
+        Clock::time_point next = Clock::now() + 1s;
+        for (const Arriving& a : arriving_) {
+            polled.push_back(pollfd{a.sock, POLLIN, 0});
+            next = std::min(next, a.deadline);
         }
-        if (n == seen) { // nothing new since the last look: the client is still sending
-            std::this_thread::sleep_for(5ms);
-            continue;
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
+        if (::poll(polled.data(), polled.size(), static_cast<int>(std::max(wait, 0ms).count())) <
+                0 &&
+            errno != EINTR)
+            break;
+        char sink[64];
+        while (::read(wake_[0], sink, sizeof sink) > 0) {
         }
-        seen = n;
-        const std::string_view data(buffer.data(), static_cast<size_t>(n));
-        const size_t head_end = data.find("\r\n\r\n");
-        const std::string_view head = data.substr(0, head_end);
-        if (head.size() > limits_.head_bytes) {
-            why = "request head over " + std::to_string(limits_.head_bytes / 1024) + " KB";
-            return 431;
-        }
-        std::size_t lines = 0;
-        std::optional<std::string_view> host;
-        std::optional<std::string_view> length;
-        bool chunked = false;
-        for (size_t pos = 0; pos < head.size();) {
-            size_t end = head.find('\n', pos);
-            if (end == std::string_view::npos) end = head.size();
-            const std::string_view line = head.substr(pos, end - pos);
-            if (line.size() > limits_.header_line_bytes) {
-                why = "a header line over " + std::to_string(limits_.header_line_bytes / 1024) +
-                      " KB";
-                return 431;
+
+        const Clock::time_point now = Clock::now();
+        std::deque<Arriving> still;
+        for (size_t i = 0; i < arriving_.size(); ++i) {
+            Arriving& a = arriving_[i];
+            if (polled[i + 1].revents != 0 && !take_bytes(a)) continue;
+            if (now >= a.deadline) {
+                refuse(a.sock, 408,
+                       "the request did not arrive within " +
+                           std::to_string(limits_.head_timeout.count()) + " ms");
+                close_gently(a.sock);
+                continue;
             }
-            if (lines++ > 0) { // the request line has no name
-                const size_t colon = line.find(':');
-                const std::string_view name = line.substr(0, colon);
-                const std::string_view value =
-                    colon == std::string_view::npos ? "" : trimmed(line.substr(colon + 1));
-                if (same_name(name, "Host")) host = value;
-                if (same_name(name, "Content-Length")) length = value;
-                if (same_name(name, "Transfer-Encoding")) chunked = true;
-            }
-            pos = end + 1;
+            still.push_back(std::move(a));
         }
-        if (lines > limits_.header_lines + 1) {
-            why = "more than " + std::to_string(limits_.header_lines) + " header lines";
-            return 431;
-        }
-        if (head_end == std::string_view::npos) continue;
-        if (host && !host_allowed_(host_name(*host))) {
-            why = "this board answers to localhost and its own address, not to " +
-                  std::string(host_name(*host).substr(0, 64));
-            return 421;
-        }
-        if (chunked) {
-            why = "send the body with a Content-Length";
-            return 411;
-        }
-        size_t body = 0;
-        if (length) {
-            const bool digits = !length->empty() && length->size() <= 9 &&
-                                std::all_of(length->begin(), length->end(), ::isdigit);
-            body = digits ? std::stoul(std::string(*length)) : SIZE_MAX;
-            if (body > limits_.body_bytes) {
-                why = "request body over " + std::to_string(limits_.body_bytes / 1024) + " KB";
-                return 413;
-            }
-        }
-        if (data.size() >= head_end + 4 + body) return 0;
+        arriving_.swap(still);
     }
-    return -1;
+    for (const Arriving& a : arriving_)
+        ::close(a.sock);
+    arriving_.clear();
+    std::lock_guard lock(mutex_);
+    for (socket_t sock : admitted_)
+        ::close(sock);
+    admitted_.clear();
+}
+
+// A newcomer beyond the cap closes the oldest connection still arriving that carries no kept
+// token; with none, it is itself refused.
+void GuardedServer::admit(Arriving a) {
+    if (arriving_.size() >= static_cast<size_t>(limits_.arriving)) {
+        const auto oldest = std::find_if(arriving_.begin(), arriving_.end(),
+                                         [](const Arriving& x) { return !x.kept; });
+        if (oldest == arriving_.end()) {
+            refuse(a.sock, 503, too_many + "; try again");
+            close_gently(a.sock);
+            return;
+        }
+        refuse(oldest->sock, 503, too_many + "; this one was the slowest");
+        close_gently(oldest->sock);
+        arriving_.erase(oldest);
+    }
+    arriving_.push_back(std::move(a));
+}
+
+bool GuardedServer::take_bytes(Arriving& a) {
+    const size_t most = limits_.head.head_bytes + limits_.head.body_bytes + 4;
+    char buffer[16 * 1024];
+    const ssize_t n =
+        ::recv(a.sock, buffer, std::min(sizeof buffer, most - a.bytes.size()), MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) { // gone before it asked
+        ::close(a.sock);
+        return false;
+    }
+    if (n > 0) a.bytes.append(buffer, static_cast<size_t>(n));
+    const HeadVerdict verdict = vet_head(a.bytes, limits_.head, host_allowed_);
+    if (verdict.state == HeadVerdict::State::refused) {
+        refuse(a.sock, verdict.status, verdict.why);
+        close_gently(a.sock);
+        return false;
+    }
+    if (verdict.state == HeadVerdict::State::incomplete) {
+        a.kept = !verdict.token.empty() && token_kept_(verdict.token);
+        return true;
+    }
+    a.bytes.resize(verdict.request_bytes);
+    {
+        std::lock_guard lock(mutex_);
+        vetted_.push_back(Vetted{a.sock, std::move(a.bytes)});
+    }
+    work_ready_.notify_one();
+    return false;
+}
+
+void GuardedServer::work() {
+    for (;;) {
+        Vetted v;
+        {
+            std::unique_lock lock(mutex_);
+            work_ready_.wait(lock, [this] { return closing_ || !vetted_.empty(); });
+            if (closing_) return;
+            v = std::move(vetted_.front());
+            vetted_.pop_front();
+            serving_.insert(v.sock);
+        }
+        ConnectionStream stream(v.sock, std::move(v.request), limits_.io_timeout);
+        bool closed = false;
+        process_request(stream, true, closed, [](httplib::Request&) {});
+        {
+            std::lock_guard lock(mutex_);
+            serving_.erase(v.sock);
+        }
+        close_gently(v.sock);
+    }
 }
 
 } // namespace sim::web

@@ -1,33 +1,38 @@
-// The HTTP server under its limits: every connection is looked at before cpp-httplib reads it,
-// so slow or hostile clients cannot hold the workers that the driving page's requests need.
-// A connection beyond the cap is answered 503 at once; a request whose head (and body) is not
-// all there within the head timeout is answered 408; a head too long or with too many lines
-// 431; a Host that names another site 421 (a page elsewhere, its name rebound to this machine,
-// must not reach the board through the user's browser). Each connection carries one request.
+// The HTTP server under its limits: every connection's request is read by one thread of the
+// guard's own, with a poll over all of them, before cpp-httplib sees it, so slow or hostile
+// clients hold no worker: a worker takes a request only once it has all arrived. Beyond the
+// cap of requests arriving at once, a newcomer closes the oldest (never one that carries a
+// kept token, the driving page's); when every one carries it, the newcomer is refused 503.
+// A request not all there within the head timeout is answered 408; what
+// sim/web/request_head.h refuses gets its status (431, 421, 411, 400, 413). Each connection
+// carries one request.
 #pragma once
+
+#include "sim/web/request_head.h"
 
 #include <httplib.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace sim::web {
 
 struct ServerLimits {
-    int connections = 32;                         // at once, each with a worker of its own
+    int connections = 32;                         // requests served at once, a worker each
+    int arriving = 64;                            // connections whose request is still coming
     std::chrono::milliseconds head_timeout{2000}; // for the whole request to arrive
-    std::chrono::milliseconds io_timeout{2000};   // for each read and write after that
-    std::size_t head_bytes = 16 * 1024;           // request line and headers
-    std::size_t header_lines = 64;
-    std::size_t header_line_bytes = 8 * 1024;
-    std::size_t body_bytes = 64 * 1024;
+    std::chrono::milliseconds io_timeout{2000};   // for each write of the reply
+    HeadLimits head;
     // Connections the kernel holds until they are taken: a burst of clients beyond it waits
     // a second for its retry (the library listens with 5).
     int backlog = 128;
@@ -36,8 +41,13 @@ struct ServerLimits {
 class GuardedServer final : public httplib::Server {
   public:
     // host_allowed: whether a request's Host (its name or address, without the port) names
-    // this server; requests without a Host pass.
-    GuardedServer(ServerLimits limits, std::function<bool(std::string_view)> host_allowed);
+    // this server; requests without a Host pass. token_kept: whether a request's
+    // X-Driver-Token is one whose connection is never closed to make room.
+    GuardedServer(ServerLimits limits, std::function<bool(std::string_view)> host_allowed,
+                  std::function<bool(std::string_view)> token_kept);
+    ~GuardedServer() override;
+    GuardedServer(const GuardedServer&) = delete;
+    GuardedServer& operator=(const GuardedServer&) = delete;
 
     // Once bound: the listening socket's queue widened to the limits' backlog, and the address
     // it is bound to, as numbers ("127.0.0.1", "::1").
@@ -46,16 +56,44 @@ class GuardedServer final : public httplib::Server {
     void close_connections();
 
   private:
+    // A connection whose request is still arriving, and what of it has.
+    struct Arriving {
+        socket_t sock;
+        std::chrono::steady_clock::time_point deadline;
+        std::string bytes;
+        bool kept = false; // its head carries a kept token
+    };
+    // A request that has all arrived, for a worker.
+    struct Vetted {
+        socket_t sock;
+        std::string request;
+    };
+
+    // On the listener's thread: the connection goes to the reader; it never waits.
     bool process_and_close_socket(socket_t sock) override;
-    // 0 when the request is all there and within the limits; otherwise the status to answer
-    // with and the reason in why (status -1: the client went away, nothing to answer).
-    int vet(socket_t sock, std::string& why) const;
+    void read_requests();
+    // Reads what has come; false when the connection is done with (refused, gone, or vetted
+    // and handed to a worker).
+    bool take_bytes(Arriving& a);
+    void admit(Arriving a);
+    void work();
+    void wake_reader();
 
     ServerLimits limits_;
     std::function<bool(std::string_view)> host_allowed_;
+    std::function<bool(std::string_view)> token_kept_;
     std::atomic<bool> closing_{false};
-    std::mutex sockets_mutex_;
-    std::set<socket_t> sockets_;
+    int wake_[2] = {-1, -1}; // a pipe: the reader's poll ends when a byte is written
+
+    std::mutex mutex_;
+    std::vector<socket_t> admitted_; // accepted, not yet taken by the reader
+    std::deque<Vetted> vetted_;      // waiting for a worker
+    std::set<socket_t> serving_;     // held by workers
+    std::condition_variable work_ready_;
+
+    std::deque<Arriving> arriving_; // the reader's alone; oldest first
+    std::thread reader_;
+    std::vector<std::thread> workers_;
 };
 
 } // namespace sim::web

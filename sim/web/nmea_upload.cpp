@@ -1,5 +1,6 @@
-// NMEA uploads line by line: a real receiver's log holds the odd binary burst, an over-long
-// line where two sentences ran together, a blank; the sentences around them still play.
+// NMEA uploads counted line by line: a real receiver's log holds the odd binary burst, lines
+// longer than a sentence (a receiver's own messages, two sentences run together), blanks; all
+// of it goes to the board, which copes with it as it would on its cable.
 #include "sim/web/nmea_upload.h"
 
 #include <algorithm>
@@ -19,24 +20,10 @@ std::string counted(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// ", 3 lines skipped: 2 longer than 82 characters, 1 not a sentence"; "" when none was.
-std::string skipped(const NmeaUpload& upload) {
-    if (upload.too_long + upload.not_sentence == 0) return "";
-    std::string text =
-        ", " + counted(upload.too_long + upload.not_sentence, "line", "lines") + " skipped: ";
-    if (upload.too_long)
-        text += std::to_string(upload.too_long) + " longer than " +
-                std::to_string(kMaxSentenceWithLineEnd) + " characters";
-    if (upload.too_long && upload.not_sentence) text += ", ";
-    if (upload.not_sentence)
-        text += counted(upload.not_sentence, "not a sentence", "not sentences");
-    return text;
-}
-
 } // namespace
 
-std::variant<NmeaUpload, UploadError> check_nmea_upload(std::string_view text) {
-    if (text.size() > kMaxUploadBytes) return UploadError{"more than 64 KB"};
+std::variant<NmeaUpload, UploadError> check_nmea_upload(std::string_view text, bool whole) {
+    if (text.size() > kMaxUploadBytes) return UploadError{"more than 64 KB in one send"};
     NmeaUpload upload;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -46,22 +33,30 @@ std::variant<NmeaUpload, UploadError> check_nmea_upload(std::string_view text) {
         // CR LF is one line end, not two.
         pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         if (line.find_first_not_of(' ') == std::string_view::npos) continue;
+        ++upload.lines;
         if (!printable(line) || (line.front() != '$' && line.front() != '!')) {
             ++upload.not_sentence;
-        } else if (line.size() + 2 > kMaxSentenceWithLineEnd) {
-            ++upload.too_long;
-        } else {
-            upload.bytes.append(line);
-            upload.bytes.append("\r\n");
-            ++upload.sentences;
+            continue;
         }
+        ++upload.sentences;
+        if (line.size() + 2 > kMaxSentenceWithLineEnd) ++upload.too_long;
     }
-    if (upload.sentences == 0) return UploadError{"no sentence" + skipped(upload)};
+    if (whole && upload.sentences == 0)
+        return UploadError{"no sentence" +
+                           (upload.lines ? " in " + counted(upload.lines, "line", "lines") : "")};
+    upload.bytes = text;
     return upload;
 }
 
 std::string upload_reply(const NmeaUpload& upload) {
-    return counted(upload.sentences, "sentence", "sentences") + " queued" + skipped(upload);
+    std::string text = counted(upload.lines, "line", "lines") +
+                       " queued: " + counted(upload.sentences, "sentence", "sentences");
+    if (upload.too_long)
+        text += ", " + std::to_string(upload.too_long) + " longer than " +
+                std::to_string(kMaxSentenceWithLineEnd) + " characters";
+    if (upload.not_sentence)
+        text += ", " + counted(upload.not_sentence, "not a sentence", "not sentences");
+    return text;
 }
 
 } // namespace sim::web

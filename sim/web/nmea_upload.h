@@ -1,5 +1,7 @@
-// Takes NMEA text pasted into the page or uploaded from a log file, line by line, before any of
-// it reaches USART0: sentences are kept, lines that are not sentences are skipped and counted.
+// Takes NMEA text pasted into the page or a part of a log file sent from it, before any of it
+// reaches USART0: the bytes go to the board as they are, as --nmea sends a file (the
+// firmware's own line limits decide what a long line or a binary burst means); the lines are
+// counted for the reply.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +11,10 @@
 
 namespace sim::web {
 
+// One send: a paste, or one part of a log the page streams.
 inline constexpr std::size_t kMaxUploadBytes = 64 * 1024;
+// A log the page streams in parts; a longer one plays with --nmea.
+inline constexpr std::size_t kMaxLogBytes = 8 * 1024 * 1024;
 // An NMEA 0183 sentence is at most 82 characters including its CR LF.
 inline constexpr std::size_t kMaxSentenceWithLineEnd = 82;
 
@@ -18,19 +23,18 @@ struct UploadError {
 };
 
 struct NmeaUpload {
-    std::string bytes; // what a receiver would send: each sentence followed by CR LF
-    std::size_t sentences = 0;
-    std::size_t too_long = 0;     // lines longer than a sentence can be
+    std::string bytes;            // as sent
+    std::size_t lines = 0;        // that are not blank
+    std::size_t sentences = 0;    // printable ASCII from a '$' or '!'
+    std::size_t too_long = 0;     // of the sentences, longer than a sentence can be
     std::size_t not_sentence = 0; // lines with bytes that are not printable ASCII or no '$'/'!'
 };
 
-// Lines end with CR, LF or CR LF; a sentence is printable ASCII starting with '$' or '!', at
-// most kMaxSentenceWithLineEnd characters with its line end. Blank lines are dropped, other
-// lines skipped and counted. An error when the text is over kMaxUploadBytes or holds no
-// sentence.
-std::variant<NmeaUpload, UploadError> check_nmea_upload(std::string_view text);
+// Lines end with CR, LF or CR LF. An error when the text is over kMaxUploadBytes, or when it
+// is a whole send (not a later part of a log) and holds no sentence.
+std::variant<NmeaUpload, UploadError> check_nmea_upload(std::string_view text, bool whole);
 
-// "412 sentences queued, 3 lines skipped: 2 longer than 82 characters, 1 not a sentence".
+// "5 lines queued: 3 sentences, 1 longer than 82 characters, 1 not a sentence".
 std::string upload_reply(const NmeaUpload& upload);
 
 } // namespace sim::web

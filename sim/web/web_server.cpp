@@ -11,11 +11,14 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -44,6 +47,27 @@ std::string queue_full(std::size_t waiting) {
     return "USART0 still has " + std::to_string(waiting) + " bytes queued (" +
            std::to_string(waiting / WebServer::kNmeaBytesPerSecond) +
            " s of line time at 9600 baud); send again when fewer are";
+}
+
+// A header that counts bytes, plain decimal digits; `absent` when it is not there, nothing when
+// it is not a count.
+std::optional<std::size_t> header_count(const httplib::Request& req, const char* name,
+                                        std::size_t absent) {
+    if (!req.has_header(name)) return absent;
+    const std::string text = req.get_header_value(name);
+    std::size_t n = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return {};
+    return n;
+}
+
+// A log too long to stream through the page: the command line plays it.
+std::string too_long_a_log(std::size_t bytes) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%.1f MB", static_cast<double>(bytes) / (1024 * 1024));
+    return std::string("this log is ") + size + "; the page plays logs up to " +
+           std::to_string(kMaxLogBytes / (1024 * 1024)) +
+           " MB: play it with --nmea FILE on the command line";
 }
 
 // What one page's stream has already sent.
@@ -83,7 +107,8 @@ struct WebServer::Impl {
     DriverLease lease;
     std::string bound; // set before the listener starts, read by its threads
     GuardedServer http{WebServer::limits(),
-                       [this](std::string_view host) { return names_this_server(host, bound); }};
+                       [this](std::string_view host) { return names_this_server(host, bound); },
+                       [this](std::string_view token) { return lease.drives(std::string(token)); }};
     std::thread listener;
     std::atomic<bool> stopping{false};
     std::atomic<int> watchers{0};
@@ -136,13 +161,20 @@ void WebServer::Impl::routes() {
     });
     http.Post("/api/nmea", [this](const httplib::Request& req, httplib::Response& res) {
         as_driver(req, res, [&] {
-            auto checked = check_nmea_upload(req.body);
+            // A log the page streams comes in parts, each saying where it begins and how long
+            // the whole log is; a paste is a whole of its own.
+            const auto offset = header_count(req, "X-Nmea-Offset", 0);
+            const auto total = header_count(req, "X-Nmea-Total", req.body.size());
+            if (!offset || !total)
+                return reply(res, 400, "X-Nmea-Offset and X-Nmea-Total are counts of bytes");
+            if (*total > kMaxLogBytes) return reply(res, 413, too_long_a_log(*total));
+            auto checked = check_nmea_upload(req.body, *offset == 0);
             if (auto* error = std::get_if<UploadError>(&checked))
                 return reply(res, 400, error->reason);
             NmeaUpload& upload = std::get<NmeaUpload>(checked);
             const std::string text = upload_reply(upload);
-            if (const auto waiting =
-                    session.submit_nmea(std::move(upload.bytes), kMaxQueuedNmeaBytes))
+            if (const auto waiting = session.submit_nmea(
+                    SendNmea{std::move(upload.bytes), *offset > 0}, kMaxQueuedNmeaBytes))
                 return reply(res, 429, queue_full(*waiting));
             reply(res, 200, text);
         });
@@ -260,7 +292,12 @@ std::string WebServer::Impl::stream_step(StreamState& state) {
     return out.empty() ? ": still here\n\n" : out;
 }
 
-WebServer::WebServer(WebSession& session) : impl_(std::make_unique<Impl>(session)) {
+WebServer::WebServer(WebSession& session) {
+    // glibc gives each thread that allocates an arena of its own, up to eight per core, and
+    // keeps what they grew: the workers' short requests would hold hundreds of MB. Two arenas
+    // (the run loop's and the server's) are plenty for a pool that mostly waits.
+    ::mallopt(M_ARENA_MAX, 2);
+    impl_ = std::make_unique<Impl>(session);
     impl_->routes();
 }
 
@@ -288,7 +325,7 @@ std::string WebServer::bound_address() const {
 
 ServerLimits WebServer::limits() {
     ServerLimits l;
-    l.body_bytes = kMaxUploadBytes;
+    l.head.body_bytes = kMaxUploadBytes;
     return l;
 }
 

@@ -67,6 +67,10 @@ std::vector<Command> WebSession::take_commands(Clock::duration timeout) {
     std::unique_lock lock(mutex_);
     if (commands_.empty() && timeout > Clock::duration::zero())
         commands_ready_.wait_for(lock, timeout, [this] { return !commands_.empty(); });
+    // What the run loop takes waits with it until it says otherwise.
+    for (const Command& c : commands_)
+        if (const auto* send = std::get_if<SendNmea>(&c)) nmea_waiting_ += send->bytes.size();
+    nmea_untaken_ = 0;
     return std::exchange(commands_, {});
 }
 
@@ -135,20 +139,21 @@ void WebSession::submit(Command command) {
     commands_ready_.notify_all();
 }
 
-std::optional<std::size_t> WebSession::submit_nmea(std::string bytes, std::size_t limit) {
+std::optional<std::size_t> WebSession::submit_nmea(SendNmea send, std::size_t limit) {
     {
         std::lock_guard lock(mutex_);
-        if (nmea_waiting_ + bytes.size() > limit) return nmea_waiting_;
-        nmea_waiting_ += bytes.size();
-        commands_.push_back(SendNmea{std::move(bytes)});
+        const std::size_t waiting = nmea_untaken_ + nmea_waiting_;
+        if (waiting + send.bytes.size() > limit) return waiting;
+        nmea_untaken_ += send.bytes.size();
+        commands_.push_back(std::move(send));
     }
     commands_ready_.notify_all();
     return std::nullopt;
 }
 
-void WebSession::nmea_sent(std::size_t bytes) {
+void WebSession::nmea_waiting(std::size_t bytes) {
     std::lock_guard lock(mutex_);
-    nmea_waiting_ -= std::min(bytes, nmea_waiting_);
+    nmea_waiting_ = bytes;
 }
 
 void WebSession::wake_readers() {

@@ -33,12 +33,18 @@ struct RunStatus {
     double target_speed = 0; // what pacing holds it to; 0 = as fast as it can
     std::string pace;        // one of the names given to set_choices()
     bool paused = false;
+    // Why a page may stay white: sentences read from talkers the image does not show, as the
+    // CLI's summary says it; empty when there is nothing to say.
+    std::string unseen;
     friend bool operator==(const RunStatus&, const RunStatus&) = default;
 };
 
 // Requests from the driving page, applied by the run loop between slices.
 struct SendNmea {
-    std::string bytes; // whole sentences, CR LF after each
+    std::string bytes; // as the page sent them
+    // A later part of the log whose first part came before; otherwise it plays in place of
+    // whatever USART0 was fed.
+    bool continues = false;
 };
 struct PlaySample {
     std::string name;
@@ -97,8 +103,8 @@ class WebSession {
     // Requests since the last call, oldest first; waits up to `timeout` for one when there is
     // none (a paused run loop sleeps here instead of spinning).
     std::vector<Command> take_commands(Clock::duration timeout = Clock::duration::zero());
-    // Bytes of SendNmea that have gone from the run loop's queue onto the line.
-    void nmea_sent(std::size_t bytes);
+    // Bytes of SendNmea the run loop holds that are not yet on the line.
+    void nmea_waiting(std::size_t bytes);
 
     // --- server side ---
 
@@ -115,9 +121,10 @@ class WebSession {
     std::vector<std::string> samples() const;
     std::vector<std::string> paces() const;
     void submit(Command command);
-    // Queues sentences for USART0 unless the bytes already waiting and these would pass
-    // limit; then nothing is queued and the bytes waiting are returned.
-    std::optional<std::size_t> submit_nmea(std::string bytes, std::size_t limit);
+    // Queues a SendNmea unless the bytes already waiting (in commands not yet taken and in the
+    // run loop) and these would pass limit; then nothing is queued and the bytes waiting are
+    // returned.
+    std::optional<std::size_t> submit_nmea(SendNmea send, std::size_t limit);
     // Wakes every waiting reader, for a server that is shutting down.
     void wake_readers();
 
@@ -146,7 +153,8 @@ class WebSession {
     std::vector<std::string> samples_;
     std::vector<std::string> paces_;
     std::vector<Command> commands_;
-    std::size_t nmea_waiting_ = 0; // submitted, not yet on the line
+    std::size_t nmea_untaken_ = 0; // in commands_
+    std::size_t nmea_waiting_ = 0; // taken by the run loop, not yet on the line
 };
 
 } // namespace sim::web

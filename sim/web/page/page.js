@@ -1,6 +1,7 @@
 // The page's live side: draws frames from the server's event stream onto the canvas and sends
 // the driver's requests. Frames arrive as runs of changed rows, RGB565 little-endian, base64;
-// the screen's size comes with the stream's first event.
+// the screen's size comes with the stream's first event. A paste or a log file goes to the
+// board as it is, in parts, each when USART0's queue has room for it.
 'use strict';
 (() => {
   const $ = (id) => document.getElementById(id);
@@ -12,9 +13,11 @@
   // What tests and measurements read: the frame version on the canvas and, per drawn frame,
   // the server's hand-over and send times (server clock, us), the page's draw time (ms) and
   // from them the latency from hand-over to canvas (ms), through the clock offset measured at
-  // connection (server clock minus page clock, ms, within half a round trip).
+  // connection (server clock minus page clock, ms, within half a round trip); and how often a
+  // send waited for USART0's queue.
   const view = window.gpsView = { token: '', drives: false, drawnVersion: 0, statusFrameVersion: 0,
-                                  paused: false, pace: '', targetSpeed: NaN, clockOffsetMs: NaN, draws: [] };
+                                  paused: false, pace: '', targetSpeed: NaN, clockOffsetMs: NaN, draws: [],
+                                  sendWaits: 0 };
 
   async function measureClockOffset() {
     const before = performance.now();
@@ -101,6 +104,8 @@
       $('cycles').textContent = m.cycles.toLocaleString('en');
       // Follow the run's pace only when it changes, not while someone picks a new one.
       if (m.pace !== view.pace) $('pace').value = view.pace = m.pace;
+      $('unseen').textContent = m.unseen ? `The screen stays white for these: ${m.unseen}.` : '';
+      $('unseen').hidden = !m.unseen;
       if (m.targetSpeed !== view.targetSpeed) $('speed-choice').value = view.targetSpeed = m.targetSpeed;
     });
     events.addEventListener('text', (e) => {
@@ -124,12 +129,52 @@
   $('pace').addEventListener('change', (e) => post('/api/pace', e.target.value).then(report));
   $('speed-choice').addEventListener('change', (e) => post('/api/speed', e.target.value).then(report));
   $('play-sample').addEventListener('click', () => post('/api/sample', $('sample').value).then(report));
-  $('send-nmea').addEventListener('click', () => post('/api/nmea', $('nmea').value).then(report));
-  // A log file goes as its bytes: the server takes it line by line, as a paste.
+
+  // A log goes in parts of at most PART bytes, each cut after its last line end, so that the
+  // server never holds more than its queue; a part refused for a full queue (429) is sent
+  // again a moment later. Each part says where it begins and how long the whole log is: the
+  // server refuses a log longer than it takes, naming the command line's way instead. A new
+  // send ends the one under way.
+  const PART = 32 * 1024;
+  const kb = (n) => n < 1024 * 1024 ? `${(n / 1024).toFixed(0)} KB` : `${(n / 1048576).toFixed(1)} MB`;
+  let sending = 0;
+  async function sendLog(blob) {
+    const mine = ++sending;
+    const total = blob.size;
+    let offset = 0, parts = 0, reply = '';
+    do {
+      let bytes = new Uint8Array(await blob.slice(offset, offset + PART).arrayBuffer());
+      if (offset + bytes.length < total) {
+        const end = bytes.lastIndexOf(10);
+        if (end >= 0) bytes = bytes.subarray(0, end + 1);
+      }
+      const res = await fetch('/api/nmea', { method: 'POST', body: bytes, headers: {
+        'X-Driver-Token': view.token, 'X-Nmea-Offset': String(offset), 'X-Nmea-Total': String(total) } });
+      const text = (await res.text()).trim();
+      if (mine !== sending) return;
+      if (res.status === 429) {
+        ++view.sendWaits;
+        report({ text: `${kb(offset)} of ${kb(total)} sent; waiting for USART0's line` });
+        await new Promise((r) => setTimeout(r, 200));
+        continue;
+      }
+      if (!res.ok) return report({ text });
+      offset += bytes.length;
+      ++parts;
+      reply = text;
+      if (offset < total) report({ text: `${kb(offset)} of ${kb(total)} sent` });
+    } while (offset < total && mine === sending);
+    report({ text: parts === 1 ? reply : `${kb(total)} sent in ${parts} parts` });
+  }
+  // A paste's lines end as a receiver ends them, the last one too.
+  $('send-nmea').addEventListener('click', () => {
+    const text = $('nmea').value.replace(/\r?\n/g, '\r\n');
+    sendLog(new Blob([text && !text.endsWith('\n') ? text + '\r\n' : text]));
+  });
   $('nmea-file').addEventListener('change', (e) => {
     const file = e.target.files[0];
     if (!file) return;
-    post('/api/nmea', file).then(report);
+    sendLog(file);
     e.target.value = '';
   });
   $('save-png').addEventListener('click', () => {

@@ -1,7 +1,9 @@
 // Fuzz entry point: the fuzzer's bytes are the serial input of whole passes of the host build
 // (token batch, classification, splitting, decoding, status page) drawn into a console that
 // records cells. Every glyph on the page must come from the input or from the page's own text,
-// and no row the page gives no line may ever be drawn.
+// and no row the page gives no line may ever be drawn. Built with the status rows, they are
+// lines too, and their words the page's own text.
+#include "app/build_options.h"
 #include "app/page_pass.h"
 #include "app/sentence_batch.h"
 #include "tests/unit/app/app_state.h"
@@ -19,15 +21,30 @@ namespace {
 // The rows that carry no line: above the raw sentence, between it and the mode, between the
 // heights and the speeds, and below the last course.
 bool has_a_line(int row) {
+    if (GPS_PAGE_STATUS && (row == 0 || row == 1 || row == 5 || row == 14)) return true;
     return row != 0 && row != 1 && row != 2 && row != 5 && row != 14 && row != 19;
 }
 
 // Everything the formats write besides the fields they copy: their labels, and what numbers
 // are printed with.
 constexpr std::string_view page_text[] = {
-    "Latitude Degree : ",  "Latitude Minute : ", "Longitude Degree : ", "Longitude Minute : ",
-    "Height above Sea : ", "Geoidal Height : ",  "Speed(km/h) : ",      "Speed(knots) : ",
-    "True Course : ",      "Magnetic Course : ", "0123456789.-: ",
+    "Latitude Degree : ",
+    "Latitude Minute : ",
+    "Longitude Degree : ",
+    "Longitude Minute : ",
+    "Height above Sea : ",
+    "Geoidal Height : ",
+    "Speed(km/h) : ",
+    "Speed(knots) : ",
+    "True Course : ",
+    "Magnetic Course : ",
+    "0123456789.-: ",
+#if GPS_PAGE_STATUS
+    "Fix : none GPS DGPS PPS RTK float RTK estimated manual simulated Sats : ",
+    "HDOP : 9999.9+ ideal excellent good moderate fair poor",
+    "Date : ",
+    "NO FIX",
+#endif
 };
 
 [[noreturn]] void fail(const char* what, int row, int column) {

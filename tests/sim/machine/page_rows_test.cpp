@@ -1,5 +1,6 @@
 // The page record's reading of a screen: the time row as drawn, the mode and the position
-// values after their labels, "-" for what shows nothing, and the line a page makes.
+// values after their labels, "-" for what shows nothing, the status rows where they show, and
+// the line a page makes.
 #include "sim/machine/page_record.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,26 @@ INSTANTIATE_TEST_SUITE_P(
                   "Longitude Degree : E   51", "Longitude Minute : 23.5450"},
                  "23:59:36 A N 35 41.2?10 E 51 23.5450"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The rows an image with the status rows adds (0, 1, 5, 14), after the position: each whole,
+// blanks in runs made one, "-" for one that shows nothing; nothing at all while all are blank.
+TEST(PageRows, EndInTheStatusRowsWhereTheyShow) {
+    const std::vector<std::string> fix = {"A",
+                                          "23:59:36",
+                                          "Latitude Degree : N  35",
+                                          "Latitude Minute : 41.2110",
+                                          "Longitude Degree : E   51",
+                                          "Longitude Minute : 23.5450"};
+    std::vector<std::string> text = screen(fix);
+    text[0] = "Fix : GPS    Sats : 09        ";
+    text[1] = "HDOP : 0.9 ideal              ";
+    text[5] = "Date : 2026-12-23             ";
+    EXPECT_EQ(sim::page_rows(text), "23:59:36 A N 35 41.2110 E 51 23.5450 | Fix : GPS Sats : 09 | "
+                                    "HDOP : 0.9 ideal | Date : 2026-12-23 | -");
+    text = screen(fix);
+    text[14] = "NO FIX                        ";
+    EXPECT_EQ(sim::page_rows(text), "23:59:36 A N 35 41.2110 E 51 23.5450 | - | - | - | NO FIX");
+}
 
 TEST(PageLineText, IsStampedAndNumbered) {
     EXPECT_EQ(sim::to_text(sim::PageDrawn{17, 3.2663321, "23:59:36 A N 35 41.2110 E 51 23.5450"}),

@@ -124,6 +124,67 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, -1}}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// A log that arrives in parts, each while the last character of the one before is still on
+// the line, plays exactly as it would have whole.
+TEST_P(ReceiverPace, PlaysTheSameInParts) {
+    const EpochCase& c = GetParam();
+    const std::vector<uint8_t> bytes = bytes_of(c.lines);
+    std::vector<Arrival> whole;
+    {
+        NmeaFeed feed(board.context(), board.usart0(), board.pioa(), PA_RXD0, bytes, Pace::receiver,
+                      false);
+        const Cycles first_poll = now();
+        whole = receive(bytes.size());
+        for (Arrival& a : whole)
+            a.at -= first_poll;
+    }
+    const std::vector<uint8_t> first = bytes_of({c.lines.front()});
+    NmeaFeed feed(board.context(), board.usart0(), board.pioa(), PA_RXD0, first, Pace::receiver,
+                  false);
+    const Cycles first_poll = now();
+    std::vector<Arrival> parts = receive(first.size());
+    for (size_t line = 1; line < c.lines.size(); ++line) {
+        feed.append(bytes_of({c.lines[line]}));
+        const std::vector<Arrival> more = receive(c.lines[line].size());
+        parts.insert(parts.end(), more.begin(), more.end());
+    }
+    ASSERT_EQ(parts.size(), whole.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i].byte, whole[i].byte) << "character " << i;
+        // The second feed starts later on the board's clock: its cycles round once more.
+        EXPECT_NEAR(double(parts[i].at - first_poll), double(whole[i].at), 1) << "character " << i;
+    }
+    while (auto next = board.scheduler().next_due())
+        board.scheduler().advance_to(*next);
+    EXPECT_EQ(feed.unsent(), 0u);
+    EXPECT_TRUE(feed.exhausted());
+}
+
+// A part that comes after the sender has run dry: its epoch starts when its time says, or at
+// once when it goes on with the epoch under way.
+TEST_F(Feed, AfterRunningDryAPartStartsWhenDue) {
+    const std::string a = "$GPGGA,120000,1\r\n", b = "$GPGGA,120003,2\r\n";
+    NmeaFeed feed(board.context(), board.usart0(), board.pioa(), PA_RXD0, bytes_of({a}),
+                  Pace::receiver, false);
+    const Cycles first_poll = now();
+    ASSERT_EQ(receive(a.size()).size(), a.size());
+    board.scheduler().advance_to(now() + board.clock().cycles_after_seconds(1.0));
+    feed.append(bytes_of({b}));
+    EXPECT_EQ(feed.unsent(), b.size());
+    const std::vector<Arrival> got = receive(b.size());
+    ASSERT_EQ(got.size(), b.size());
+    EXPECT_NEAR(board.clock().seconds_at(got[0].at - rxrdy_after_start) -
+                    board.clock().seconds_at(first_poll),
+                3.0, 1e-7);
+
+    board.scheduler().advance_to(now() + board.clock().cycles_after_seconds(0.5));
+    const Cycles appended = now();
+    feed.append(bytes_of({"$GPVTG,3\r\n"}));
+    const std::vector<Arrival> rest = receive(10);
+    ASSERT_EQ(rest.size(), 10u);
+    EXPECT_EQ(rest[0].at - appended, rxrdy_after_start) << "at once";
+}
+
 TEST_F(Feed, ReceiverPaceRepeatsOneSecondAfterTheLastEpoch) {
     std::vector<std::string> lines = {"$GPGGA,120000,1\r\n", "$GPGGA,120002,2\r\n"};
     std::vector<uint8_t> bytes = bytes_of(lines);

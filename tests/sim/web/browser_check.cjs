@@ -20,7 +20,7 @@ const NOT_A_SENTENCE = 'GPS log started';
 // Waits for the reply to a send and reports it, then waits until the run's log shows every
 // sentence as USART0 received it.
 async function reportSend(page) {
-  await page.waitForFunction(() => /queued|line|sentence/.test(
+  await page.waitForFunction(() => /queued|sent in|sentence|MB/.test(
       document.getElementById('send-result').textContent));
   out('reply', JSON.stringify(await page.$eval('#send-result', (e) => e.textContent)));
   await page.waitForFunction((s) => s.every((x) => document.getElementById('log').textContent
@@ -158,6 +158,63 @@ const scenarios = {
     await input.uploadFile(file);
     await reportSend(page);
     fs.rmSync(dir, { recursive: true });
+  },
+
+  // A 1 MB log of an RTK receiver (100-character lines) with one line of 3,000 characters,
+  // chosen as a file while the run is paused: it goes in parts as USART0's queue takes them. Reports the reply, how
+  // often a part waited, whether the page kept to the window's width once the long line was
+  // in the log, and the file (kept for the test to compare with what the run received).
+  async 'long-log'(browser) {
+    const page = await open(browser);
+    await page.setViewport({ width: 1280, height: 900 });
+    await waitDriving(page);
+    const file = path.join(fs.mkdtempSync(path.join(downloads, 'gps-long-')), 'rtk.nmea');
+    const lines = [];
+    for (let i = 0, size = 0; size < 1024 * 1024; ++i) {
+      const line = `$GNGGA,${String(120000 + i % 60).padStart(6, '0')}.00,` +
+                   `${String(i).padStart(8, '0')},`.repeat(10).slice(0, 84) + '\r\n';
+      lines.push(i === 500 ? '$GPTXT,' + 'x'.repeat(3000) + '\r\n' : line);
+      size += lines[lines.length - 1].length;
+    }
+    fs.writeFileSync(file, lines.join(''));
+    // Paused, the run's line holds what it has: the page must wait for room, then go on.
+    await press(page, 'pause');
+    await page.waitForFunction(() => window.gpsView.paused);
+    await (await page.$('#nmea-file')).uploadFile(file);
+    await page.waitForFunction(() => window.gpsView.sendWaits > 0);
+    await press(page, 'resume');
+    await page.waitForFunction(() => /sent in/.test(document.getElementById('send-result').textContent),
+                               { timeout: 60000 });
+    out('reply', JSON.stringify(await page.$eval('#send-result', (e) => e.textContent)));
+    out('waited', await page.evaluate(() => window.gpsView.sendWaits > 0 ? 'yes' : 'no'));
+    await page.waitForFunction(() => document.getElementById('log').textContent.includes('xxxxxxxx'));
+    out('page-width', await page.evaluate(() =>
+      document.documentElement.scrollWidth <= window.innerWidth ? 'within the window' : 'wider'));
+    out('file', file);
+  },
+
+  // A log over 8 MB: refused whole, with the command line's way to play it.
+  async 'too-long-log'(browser) {
+    const page = await open(browser);
+    await waitDriving(page);
+    const file = path.join(fs.mkdtempSync(path.join(downloads, 'gps-huge-')), 'huge.nmea');
+    fs.writeFileSync(file, Buffer.alloc(8 * 1024 * 1024 + 1, '$GPGGA,1*00\r\n'));
+    await (await page.$('#nmea-file')).uploadFile(file);
+    await page.waitForFunction(() => /--nmea/.test(document.getElementById('send-result').textContent));
+    out('reply', JSON.stringify(await page.$eval('#send-result', (e) => e.textContent)));
+    fs.rmSync(path.dirname(file), { recursive: true });
+  },
+
+  // Sentences of a talker the image leaves out: the page says why its screen stays white.
+  async unseen(browser) {
+    const page = await open(browser);
+    await waitDriving(page);
+    out('before', await page.$eval('#unseen', (e) => e.hidden ? 'hidden' : e.textContent));
+    await tabTo(page, 'nmea');
+    await page.keyboard.type('$GNRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*74');
+    await press(page, 'send-nmea');
+    await page.waitForFunction(() => !document.getElementById('unseen').hidden);
+    out('after', JSON.stringify(await page.$eval('#unseen', (e) => e.textContent)));
   },
 
   // Two pages: the first drives, the second watches with its controls disabled and says why;

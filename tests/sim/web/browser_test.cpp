@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -86,27 +89,74 @@ TEST(Browser, EveryControlWorksFromTheKeyboard) {
     EXPECT_TRUE(std::holds_alternative<Resume>(commands[4]));
 }
 
-// Pasted or chosen as a file, a log's sentences arrive at the run and the lines around them
-// that are not sentences are skipped and counted.
+// Pasted or chosen as a file, a log goes to the run as it is (a paste's lines ended with
+// CR LF, as a receiver ends them), its lines counted in the reply.
 class LogSent : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(LogSent, SentencesArriveRestCounted) {
+TEST_P(LogSent, GoesAsItIsLinesCounted) {
     ServedBoard served;
     const Report report = run_browser(GetParam(), served);
     EXPECT_EQ(value(report, "reply"),
-              "\"3 sentences queued, 2 lines skipped: 1 longer than 82 characters, 1 not a "
-              "sentence\"");
+              "\"5 lines queued: 4 sentences, 1 longer than 82 characters, 1 not a sentence\"");
     EXPECT_EQ(value(report, "log-shows-all"), "yes");
     const auto commands = served.board.commands();
     ASSERT_EQ(commands.size(), 1u);
+    const std::string gga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n",
+                      vtg = "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48",
+                      rmc = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A";
+    const std::string paste = "GPS log started\r\n" + gga + vtg + "\r\n" + rmc + "\r\n" + vtg +
+                              vtg + "\r\n",
+                      upload = gga + "\xB5\x62\x01\x07\r\n" + vtg + "\r\n" + rmc + "\r\n" + vtg +
+                               vtg + "\r\n";
     EXPECT_EQ(std::get<SendNmea>(commands[0]).bytes,
-              "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
-              "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48\r\n"
-              "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n");
+              std::string(GetParam()) == "paste" ? paste : upload);
+    EXPECT_FALSE(std::get<SendNmea>(commands[0]).continues);
 }
 
 INSTANTIATE_TEST_SUITE_P(Browser, LogSent, ::testing::Values("paste", "upload"),
                          [](const auto& info) { return std::string(info.param); });
+
+// A 1 MB log streams in parts, waiting while USART0's queue is full, and arrives whole and
+// unchanged; its longest line wraps in the log instead of widening the page.
+TEST(Browser, ALongLogStreamsWholeWithBackPressure) {
+    ServedBoard served;
+    const Report report = run_browser("long-log", served);
+    EXPECT_EQ(value(report, "waited"), "yes");
+    EXPECT_EQ(value(report, "page-width"), "within the window");
+    const std::string file = value(report, "file");
+    std::ifstream in(file, std::ios::binary);
+    const std::string log{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GT(log.size(), 1024u * 1024);
+    std::string received;
+    std::size_t parts = 0;
+    for (const Command& c : served.board.commands()) {
+        if (const auto* send = std::get_if<SendNmea>(&c)) {
+            EXPECT_EQ(send->continues, parts++ > 0);
+            received += send->bytes;
+        }
+    }
+    EXPECT_GT(parts, 1u);
+    EXPECT_TRUE(received == log) << received.size() << " bytes received of " << log.size();
+    EXPECT_EQ(value(report, "reply"), "\"1.0 MB sent in " + std::to_string(parts) + " parts\"");
+    std::filesystem::remove_all(std::filesystem::path(file).parent_path());
+}
+
+TEST(Browser, ALogOver8MBIsRefusedNamingTheCommandLine) {
+    ServedBoard served;
+    const Report report = run_browser("too-long-log", served);
+    EXPECT_EQ(value(report, "reply"),
+              "\"this log is 8.0 MB; the page plays logs up to 8 MB: play it "
+              "with --nmea FILE on the command line\"");
+    EXPECT_TRUE(served.board.commands().empty());
+}
+
+TEST(Browser, SaysWhyTheScreenStaysWhite) {
+    ServedBoard served;
+    const Report report = run_browser("unseen", served);
+    EXPECT_EQ(value(report, "before"), "hidden");
+    EXPECT_EQ(value(report, "after"), "\"The screen stays white for these: $GNRMC read and not "
+                                      "shown: this image shows talkers=GP.\"");
+}
 
 TEST(Browser, SecondPageWatchesUntilTheDriverLeaves) {
     ServedBoard served;

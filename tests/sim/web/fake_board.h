@@ -1,6 +1,9 @@
 // A stand-in for the run loop in the web tests: every few milliseconds it repaints a band of
 // rows with a pattern of its step, updates text and figures, logs, and applies the page's
 // requests (pausing stops the painting), all through the WebSession as the real loop will.
+// The page's NMEA goes onto a line that carries 16 KB a step (none while paused), each line of
+// it logged as it arrives; sentences of a GN talker are named, as the real loop names those the
+// image leaves out.
 #pragma once
 
 #include "sim/web/web_session.h"
@@ -44,7 +47,10 @@ class FakeBoard {
         while (!stop_) {
             for (Command& c : session_.take_commands(std::chrono::milliseconds(10)))
                 apply(c);
-            if (!paused_) step();
+            if (!paused_) {
+                carry_line();
+                step();
+            }
         }
     }
 
@@ -61,12 +67,29 @@ class FakeBoard {
         }
         if (const auto* speed = std::get_if<SetSpeed>(&command)) target_speed_ = speed->speed;
         if (const auto* nmea = std::get_if<SendNmea>(&command)) {
-            std::size_t pos = 0;
-            for (std::size_t end; (end = nmea->bytes.find("\r\n", pos)) != std::string::npos;
-                 pos = end + 2)
-                session_.append_log("USART0 RX " + nmea->bytes.substr(pos, end - pos));
+            std::lock_guard lock(mutex_);
+            if (!nmea->continues) line_.clear();
+            line_ += nmea->bytes;
+            if (nmea->bytes.find("$GN") != std::string::npos)
+                unseen_ = "$GNRMC read and not shown: this image shows talkers=GP";
         }
         publish_status();
+    }
+
+    // A step's worth of the line: its whole lines logged as the firmware would read them.
+    void carry_line() {
+        std::lock_guard lock(mutex_);
+        const std::size_t cut = line_.rfind('\n', 16 * 1024);
+        const std::size_t n =
+            cut == std::string::npos ? std::min(line_.size(), std::size_t{16 * 1024}) : cut + 1;
+        for (std::size_t pos = 0, end; pos < n; pos = end + 1) {
+            end = std::min(line_.find('\n', pos), n);
+            std::string text = line_.substr(pos, end - pos);
+            if (!text.empty() && text.back() == '\r') text.pop_back();
+            if (!text.empty()) session_.append_log("USART0 RX " + text);
+        }
+        line_.erase(0, n);
+        session_.nmea_waiting(line_.size());
     }
 
     void step() {
@@ -90,7 +113,7 @@ class FakeBoard {
     void publish_status() {
         std::lock_guard lock(mutex_);
         session_.publish_status(
-            {steps_ * 0.01, steps_ * 479232, 1.0, target_speed_, pace_, paused_});
+            {steps_ * 0.01, steps_ * 479232, 1.0, target_speed_, pace_, paused_, unseen_});
     }
 
     WebSession& session_;
@@ -99,6 +122,8 @@ class FakeBoard {
     std::array<std::string, kTextRows> text_;
     std::vector<Command> commands_;
     std::string pace_ = "receiver";
+    std::string line_; // the page's NMEA not yet on the line
+    std::string unseen_;
     std::uint64_t steps_ = 0;
     std::atomic<double> target_speed_{1.0};
     std::atomic<bool> paused_{false};

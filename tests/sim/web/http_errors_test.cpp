@@ -25,6 +25,7 @@ struct BadRequest {
     const char* path;
     std::optional<std::string> body; // none: a GET
     const char* status;
+    std::string headers = ""; // curl's -H options
 };
 
 void PrintTo(const BadRequest& bad, std::ostream* os) {
@@ -39,7 +40,8 @@ TEST_P(Refused, GetsAnErrorChangingNothing) {
     ASSERT_EQ(drive(served, driver), "200");
     const std::string as_driver = "-H 'X-Driver-Token: TOKEN' ";
     const BadRequest& bad = GetParam();
-    const std::string request = bad.body ? "--data-binary @" + body_file(bad.what, *bad.body) : "";
+    const std::string request =
+        bad.headers + (bad.body ? " --data-binary @" + body_file(bad.what, *bad.body) : "");
 
     EXPECT_EQ(status_of(served, driver.token(), as_driver + request + " URL" + bad.path),
               bad.status);
@@ -54,23 +56,25 @@ TEST_P(Refused, GetsAnErrorChangingNothing) {
     for (int i = 0; i < 100 && served.board.commands().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(served.board.commands().size(), 1u);
-    EXPECT_EQ(std::get<SendNmea>(served.board.commands()[0]).bytes, good + "\r\n");
+    EXPECT_EQ(std::get<SendNmea>(served.board.commands()[0]).bytes, good);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Http, Refused,
-    ::testing::Values(BadRequest{"unknown_page", "/no/such/page", {}, "404"},
-                      BadRequest{"unknown_request", "/api/reboot", "x", "404"},
-                      BadRequest{"body_over_64_KB", "/api/nmea", over_64k(), "413"},
-                      BadRequest{"tab_in_NMEA", "/api/nmea", "$GPGGA,1\t2", "400"},
-                      BadRequest{"not_a_sentence", "/api/nmea", "hello\n\xB5\x62", "400"},
-                      BadRequest{"no_NMEA", "/api/nmea", "", "400"},
-                      BadRequest{"speed_not_number", "/api/speed", "fast", "400"},
-                      BadRequest{"negative_speed", "/api/speed", "-1", "400"},
-                      BadRequest{"speed_too_slow", "/api/speed", "0.00001", "400"},
-                      BadRequest{"speed_not_finite", "/api/speed", "inf", "400"},
-                      BadRequest{"unknown_sample", "/api/sample", "nope", "400"},
-                      BadRequest{"unknown_pace", "/api/pace", "warp", "400"}),
+    ::testing::Values(
+        BadRequest{"unknown_page", "/no/such/page", {}, "404"},
+        BadRequest{"unknown_request", "/api/reboot", "x", "404"},
+        BadRequest{"body_over_64_KB", "/api/nmea", over_64k(), "413"},
+        BadRequest{"log_over_8_MB", "/api/nmea", "$GPGGA,1\n", "413", "-H 'X-Nmea-Total: 8388609'"},
+        BadRequest{"bad_part_offset", "/api/nmea", "$GPGGA,1\n", "400", "-H 'X-Nmea-Offset: -1'"},
+        BadRequest{"not_a_sentence", "/api/nmea", "hello\n\xB5\x62", "400"},
+        BadRequest{"no_NMEA", "/api/nmea", "", "400"},
+        BadRequest{"speed_not_number", "/api/speed", "fast", "400"},
+        BadRequest{"negative_speed", "/api/speed", "-1", "400"},
+        BadRequest{"speed_too_slow", "/api/speed", "0.00001", "400"},
+        BadRequest{"speed_not_finite", "/api/speed", "inf", "400"},
+        BadRequest{"unknown_sample", "/api/sample", "nope", "400"},
+        BadRequest{"unknown_pace", "/api/pace", "warp", "400"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(HttpErrors, RefuseAPageThatDoesNotDrive) {

@@ -1,5 +1,6 @@
 // The server under slow and hostile clients over real loopback sockets: each abuse gets its
-// refusal (408, 411, 421, 431, 503, 429), and the driving page is still answered meanwhile.
+// refusal (400, 408, 411, 421, 431, 503, 429), and the driving page is still answered
+// meanwhile.
 #include "tests/sim/web/driver_stream.h"
 #include "tests/sim/web/served_board.h"
 
@@ -10,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -76,6 +78,7 @@ struct Hostile {
     const char* what;
     std::string request;
     const char* status; // the start of the reply's first line
+    std::chrono::milliseconds within = 5s;
 };
 
 void PrintTo(const Hostile& h, std::ostream* os) {
@@ -89,11 +92,15 @@ TEST_P(HostileRequest, IsRefused) {
     ServedBoard served;
     RawClient client(served.port);
     ASSERT_TRUE(client.send(GetParam().request));
-    EXPECT_EQ(client.status_line().substr(0, 12), GetParam().status) << client.reply();
+    EXPECT_EQ(client.status_line(GetParam().within).substr(0, 12), GetParam().status)
+        << client.reply();
     EXPECT_EQ(get_status(served, "/api/clock"), "200");
 }
 
 const std::string get = "GET / HTTP/1.1\r\nHost: localhost\r\n";
+const std::string pause = "POST /api/pause HTTP/1.1\r\nHost: localhost\r\n";
+// Refusals that need no more of the request come before a slow reader would have timed out.
+constexpr auto at_once = 500ms;
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, HostileRequest,
@@ -106,9 +113,15 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"body_shorter_than_said",
                 "POST /api/pause HTTP/1.1\r\nHost: localhost\r\nContent-Length: 10\r\n\r\nab",
                 "HTTP/1.1 408"},
-        Hostile{"chunked_body",
-                "POST /api/pause HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\n",
-                "HTTP/1.1 411"},
+        Hostile{"chunked_body", pause + "Transfer-Encoding: chunked\r\n\r\n", "HTTP/1.1 411",
+                at_once},
+        Hostile{"post_without_length", pause + "\r\n", "HTTP/1.1 411", at_once},
+        Hostile{"two_lengths", pause + "Content-Length: 65536\r\nContent-Length: 0\r\n\r\n",
+                "HTTP/1.1 400", at_once},
+        Hostile{"signed_length", pause + "Content-Length: +0\r\n\r\n", "HTTP/1.1 400", at_once},
+        Hostile{"hex_length", pause + "Content-Length: 0x10\r\n\r\n", "HTTP/1.1 400", at_once},
+        Hostile{"length_over_64_KB", pause + "Content-Length: 99999999999\r\n\r\n", "HTTP/1.1 413",
+                at_once},
         Hostile{"another_sites_name", "GET / HTTP/1.1\r\nHost: board.example.com\r\n\r\n",
                 "HTTP/1.1 421"},
         Hostile{"rebound_name_with_port", "GET /api/clock HTTP/1.1\r\nHost: evil.test:8080\r\n\r\n",
@@ -151,25 +164,82 @@ TEST(ServerLimits, SlowClientsAndFullStreamsDoNotHoldTheDriver) {
         EXPECT_EQ(c->status_line().substr(0, 12), "HTTP/1.1 408");
 }
 
-TEST(ServerLimits, ConnectionsBeyondTheCapGet503AtOnce) {
+// With as many requests arriving as the cap allows, a newcomer closes the oldest, which is
+// answered 503. Requests that carry the driver's token are never closed: with every one
+// carrying it, the newcomer gets 503.
+TEST(ServerLimits, ANewcomerClosesTheOldestSlowHead) {
     ServedBoard served;
-    std::vector<std::unique_ptr<RawClient>> idle;
-    for (int i = 0; i < WebServer::limits().connections; ++i)
-        idle.push_back(std::make_unique<RawClient>(served.port));
-    std::this_thread::sleep_for(100ms); // every worker has taken its connection
+    DriverStream driver(served.port);
+    ASSERT_EQ(drive(served, driver), "200");
+    const int cap = WebServer::limits().arriving;
+    std::vector<std::unique_ptr<RawClient>> slow;
+    for (int i = 0; i < cap; ++i) {
+        slow.push_back(std::make_unique<RawClient>(served.port));
+        slow.back()->send("GET / HTTP/1.1\r\n");
+        std::this_thread::sleep_for(2ms); // their age is their order
+    }
+    std::this_thread::sleep_for(100ms); // the server has taken every one
     RawClient late(served.port);
     late.send("GET /api/clock HTTP/1.1\r\nHost: localhost\r\n\r\n");
-    EXPECT_EQ(late.status_line(1s).substr(0, 12), "HTTP/1.1 503") << late.reply();
-    idle.clear(); // they leave: room again
+    EXPECT_EQ(late.status_line(1s).substr(0, 12), "HTTP/1.1 200") << late.reply();
+    EXPECT_EQ(slow.front()->status_line(1s).substr(0, 12), "HTTP/1.1 503");
+    EXPECT_EQ(slow.back()->status_line(100ms), "");
+
+    slow.clear();
     std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(get_status(served, "/api/clock"), "200");
+    for (int i = 0; i < cap; ++i) {
+        slow.push_back(std::make_unique<RawClient>(served.port));
+        slow.back()->send(pause + "X-Driver-Token: " + driver.token() + "\r\n");
+    }
+    std::this_thread::sleep_for(100ms);
+    RawClient refused(served.port);
+    refused.send("GET /api/clock HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    EXPECT_EQ(refused.status_line(1s).substr(0, 12), "HTTP/1.1 503") << refused.reply();
 }
 
-// Pastes wait for the line: beyond 64 KB waiting, a paste is refused with how much waits.
+// Forty clients that each send a head a byte at a time (half of them as fast as they can) and
+// reconnect the moment they are answered, more than there are workers: the driving page's
+// requests are still answered.
+TEST(ServerLimits, ReconnectingSlowClientsLetTheDriverIn) {
+    ServedBoard served;
+    DriverStream driver(served.port);
+    ASSERT_EQ(drive(served, driver), "200");
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> attackers;
+    for (int i = 0; i < 40; ++i) {
+        attackers.emplace_back([&, i] {
+            while (!stop) {
+                RawClient client(served.port);
+                for (const char c : std::string("GET / HTTP/1.1\r\nX-Slow: 1\r\n")) {
+                    if (stop || !client.send(std::string(1, c)) ||
+                        !client.status_line(i % 2 ? 100ms : 5ms).empty())
+                        break;
+                }
+            }
+        });
+    }
+    std::this_thread::sleep_for(300ms); // the workers are taken
+    int answered = 0;
+    constexpr int requests = 40;
+    for (int i = 0; i < requests; ++i) {
+        RawClient client(served.port);
+        client.send(pause + "X-Driver-Token: " + driver.token() + "\r\nContent-Length: 0\r\n\r\n");
+        answered += client.status_line(3s).substr(0, 12) == "HTTP/1.1 200";
+        std::this_thread::sleep_for(25ms);
+    }
+    stop = true;
+    for (std::thread& t : attackers)
+        t.join();
+    EXPECT_GE(answered, requests * 9 / 10);
+}
+
+// Pastes wait for the line: beyond 64 KB waiting, a paste is refused with how much waits, and
+// taken again once the line has carried what waited (the fake board's line holds while paused).
 TEST(ServerLimits, APasteBeyondTheQueueGets429) {
     ServedBoard served;
     DriverStream driver(served.port);
     ASSERT_EQ(drive(served, driver), "200");
+    ASSERT_EQ(post_status(served, driver, "/api/pause"), "200");
     const std::string sentence =
         "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n";
     std::string paste;
@@ -181,10 +251,14 @@ TEST(ServerLimits, APasteBeyondTheQueueGets429) {
                 "\r\nContent-Length: " + std::to_string(paste.size()) + "\r\n\r\n" + paste);
     const std::string reply = second.reply();
     EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 429") << reply;
-    EXPECT_NE(reply.find("USART0 still has 41"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("USART0 still has 40"), std::string::npos) << reply;
     EXPECT_NE(reply.find("s of line time"), std::string::npos) << reply;
-    served.session.nmea_sent(paste.size()); // the run loop put the first paste on the line
-    EXPECT_EQ(post_status(served, driver, "/api/nmea", paste), "200");
+    ASSERT_EQ(post_status(served, driver, "/api/resume"), "200");
+    std::string status;
+    for (int i = 0; i < 50 && (status = post_status(served, driver, "/api/nmea", paste)) != "200";
+         ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(status, "200");
 }
 
 } // namespace

@@ -12,43 +12,42 @@ namespace {
 
 struct UploadCase {
     std::string text;
-    std::string bytes_or_error; // the bytes for USART0, or the start of the reason
-    std::string reply;          // accepted: what the page is told
+    bool whole;        // a paste or a log's first part, not a later part
+    std::string error; // empty: accepted, as it is; else the start of the reason
+    std::string reply; // accepted: what the page is told
 };
 
-TEST(NmeaUpload, TakesSentencesLineByLineAndCountsTheRest) {
+// Whatever a send holds goes to the board as it is, as --nmea sends a file: the lines are only
+// counted. A whole send needs one sentence at least.
+TEST(NmeaUpload, PassesLinesAsTheyAreAndCountsThem) {
     const std::string longest = "$GPGGA," + std::string(73, '1'); // 82 with its CR LF
+    const std::string rtk = "$GNGGA," + std::string(93, '1');     // an RTK receiver's 100
     const UploadCase cases[] = {
-        {"$GPGGA,1*00", "$GPGGA,1*00\r\n", "1 sentence queued"},
-        {"$GPGGA,1\n\n$GPVTG,2\r\n", "$GPGGA,1\r\n$GPVTG,2\r\n", "2 sentences queued"},
-        {"$GPGGA,1\r$GPVTG,2\r\r\n", "$GPGGA,1\r\n$GPVTG,2\r\n", "2 sentences queued"},
-        {"!AIVDM,1", "!AIVDM,1\r\n", "1 sentence queued"},
-        {longest, longest + "\r\n", "1 sentence queued"},
-        {"$GPGGA,1\nGPVTG,2", "$GPGGA,1\r\n",
-         "1 sentence queued, 1 line skipped: 1 not a sentence"},
-        {"$GPGGA,1\n$GPGGA,\t2", "$GPGGA,1\r\n",
-         "1 sentence queued, 1 line skipped: 1 not a sentence"},
-        {"$GPGGA,\xC3\xA9\n$GPVTG,2", "$GPVTG,2\r\n",
-         "1 sentence queued, 1 line skipped: 1 not a sentence"},
-        {longest + "1\n$GPVTG,2\n" + longest + "22\n\xB5\x62\x01\n   \n", "$GPVTG,2\r\n",
-         "1 sentence queued, 3 lines skipped: 2 longer than 82 characters, 1 not a sentence"},
-        {"\xB5\x62$GPGGA,1\nhello\n$GPVTG,2", "$GPVTG,2\r\n",
-         "1 sentence queued, 2 lines skipped: 2 not sentences"},
-        {"", "no sentence", ""},
-        {"\r\n\n", "no sentence", ""},
-        {"hello\n" + longest + "1",
-         "no sentence, 2 lines skipped: 1 longer than 82 characters, 1 not a sentence", ""},
-        {std::string(kMaxUploadBytes + 1, '$'), "more than 64 KB", ""},
+        {"$GPGGA,1*00", true, "", "1 line queued: 1 sentence"},
+        {"$GPGGA,1\n\n$GPVTG,2\r\n", true, "", "2 lines queued: 2 sentences"},
+        {"$GPGGA,1\r$GPVTG,2\r\r\n", true, "", "2 lines queued: 2 sentences"},
+        {"!AIVDM,1", true, "", "1 line queued: 1 sentence"},
+        {longest + "\r\n", true, "", "1 line queued: 1 sentence"},
+        {rtk + "\r\n" + rtk + "\r\n", true, "",
+         "2 lines queued: 2 sentences, 2 longer than 82 characters"},
+        {"$GPGGA,1\nGPVTG,2", true, "", "2 lines queued: 1 sentence, 1 not a sentence"},
+        {"$GPGGA,\t2\n\xB5\x62\x01\n   \n$GPVTG,2", true, "",
+         "3 lines queued: 1 sentence, 2 not sentences"},
+        {"\xB5\x62\x01\n", false, "", "1 line queued: 0 sentences, 1 not a sentence"},
+        {"", true, "no sentence", ""},
+        {"\r\n\n", true, "no sentence", ""},
+        {"hello\n\xB5\x62", true, "no sentence in 2 lines", ""},
+        {std::string(kMaxUploadBytes + 1, '$'), false, "more than 64 KB", ""},
     };
     for (const UploadCase& c : cases) {
-        const auto result = check_nmea_upload(c.text);
-        if (!c.reply.empty()) {
+        const auto result = check_nmea_upload(c.text, c.whole);
+        if (c.error.empty()) {
             ASSERT_TRUE(std::holds_alternative<NmeaUpload>(result)) << json_string(c.text);
-            EXPECT_EQ(std::get<NmeaUpload>(result).bytes, c.bytes_or_error) << json_string(c.text);
+            EXPECT_EQ(std::get<NmeaUpload>(result).bytes, c.text);
             EXPECT_EQ(upload_reply(std::get<NmeaUpload>(result)), c.reply) << json_string(c.text);
         } else {
             ASSERT_TRUE(std::holds_alternative<UploadError>(result)) << json_string(c.text);
-            EXPECT_EQ(std::get<UploadError>(result).reason.rfind(c.bytes_or_error, 0), 0u)
+            EXPECT_EQ(std::get<UploadError>(result).reason.rfind(c.error, 0), 0u)
                 << std::get<UploadError>(result).reason;
         }
     }

@@ -102,7 +102,7 @@ TEST(WebSession, WaitersWakeForTheirEvents) {
 
     std::thread loop([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        session.publish_status({1.5, 100, 1, 1, "line", true});
+        session.publish_status({1.5, 100, 1, 1, "line", true, ""});
     });
     const auto deadline = WebSession::Clock::now() + std::chrono::seconds(5);
     EXPECT_NE(session.wait_for_change(seen, deadline), seen);

@@ -91,6 +91,15 @@ const std::vector<HostileStream>& hostile_streams() {
         {"every_line_ending", good_batch("\r") + good_batch("\n") + good_batch("\n\r") +
                                   good_batch("\t") + good_batch(" ") + good_batch("\v\f") +
                                   good_batch("\r\n\r\n")},
+        // The fields of the status rows: fix quality, satellites and HDOP over-long, no
+        // number or too large; a void status with dates that do not exist.
+        {"status_fields", repeated("$GPGGA,203029.00,,,,," + long_field + "," + long_field + "," +
+                                       long_field + ",,,,,,\r\n$GPRMC,203029.00,V,,,,,,," +
+                                       long_field + ",,,N\r\n$GPVTG,,,,,,,,,N\r\n",
+                                   3) +
+                              "$GPGGA,203029.00,,,,,9," + nineteen_nines +
+                              ",-0.5,,,,,,\r\n$GPRMC,2030,V,,,,,,,"
+                              "290227,,,N\r\n$GPVTG\r\n$GPGSA\r\n$GPGSA\r\n"},
         {"mixed_case_checksums", sentence(rmc, true) + "\r\n" + sentence(gga, true) + "\r\n" +
                                      sentence(vtg, true) + "\r\n$" + vtg + "*1a\r\n$" + rmc +
                                      "*Zz\r\n$" + gga + "*\r\n" + good_batch()},

@@ -63,6 +63,88 @@ TEST_F(LiveRun, TheBrowserShowsThePngAndTakesSentences) {
     EXPECT_EQ(got["second-disabled"], "true,true,true,true,true,true,true,true");
 }
 
+// A receiver's log as an RTK receiver writes it (GGA lines of 100 characters with their line
+// end), 256 KB in all (eight parts of the page's), for the page and --nmea alike. (A log of
+// 1 MB streams through the page in the browser tests of sim/web; here every byte costs the
+// firmware its drawing, twice.)
+std::string rtk_log() {
+    const auto with_checksum = [](const std::string& body) {
+        unsigned sum = 0;
+        for (const char c : body)
+            sum ^= static_cast<unsigned char>(c);
+        char tail[8];
+        std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+        return "$" + body + tail;
+    };
+    std::string log;
+    for (int i = 0; log.size() < 256 * 1024; ++i) {
+        char time[32], lat[32], lon[32];
+        std::snprintf(time, sizeof time, "%02d%02d%02d.00", 12 + i / 3600, i / 60 % 60, i % 60);
+        std::snprintf(lat, sizeof lat, "3541.%08d", 20160000 + i);
+        std::snprintf(lon, sizeof lon, "05123.%08d", 50630000 + i);
+        log += with_checksum(std::string("GPGGA,") + time + "," + lat + ",N," + lon +
+                             ",E,4,12,0.6,1190.312400,M,-17.300100,M,1.00,0000");
+        for (int k = 0; k < 8; ++k)
+            log += with_checksum("GPGSV,3," + std::to_string(k % 3 + 1) +
+                                 ",12,02,45,123,40,05,30,200,35,10,60,045,42,13,15,300,30");
+        log += with_checksum("GPVTG,054.7,T,034.4,M,005.5,N,010.2,K,D");
+        log += with_checksum(std::string("GPRMC,") + time + ",A," + lat + ",N," + lon +
+                             ",E,005.5,054.7,040127,003.1,W,D");
+    }
+    return log;
+}
+
+// The page plays a log as --nmea plays it: the same lines, long ones too, reach the firmware
+// (at poll pace, none lost), so the last page drawn is the same.
+TEST_F(LiveRun, ThePagePlaysALongLogAsNmeaDoes) {
+    if (::access("/usr/bin/chromium", X_OK) != 0 || ::access(NODE_MODULES "/puppeteer-core", R_OK))
+        GTEST_SKIP() << "Chromium or puppeteer-core is not installed";
+    const std::string dir = scratch_dir("rtk");
+    const std::string log = rtk_log();
+    ASSERT_EQ(log.find('\n'), 99u) << "the first GGA line is 100 characters with its line end";
+    std::ofstream(dir + "/rtk.nmea", std::ios::binary) << log;
+    // The same log from the command line, beside the page's run.
+    SimProcess cli({GPS_FIRMWARE_ELF, "--nmea", dir + "/rtk.nmea", "--pace", "poll", "--seconds",
+                    "100000", "--text", "--quiet"});
+    SimProcess served({GPS_FIRMWARE_ELF, "--pace", "poll", "--speed", "1000000", "--serve", "0"});
+    const auto line = served.stderr_line("gps-display-sim: serving the board on ", 10s);
+    ASSERT_TRUE(line) << served.err();
+    ASSERT_EQ(cli.wait(100s), 0) << cli.err();
+    std::ofstream(dir + "/rows.txt") << cli.out();
+    const std::string report = output_of("NODE_PATH=" NODE_MODULES " node " WEB_LOG_CHECK " log " +
+                                         line->substr(line->rfind(' ') + 1) + " " + dir +
+                                         "/rtk.nmea " + dir + "/rows.txt");
+    served.interrupt();
+    EXPECT_EQ(served.wait(10s), 0) << served.err();
+    EXPECT_NE(report.find("reply \"256 KB sent in"), std::string::npos) << report;
+    EXPECT_NE(report.find("last-page-as-nmea yes"), std::string::npos) << report;
+}
+
+// The sample the page offers first is one the default image shows; a sample of talkers it
+// leaves out, played, is named on the page as the reason its screen stays white.
+TEST_F(LiveRun, PageOffersAShownSampleAndSaysWhyWhite) {
+    if (::access("/usr/bin/chromium", X_OK) != 0 || ::access(NODE_MODULES "/puppeteer-core", R_OK))
+        GTEST_SKIP() << "Chromium or puppeteer-core is not installed";
+    SimProcess served({GPS_FIRMWARE_ELF, "--speed", "10", "--serve", "0"});
+    const auto line = served.stderr_line("gps-display-sim: serving the board on ", 10s);
+    ASSERT_TRUE(line) << served.err();
+    const std::string report =
+        output_of("NODE_PATH=" NODE_MODULES " node " WEB_LOG_CHECK " samples " +
+                  line->substr(line->rfind(' ') + 1));
+    served.interrupt();
+    EXPECT_EQ(served.wait(10s), 0) << served.err();
+    // Alphabetically first come gn-only and the month-end sample; the page must skip the one of
+    // talkers the image leaves out.
+    const auto first = report.find("first-sample ");
+    ASSERT_NE(first, std::string::npos) << report;
+    const std::string sample = report.substr(first + 13, report.find('\n', first) - first - 13);
+    for (const char* unshown : {"gn-only", "talker-in", "mixed-talkers"})
+        EXPECT_NE(sample, unshown) << report;
+    EXPECT_FALSE(sample.empty()) << report;
+    EXPECT_NE(report.find("$GNGGA read and not shown"), std::string::npos) << report;
+    EXPECT_NE(report.find("build it with GPS_TALKERS=any"), std::string::npos) << report;
+}
+
 TEST_F(LiveRun, BadHttpRequestsGetTheirErrorAndTheRunGoesOn) {
     Served served(scratch_dir("http") + "/end.png");
     ASSERT_FALSE(served.url().empty()) << served.sim().err();

@@ -42,11 +42,20 @@ async function open(browser) {
     fs.writeFileSync(rgbFile, Buffer.from(rgb));
     out('canvas-size', await page.$eval('#screen', (e) => `${e.width}x${e.height}`));
 
+    // A paste plays in place of the sample once the run goes on, at poll pace losing nothing
+    // to the firmware's drawing: the log shows the firmware reading each sentence.
+    await page.select('#pace', 'poll');
+    await page.waitForFunction(() => window.gpsView.pace === 'poll');
     await page.focus('#nmea');
     await page.keyboard.type(SENTENCES.join('\n'));
     await page.click('#send-nmea');
+    await page.waitForFunction(() => /queued/.test(document.getElementById('send-result').textContent));
+    await page.click('#resume');
+    // (The first may follow the rest of a sample's line the firmware was reading.)
     await page.waitForFunction((s) => s.every((x) => document.getElementById('log').textContent
-                                                        .includes('USART0 RX ' + x)), {}, SENTENCES);
+                                                        .split('\n').some((l) => /received "/.test(l) &&
+                                                                                   l.includes(x))),
+                               {}, SENTENCES);
     out('log-shows-pasted', 'yes');
 
     const second = await open(browser);

@@ -59,7 +59,9 @@ TEST_P(BuildOptionsRecord, NamesTheImagesOptions) {
 INSTANTIATE_TEST_SUITE_P(Images, BuildOptionsRecord,
                          ::testing::Values(RecordCase{"default", system_test::firmware_elf(),
                                                       "talkers=GP local-time=+03:30"},
-                                           RecordCase{"second", options_elf, OPTIONS_RECORD}),
+                                           RecordCase{"second", options_elf, OPTIONS_RECORD},
+                                           RecordCase{"status", GPS_STATUS_FIRMWARE_ELF,
+                                                      "talkers=GP local-time=+03:30 page=status"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What a sample's last batch must show: the start of the raw RMC sentence as received, the

@@ -15,45 +15,24 @@
 
 namespace {
 
-// Entry of usart0_init(): each pass ends there, with its page drawn.
-constexpr const char* pass_end = "usart0_init()";
-constexpr double pass_limit_s = 30;
-
 // The stale-data row, where an image with it may differ from the default page: the default
 // image shows no RMC from a receiver whose talker is not GP, so the row says so after 3 s.
 constexpr int stale_row = 19;
-constexpr int stale_row_top = stale_row * 16;
 
-// Runs both boards pass by pass as long as `reference` reaches the pass end, each pass's
-// frames equal (with `stale_row_free`, above the stale-data row, which shows blanks or its
-// text); returns the passes.
+// Row 19 shows blanks or the stale-data text.
+void stale_row_text(const sim::Machine& image, const sim::Machine&) {
+    const std::string row = image.screen_text()[stale_row];
+    EXPECT_TRUE(row == std::string(row.size(), ' ') || row.rfind("NO DATA FOR ", 0) == 0)
+        << screen_dump(image);
+}
+
+// Each pass's frames equal, the stale-data row aside when the image has it.
 int same_frames_every_pass(sim::Machine& image, sim::Machine& reference,
                            bool stale_row_free = false) {
-    int passes = 0;
-    for (;;) {
-        const sim::RunResult want_end = reference.run_to(pass_end, pass_limit_s);
-        EXPECT_FALSE(want_end.faulted()) << want_end.reason;
-        if (want_end.end != sim::RunResult::End::reached) return passes;
-        const sim::RunResult got_end = image.run_to(pass_end, pass_limit_s);
-        EXPECT_EQ(got_end.end, sim::RunResult::End::reached) << got_end.reason;
-        if (got_end.end != sim::RunResult::End::reached) return passes;
-        const int height = stale_row_free ? stale_row_top : sim::Machine::frame_height;
-        const std::vector<uint16_t> got = system_test::frame_rows(image, height),
-                                    want = system_test::frame_rows(reference, height);
-        if (stale_row_free) {
-            const std::string row = image.screen_text()[stale_row];
-            EXPECT_TRUE(row == std::string(row.size(), ' ') || row.rfind("NO DATA FOR ", 0) == 0)
-                << screen_dump(image);
-        }
-        const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin());
-        EXPECT_TRUE(g == got.end())
-            << "pass " << passes << ": pixel (" << (g - got.begin()) % sim::Machine::frame_width
-            << ", " << (g - got.begin()) / sim::Machine::frame_width << ") is " << *g
-            << ", the other board shows " << *w << "\n"
-            << screen_dump(image) << screen_dump(reference);
-        if (g != got.end()) return passes;
-        ++passes;
-    }
+    if (!stale_row_free) return system_test::same_frames_every_pass(image, reference);
+    return system_test::same_frames_every_pass(
+        image, reference, [](const sim::Machine&) { return std::vector<int>{stale_row}; },
+        stale_row_text);
 }
 
 struct Case {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -95,6 +96,80 @@ TEST_P(StaleRow, ShownWithinASecondOfTheThreshold) {
     // Redrawn once a second while the line stays quiet.
     ASSERT_TRUE(run_until_row("NO DATA FOR   4 s", 1.1)) << screen_dump(machine());
     ASSERT_TRUE(run_until_row("NO DATA FOR   5 s", 1.1)) << screen_dump(machine());
+}
+
+// The row says N seconds no sooner than N seconds after the page last showed an RMC sentence
+// (where the firmware notes the time), whenever in a tick of the interval timer that came.
+TEST_P(StaleRow, IsNeverEarly) {
+    for (const double late_s : {0.0, 0.03, 0.06, 0.09}) {
+        sim::Machine machine(GetParam().elf);
+        std::vector<uint8_t> input(static_cast<size_t>(late_s * 960), '\n');
+        const std::vector<uint8_t> epochs = three_epochs();
+        input.insert(input.end(), epochs.begin(), epochs.end());
+        machine.connect_nmea(input, sim::Pace::receiver);
+        // Pages come a second apart, the first after the splash.
+        double rmc_shown = 0;
+        while (machine.run_to("stale_row_rmc_shown()", rmc_shown > 0 ? 1.5 : 6).end ==
+               sim::RunResult::End::reached)
+            rmc_shown = machine.seconds();
+        ASSERT_GT(rmc_shown, 0) << "no page with an RMC sentence";
+        for (int seconds = stale_seconds; seconds <= stale_seconds + 1; ++seconds) {
+            char want[32];
+            std::snprintf(want, sizeof want, "NO DATA FOR %3d s", seconds);
+            while (text(machine).rfind(want, 0) != 0 && machine.seconds() < rmc_shown + 10)
+                ASSERT_FALSE(machine.run_for(0.001).faulted());
+            EXPECT_GE(machine.seconds() - rmc_shown, seconds)
+                << want << ", " << late_s << " s late";
+            EXPECT_LE(machine.seconds() - rmc_shown, seconds + 1.1) << want;
+        }
+    }
+}
+
+// The rows of each page the board records over the 1 Hz sample at poll pace, run for `seconds`.
+std::vector<std::string> recorded_pages(sim::Machine& machine, double seconds) {
+    std::vector<std::string> rows;
+    const auto record =
+        machine.record_pages([&](const sim::PageDrawn& page) { rows.push_back(page.rows); });
+    machine.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::poll);
+    EXPECT_FALSE(machine.run_for(seconds).faulted());
+    record->finish();
+    return rows;
+}
+
+// The row's redraws while the line is quiet are no pages: the record holds the default image's
+// pages, one for each page of fixes, and nothing after them.
+TEST_P(StaleRow, RedrawsAreNoPages) {
+    sim::Machine reference(system_test::firmware_elf());
+    const std::vector<std::string> want = recorded_pages(reference, 60);
+    const std::vector<std::string> got = recorded_pages(machine(), 60);
+    EXPECT_EQ(text(machine()).rfind("NO DATA FOR", 0), 0u) << screen_dump(machine());
+    EXPECT_EQ(got, want);
+}
+
+// The emulated times at which USART0 delivered each line of `sample` at poll pace.
+std::vector<double> line_times(sim::Machine& machine, const char* sample) {
+    std::vector<double> times;
+    machine.subscribe_log([&](const sim::Event& e) {
+        if (e.what == sim::EventWhat::line_received) times.push_back(e.time);
+    });
+    machine.connect_nmea(system_test::sample(sample), sim::Pace::poll);
+    EXPECT_FALSE(machine.run_for(40).faulted());
+    return times;
+}
+
+// At poll pace a character comes as soon as the firmware looks for one, so waiting with the
+// timer beside the receiver costs no time: each line follows the one before as soon as on the
+// default image, give or take the few cycles the timer's reads take.
+TEST_P(StaleRow, PollPaceWaitsNoLongerThanTheDefault) {
+    for (const char* sample : {"sample-1hz.nmea", "nmea23-1hz.nmea", "ten-sentences-1hz.nmea"}) {
+        sim::Machine reference(system_test::firmware_elf()), image(GetParam().elf);
+        const std::vector<double> want = line_times(reference, sample);
+        const std::vector<double> got = line_times(image, sample);
+        ASSERT_EQ(got.size(), want.size()) << sample;
+        for (size_t k = 1; k < got.size(); ++k)
+            ASSERT_LE(got[k] - got[k - 1], want[k] - want[k - 1] + 0.002)
+                << sample << ": line " << k << " at " << got[k] << " s";
+    }
 }
 
 TEST_P(StaleRow, NextPageWithAnRmcSentenceClearsIt) {

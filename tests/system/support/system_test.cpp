@@ -44,4 +44,48 @@ std::string screen_dump(const sim::Machine& machine) {
     return dump;
 }
 
+namespace {
+
+constexpr const char* pass_end = "usart0_init()";
+constexpr double pass_limit_s = 30;
+constexpr int cell_height = 16;
+
+// Where the frames first differ outside `own_rows`, for a failure message; empty when nowhere.
+std::string frame_difference(const sim::Machine& image, const sim::Machine& reference,
+                             const std::vector<int>& own_rows) {
+    const std::vector<uint16_t> got = image.frame(), want = reference.frame();
+    for (size_t k = 0; k < got.size(); ++k) {
+        const int x = int(k % sim::Machine::frame_width), y = int(k / sim::Machine::frame_width);
+        if (got[k] == want[k] ||
+            std::find(own_rows.begin(), own_rows.end(), y / cell_height) != own_rows.end())
+            continue;
+        return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+               std::to_string(got[k]) + ", the other board shows " + std::to_string(want[k]);
+    }
+    return "";
+}
+
+} // namespace
+
+int same_frames_every_pass(
+    sim::Machine& image, sim::Machine& reference, const OwnRows& own_rows,
+    const std::function<void(const sim::Machine& image, const sim::Machine& reference)>& check) {
+    int passes = 0;
+    for (;;) {
+        const sim::RunResult want_end = reference.run_to(pass_end, pass_limit_s);
+        EXPECT_FALSE(want_end.faulted()) << want_end.reason;
+        if (want_end.end != sim::RunResult::End::reached) return passes;
+        const sim::RunResult got_end = image.run_to(pass_end, pass_limit_s);
+        EXPECT_EQ(got_end.end, sim::RunResult::End::reached) << got_end.reason;
+        if (got_end.end != sim::RunResult::End::reached) return passes;
+        if (check) check(image, reference);
+        const std::string difference =
+            frame_difference(image, reference, own_rows ? own_rows(image) : std::vector<int>{});
+        EXPECT_EQ(difference, "") << "pass " << passes << "\n"
+                                  << screen_dump(image) << screen_dump(reference);
+        if (!difference.empty()) return passes;
+        ++passes;
+    }
+}
+
 } // namespace system_test

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,19 @@ std::vector<uint16_t> frame_rows(const sim::Machine& machine, int height);
 
 // The 20 text rows between bars, for a failure message: "|$GPRMC,2030...   |".
 std::string screen_dump(const sim::Machine& machine);
+
+// Text rows of the screen that an image draws on its own, where its frame may differ from
+// another image's.
+using OwnRows = std::function<std::vector<int>(const sim::Machine& image)>;
+
+// Runs both boards pass by pass (each pass ends at the entry of usart0_init(), its page drawn)
+// as long as `reference` reaches a pass end; each pass's frames must be equal pixel for pixel
+// outside the rows `own_rows` names for it, and `check` looks at each pass as it likes.
+// Returns the passes that matched.
+int same_frames_every_pass(sim::Machine& image, sim::Machine& reference,
+                           const OwnRows& own_rows = {},
+                           const std::function<void(const sim::Machine& image,
+                                                    const sim::Machine& reference)>& check = {});
 
 } // namespace system_test
 

@@ -1,7 +1,9 @@
 // Power-up state of the application for the tests.
 #include "app_state.h"
 
+#include "app/build_options.h"
 #include "app/status_page.h"
+#include "app/status_rows.h"
 #include "recording_console.h"
 
 #include <string.h>
@@ -23,6 +25,11 @@ void reset_app_state() {
     Speed_Kmh = Speed_Knot = True_Course = Magnetic_Course = 0;
     memset(lcd_buffer, 0, sizeof lcd_buffer);
     memset(page_row_length, 0, sizeof page_row_length);
+#if GPS_PAGE_STATUS
+    memset(status_fix_text, 0, sizeof status_fix_text);
+    status_hdop_shown = status_date_shown = 0;
+    status_fix_void = false;
+#endif
     reset_console();
 }
 
