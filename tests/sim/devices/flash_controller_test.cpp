@@ -49,7 +49,7 @@ class Flash : public testing::Test {
     std::vector<std::string> log;
 };
 
-TEST_F(Flash, WritePageLandsWhenFrdyRisesAfterItsProgrammingTime) {
+TEST_F(Flash, WritePageLandsWhenFrdyRisesAfterItsTime) {
     fill_latch(0x11110000);
     board.bus().write32(MC_FCR, command(MC_FCR_FCMD_WP, 3));
     EXPECT_EQ(status() & MC_FSR_FRDY, 0u);
@@ -85,7 +85,7 @@ TEST_F(Flash, WithoutEraseBeforeProgrammingOnlyClearsBits) {
     EXPECT_EQ(board.scheduler().now(), sim::Cycles(4000 + 2000) * 48);
 }
 
-TEST_F(Flash, ErrorsAreSetByBadCommandsAndClearedByTheStatusRead) {
+TEST_F(Flash, BadCommandsSetErrorsTheStatusReadClears) {
     struct Case {
         uint32_t fcr;
         uint32_t error;

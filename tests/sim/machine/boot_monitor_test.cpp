@@ -73,7 +73,7 @@ TEST_F(BootMonitor, AnswersInHexWithAPromptInTerminalMode) {
                           "(0xFFFFFF64); answers 0");
 }
 
-TEST_F(BootMonitor, CallsAnUploadedRoutineAndWaitsForItsReturn) {
+TEST_F(BootMonitor, CallsAnUploadedRoutineAndAwaitsItsReturn) {
     // str r1, [r0]; bx lr -- at 0x202000, with r0 and r1 set by a routine before it:
     // ldr r0, [pc, #4]; ldr r1, [pc, #4]; b 0x202000; .word 0x201000; .word 0x55AA
     const char* words[][2] = {{"00202000", "E5801000"}, {"00202004", "E12FFF1E"},

@@ -243,7 +243,7 @@ TEST_F(Bossac, LinePulledMidWriteLeavesAWholeFile) {
     }
 }
 
-TEST(FlashScript, SaysHowToReachTheMonitorWhenNoBoardAnswers) {
+TEST(FlashScript, TellsHowToReachTheMonitorWhenNoneAnswers) {
     int master = -1, slave = -1;
     char path[64];
     ASSERT_EQ(::openpty(&master, &slave, path, nullptr, nullptr), 0);
