@@ -5,9 +5,10 @@
 # make firmware build gps-display.elf/.bin/.hex and print the size report
 # make flash    program the board through OpenOCD (OPENOCD_INTERFACE selects the probe)
 # make bench    build and run the benchmarks
-# make fuzz     run each fuzz target (the sentence pipeline's, the web server's request vetting)
-#               on every core for FUZZ_SECONDS, growing the corpus kept in build/fuzz/corpus
-# make fuzz-merge  the kept corpus's new inputs into the seed corpus, for a commit
+# make fuzz     run each fuzz target (the sentence pipeline's, the web server's request vetting,
+#               the GDB server's on the board)
+#               on every core for FUZZ_SECONDS, growing the corpus kept in build/fuzz/NAME/corpus
+# make fuzz-merge  the kept corpora's new inputs into the seed corpora, for a commit
 #
 # Firmware build options: make firmware GPS_TALKERS=any LOCAL_TIME=-05:00 GPS_RECEIVE=dma
 # GPS_STALE_SECONDS=3 GPS_PAGE=status (likewise run and flash) builds build/arm with them. make
@@ -22,8 +23,12 @@ ELF := build/arm/gps-display.elf
 SIM := build/host/sim/gps-display-sim
 SAMPLE ?= data/sample-1hz.nmea
 FUZZ_SECONDS ?= 600
-FUZZER := build/fuzz/tests/fuzz/pipeline/nmea_pass_fuzzer
-HEAD_FUZZER := build/fuzz/tests/fuzz/http_head/http_head_fuzzer
+# Each fuzz target as NAME:BINARY:GOAL, NAME its directory under tests/fuzz, GOAL its executions
+# per second per core. The GDB server's target starts a fresh board for each input (about 30 ms
+# under the sanitizers).
+FUZZ_TARGETS := pipeline:nmea_pass_fuzzer:2000 http_head:http_head_fuzzer:2000 \
+  rsp:rsp_session_fuzzer:20
+fuzz_field = $(word $(2),$(subst :, ,$(1)))
 OPENOCD_INTERFACE ?= interface/ftdi/olimex-arm-usb-ocd-h.cfg
 
 # The second image's options are the ones on the command line, before the defaults below apply.
@@ -38,8 +43,8 @@ GPS_PAGE ?= specified
 OPTION_IMAGES := arm-dma arm-stale arm-dma-stale arm-status
 SECOND_OPTIONS := -DGPS_TALKERS=$(SECOND_TALKERS) -DLOCAL_TIME=$(SECOND_LOCAL_TIME)
 
-.PHONY: all deps test-deps firmware second-image option-images reference-image simulator host \
-        test test-clock run flash bench fuzzer fuzz fuzz-merge clean
+.PHONY: all deps test-deps firmware probes second-image option-images reference-image \
+        simulator host test test-clock run flash bench fuzzer fuzz fuzz-merge clean
 
 all: firmware host
 
@@ -60,6 +65,11 @@ firmware: deps
 second-image: deps
 	@cmake --preset arm-options $(SECOND_OPTIONS) >/dev/null
 	@cmake --build --preset arm-options -j $(JOBS)
+
+# The test probes of the default image's build: firmware built around a main of their own,
+# which only the tests run (make run and make firmware leave them out).
+probes: firmware
+	@cmake --build --preset arm --target delay-probe.elf real-text-probe.elf -j $(JOBS)
 
 # The default image with USART0's DMA ring, with the stale-data row, with both, and with the
 # status rows.
@@ -98,7 +108,7 @@ test bench: override GPS_PAGE := specified
 test-clock:
 	@mkdir -p build && date +%s.%N >build/test-start
 
-test: test-clock test-deps host second-image option-images reference-image
+test: test-clock test-deps host probes second-image option-images reference-image
 	@scripts/timed-ctest build/test-start build/test-times.txt ctest --preset host
 
 run: firmware simulator
@@ -109,21 +119,26 @@ flash: firmware
 	@scripts/install-deps --flash
 	@scripts/flash $(ELF) $(OPENOCD_INTERFACE)
 
-bench: test-deps host second-image option-images reference-image
+bench: test-deps host probes second-image option-images reference-image
 	@cmake --build --preset host --target bench -j $(JOBS)
 
-fuzzer: deps
+# The GDB server's target runs the firmware image.
+fuzzer: deps firmware
 	@scripts/install-deps --fuzz
 	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz --target nmea_pass_fuzzer http_head_fuzzer -j $(JOBS)
+	@cmake --build --preset fuzz -j $(JOBS) --target \
+	  $(foreach t,$(FUZZ_TARGETS),$(call fuzz_field,$(t),2))
 
 fuzz: fuzzer
-	@tests/fuzz/run-fuzzer $(FUZZER) tests/fuzz/pipeline $(FUZZ_SECONDS) $(shell nproc)
-	@tests/fuzz/run-fuzzer $(HEAD_FUZZER) tests/fuzz/http_head $(FUZZ_SECONDS) $(shell nproc)
+	@$(foreach t,$(FUZZ_TARGETS),tests/fuzz/run-fuzzer \
+	  build/fuzz/tests/fuzz/$(call fuzz_field,$(t),1)/$(call fuzz_field,$(t),2) \
+	  tests/fuzz/$(call fuzz_field,$(t),1) $(FUZZ_SECONDS) $(shell nproc) \
+	  $(call fuzz_field,$(t),3) &&) true
 
 fuzz-merge: fuzzer
-	@tests/fuzz/merge-corpus $(FUZZER) tests/fuzz/pipeline
-	@tests/fuzz/merge-corpus $(HEAD_FUZZER) tests/fuzz/http_head
+	@$(foreach t,$(FUZZ_TARGETS),tests/fuzz/merge-corpus \
+	  build/fuzz/tests/fuzz/$(call fuzz_field,$(t),1)/$(call fuzz_field,$(t),2) \
+	  tests/fuzz/$(call fuzz_field,$(t),1) &&) true
 
 clean:
 	rm -rf build

@@ -65,6 +65,9 @@ class DebugTarget {
     virtual ~DebugTarget() = default;
 
     virtual uint32_t read_register(int number) = 0;
+    // Why `value` may not go into register `number` (a CPSR naming no mode of the core), or
+    // empty when it may; write_register is given only values this allows.
+    virtual std::string register_refusal(int /*number*/, uint32_t /*value*/) const { return {}; }
     virtual void write_register(int number, uint32_t value) = 0;
 
     // False when any byte of the range is not mapped (nothing is written then).
@@ -91,6 +94,11 @@ class DebugTarget {
     // The device event due next, for people: "PMC PLL lock at cycle 1234"; empty when none
     // is pending.
     virtual std::string next_event() const = 0;
+
+    // Called while the target is halted and the session waits for the debugger (about every
+    // 50 ms): the run the target belongs to does its own work meanwhile. False when that run
+    // has ended (Ctrl-C, a closed window, its time used up): the session then closes.
+    virtual bool attend_halted() { return true; }
 };
 
 } // namespace sim::gdb

@@ -11,6 +11,9 @@ class ForwardingTarget : public DebugTarget {
     explicit ForwardingTarget(DebugTarget& inner) : inner_(inner) {}
 
     uint32_t read_register(int number) override { return inner_.read_register(number); }
+    std::string register_refusal(int number, uint32_t value) const override {
+        return inner_.register_refusal(number, value);
+    }
     void write_register(int number, uint32_t value) override {
         inner_.write_register(number, value);
     }
@@ -29,6 +32,7 @@ class ForwardingTarget : public DebugTarget {
     uint64_t cycles() const override { return inner_.cycles(); }
     double seconds() const override { return inner_.seconds(); }
     std::string next_event() const override { return inner_.next_event(); }
+    bool attend_halted() override { return inner_.attend_halted(); }
 
   private:
     DebugTarget& inner_;
