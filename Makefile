@@ -5,9 +5,10 @@
 # make firmware build gps-display.elf/.bin/.hex and print the size report
 # make flash    program the board through OpenOCD (OPENOCD_INTERFACE selects the probe)
 # make bench    build and run the benchmarks
-# make fuzz     run each fuzz target (the sentence pipeline's, the web server's request vetting)
-#               on every core for FUZZ_SECONDS, growing the corpus kept in build/fuzz/corpus
-# make fuzz-merge  the kept corpus's new inputs into the seed corpus, for a commit
+# make fuzz     run each fuzz target (the sentence pipeline's, the web server's request vetting,
+#               the GDB server's on the board)
+#               on every core for FUZZ_SECONDS, growing the corpus kept in build/fuzz/NAME/corpus
+# make fuzz-merge  the kept corpora's new inputs into the seed corpora, for a commit
 #
 # Firmware build options: make firmware GPS_TALKERS=any LOCAL_TIME=-05:00 GPS_RECEIVE=dma
 # GPS_STALE_SECONDS=3 GPS_PAGE=status (likewise run and flash) builds build/arm with them. make
@@ -22,8 +23,12 @@ ELF := build/arm/gps-display.elf
 SIM := build/host/sim/gps-display-sim
 SAMPLE ?= data/sample-1hz.nmea
 FUZZ_SECONDS ?= 600
-FUZZER := build/fuzz/tests/fuzz/pipeline/nmea_pass_fuzzer
-HEAD_FUZZER := build/fuzz/tests/fuzz/http_head/http_head_fuzzer
+# Each fuzz target as NAME:BINARY:GOAL, NAME its directory under tests/fuzz, GOAL its executions
+# per second per core. The GDB server's target starts a fresh board for each input (about 30 ms
+# under the sanitizers).
+FUZZ_TARGETS := pipeline:nmea_pass_fuzzer:2000 http_head:http_head_fuzzer:2000 \
+  rsp:rsp_session_fuzzer:20
+fuzz_field = $(word $(2),$(subst :, ,$(1)))
 OPENOCD_INTERFACE ?= interface/ftdi/olimex-arm-usb-ocd-h.cfg
 
 # The second image's options are the ones on the command line, before the defaults below apply.
@@ -112,18 +117,23 @@ flash: firmware
 bench: test-deps host second-image option-images reference-image
 	@cmake --build --preset host --target bench -j $(JOBS)
 
-fuzzer: deps
+# The GDB server's target runs the firmware image.
+fuzzer: deps firmware
 	@scripts/install-deps --fuzz
 	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz --target nmea_pass_fuzzer http_head_fuzzer -j $(JOBS)
+	@cmake --build --preset fuzz -j $(JOBS) --target \
+	  $(foreach t,$(FUZZ_TARGETS),$(call fuzz_field,$(t),2))
 
 fuzz: fuzzer
-	@tests/fuzz/run-fuzzer $(FUZZER) tests/fuzz/pipeline $(FUZZ_SECONDS) $(shell nproc)
-	@tests/fuzz/run-fuzzer $(HEAD_FUZZER) tests/fuzz/http_head $(FUZZ_SECONDS) $(shell nproc)
+	@$(foreach t,$(FUZZ_TARGETS),tests/fuzz/run-fuzzer \
+	  build/fuzz/tests/fuzz/$(call fuzz_field,$(t),1)/$(call fuzz_field,$(t),2) \
+	  tests/fuzz/$(call fuzz_field,$(t),1) $(FUZZ_SECONDS) $(shell nproc) \
+	  $(call fuzz_field,$(t),3) &&) true
 
 fuzz-merge: fuzzer
-	@tests/fuzz/merge-corpus $(FUZZER) tests/fuzz/pipeline
-	@tests/fuzz/merge-corpus $(HEAD_FUZZER) tests/fuzz/http_head
+	@$(foreach t,$(FUZZ_TARGETS),tests/fuzz/merge-corpus \
+	  build/fuzz/tests/fuzz/$(call fuzz_field,$(t),1)/$(call fuzz_field,$(t),2) \
+	  tests/fuzz/$(call fuzz_field,$(t),1) &&) true
 
 clean:
 	rm -rf build

@@ -87,6 +87,7 @@ class Cpu {
     // Exactly one instruction with its peripheral accesses and the device models for its time:
     // End::stepped, End::watched or End::fault.
     RunResult step();
+    // Throws SimError for a value cpsr_refusal() refuses: it never reaches the engine.
     void set_reg(Reg r, uint32_t value);
     // Into flash (either view) or RAM; false, and nothing written, for any other address.
     bool write(uint32_t address, std::span<const uint8_t> bytes);
@@ -99,5 +100,10 @@ class Cpu {
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// Why a debugger may not write `value` into the CPSR, or empty when it may: a mode field that
+// names none of the core's modes (the chip's behaviour is then unpredictable, and the engine
+// has no registers to bank for it).
+std::string cpsr_refusal(uint32_t value);
 
 } // namespace sim

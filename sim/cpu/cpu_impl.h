@@ -131,7 +131,7 @@ struct Cpu::Impl {
     // A watchpoint's block put back to its start, stepped up to the access.
     RunResult step_to_watch();
     void forget_code(uint32_t address, size_t size);
-    void clear_step_counter();
+    void start_where_stopped();
 
     uint32_t reg(int id) const { return engine.reg(id); }
     std::string describe(uint32_t address) const {

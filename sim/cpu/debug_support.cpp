@@ -9,10 +9,12 @@
 // cycles, and it catches up with the rest of the block's count once the block is over, as in
 // a run. A stop before a block settles the block before it first, as a run's own stops do.
 // A step removes the code around the PC from the engine's translations before and after it, so
-// that it runs exactly one instruction and leaves no translation made for it; the engine's
-// rules behind this and the other steps here are in sim/README.md, "The engine".
+// that the engine translates it afresh with the hook that stops it after one instruction, and
+// no translation made with that hook is left; the engine's rules behind this and the other
+// steps here are in sim/README.md, "The engine".
 #include "sim/cpu/cpu_impl.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace sim {
@@ -65,8 +67,27 @@ RunResult Cpu::step() {
     return r;
 }
 
+std::string cpsr_refusal(uint32_t value) {
+    switch (static_cast<Mode>(value & cpsr_mode_mask)) {
+    case Mode::user:
+    case Mode::fiq:
+    case Mode::irq:
+    case Mode::supervisor:
+    case Mode::abort:
+    case Mode::undefined:
+    case Mode::system:
+        return {};
+    }
+    char why[96];
+    std::snprintf(why, sizeof why, "CPSR 0x%08x: mode field 0x%02x names no mode of the core",
+                  value, value & cpsr_mode_mask);
+    return why;
+}
+
 void Cpu::set_reg(Reg r, uint32_t value) {
     Impl& m = *impl_;
+    if (r == Reg::cpsr)
+        if (std::string why = cpsr_refusal(value); !why.empty()) throw SimError(why);
     m.engine.set_reg(engine_reg_id(r), value);
     if (r == Reg::cpsr) m.user_mode = (value & cpsr_mode_mask) == static_cast<uint32_t>(Mode::user);
 }
@@ -112,9 +133,11 @@ bool Cpu::Impl::debug_block(uint32_t address, uint32_t size) {
     return false;
 }
 
-// The step's counting hook goes with a start that ends where it begins: it runs nothing, and
+// The step's hook, deleted, stays in the engine until the end of the next start, and while a
+// code hook is there a stop in the block hook leaves a stale PC (a run would resume at an
+// earlier block's start): a start that ends where it begins takes it out. It runs nothing, and
 // the halt it translates there is forgotten with it.
-void Cpu::Impl::clear_step_counter() {
+void Cpu::Impl::start_where_stopped() {
     const uint32_t pc = reg(UC_ARM_REG_PC);
     std::optional<Stop> before = stop.save();
     stop.stop(Stop::Why::look_again); // should the block hook see anything: charge nothing
@@ -136,7 +159,7 @@ RunResult Cpu::Impl::step_one() {
         stop.go_on();
         forget_step();
         const uc_err err =
-            engine.start(pc | (reg(UC_ARM_REG_CPSR) & cpsr_thumb ? 1 : 0), no_until, 1);
+            engine.run_one_instruction(pc | (reg(UC_ARM_REG_CPSR) & cpsr_thumb ? 1 : 0));
         const bool ran = d.step_ran(counts);
         // The count covers the block charged when it was entered, but only the instruction
         // stepped has run: its accesses brought the board up to their own cycles, and the
@@ -150,8 +173,10 @@ RunResult Cpu::Impl::step_one() {
         if (ran) break;
     }
     forget_step();
+    // The block the step stopped before, if the engine translated it for the step.
+    engine.forget_translations(reg(UC_ARM_REG_PC), 4);
     d.end_step();
-    clear_step_counter();
+    start_where_stopped();
     if (stop.faulted()) return {RunResult::End::fault, stop.stop()->fault};
     if (const auto& halt = board.halt_reason())
         return {RunResult::End::fault,

@@ -98,4 +98,24 @@ std::optional<Fault> Engine::error_fault(uc_err err, uint32_t block) const {
     }
 }
 
+void Engine::forget_all_translations() {
+    forget_translations(mm::flash_base, mm::flash_size);
+    forget_translations(mm::ram_base, mm::ram_size);
+}
+
+uc_err Engine::run_one_instruction(uint32_t start) {
+    // The hook runs before each instruction: the second one stops the engine before it runs.
+    unsigned instructions = 0;
+    uc_hook counter;
+    check(uc_hook_add(uc_.get(), &counter, UC_HOOK_CODE,
+                      reinterpret_cast<void*>(+[](uc_engine* uc, uint64_t, uint32_t, void* user) {
+                          if (++*static_cast<unsigned*>(user) > 1) uc_emu_stop(uc);
+                      }),
+                      &instructions, 1, 0),
+          "step hook");
+    const uc_err err = uc_emu_start(uc_.get(), start, no_until, 0, 0);
+    uc_hook_del(uc_.get(), counter);
+    return err;
+}
+
 } // namespace sim

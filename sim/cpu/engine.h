@@ -101,7 +101,16 @@ class Engine {
                   void* user);
     // The engine's translations of [address, address + size), in both flash views for flash.
     void forget_translations(uint32_t address, size_t size);
-    void forget_all_translations() { uc_ctl(uc_.get(), UC_CTL_WRITE(UC_CTL_TB_FLUSH, 0)); }
+    // Every translation, memory by memory: the engine's own flush clears its whole translation
+    // buffer (about 1 GB), which then stays resident.
+    void forget_all_translations();
+
+    // Runs from `start` (as uc_emu_start takes it) and stops before a second instruction, or
+    // wherever the block hook stops it first. Code translated meanwhile calls the counting
+    // hook: forget it afterwards; the hook, deleted, stays until the end of the next start.
+    // (An instruction count given to uc_emu_start would cost a flush of every translation
+    // when the next run starts without one.)
+    uc_err run_one_instruction(uint32_t start);
 
   private:
     // The memories the engine points into: declared before it, so they outlive it.

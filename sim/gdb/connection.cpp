@@ -14,6 +14,10 @@
 namespace sim::gdb {
 namespace {
 
+// Connections the kernel completes before the server accepts them: a debugger that reconnects
+// at once, and second ones to refuse, wait in it rather than for TCP's retries.
+constexpr int listen_backlog = 8;
+
 std::runtime_error socket_error(const std::string& what) {
     return std::runtime_error(what + ": " + std::strerror(errno));
 }
@@ -69,7 +73,7 @@ Listener::Listener(uint16_t port) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(socket_.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) < 0)
         throw socket_error("gdb server: port " + std::to_string(port));
-    if (::listen(socket_.fd(), 1) < 0) throw socket_error("gdb server: listen");
+    if (::listen(socket_.fd(), listen_backlog) < 0) throw socket_error("gdb server: listen");
     socklen_t length = sizeof address;
     ::getsockname(socket_.fd(), reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);

@@ -65,6 +65,9 @@ class DebugTarget {
     virtual ~DebugTarget() = default;
 
     virtual uint32_t read_register(int number) = 0;
+    // Why `value` may not go into register `number` (a CPSR naming no mode of the core), or
+    // empty when it may; write_register is given only values this allows.
+    virtual std::string register_refusal(int /*number*/, uint32_t /*value*/) const { return {}; }
     virtual void write_register(int number, uint32_t value) = 0;
 
     // False when any byte of the range is not mapped (nothing is written then).

@@ -11,6 +11,9 @@ class ForwardingTarget : public DebugTarget {
     explicit ForwardingTarget(DebugTarget& inner) : inner_(inner) {}
 
     uint32_t read_register(int number) override { return inner_.read_register(number); }
+    std::string register_refusal(int number, uint32_t value) const override {
+        return inner_.register_refusal(number, value);
+    }
     void write_register(int number, uint32_t value) override {
         inner_.write_register(number, value);
     }

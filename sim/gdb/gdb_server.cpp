@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,11 +27,21 @@ constexpr auto interrupt_poll = std::chrono::milliseconds(2);
 // debugger to refuse.
 constexpr int refusal_poll_ms = 50;
 constexpr std::string_view refusal = "the board has a debugger already; detach it first";
+// At most this many refusals wait on their clients at once; a connection beyond them is closed
+// unanswered.
+constexpr size_t max_refusals = 32;
+// ARM code is whole words: a breakpoint anywhere else marks no instruction's start.
+constexpr uint32_t instruction_size = 4;
 
 // Signal numbers of GDB's stop replies.
 constexpr int sigint = 2;
 constexpr int sigtrap = 5;
 constexpr int sigsegv = 11;
+
+// An error reply with the reason, which GDB shows in its message ("E." and the text).
+std::string refusal_reply(std::string_view why) {
+    return "E." + std::string(why);
+}
 
 std::string hex2(unsigned value) {
     char text[3];
@@ -87,7 +98,7 @@ void refuse(Connection connection) {
         if (incoming) continue;
         if (steady_clock::now() >= give_up || !connection.receive(input, refusal_poll_ms)) break;
     }
-    if (!connection.send("+" + frame("E." + std::string(refusal)))) return;
+    if (!connection.send("+" + frame(refusal_reply(refusal)))) return;
     connection.end_sending();
     const auto drained = steady_clock::now() + std::chrono::milliseconds(200);
     for (input.clear(); steady_clock::now() < drained && connection.receive(input, 20);)
@@ -96,8 +107,10 @@ void refuse(Connection connection) {
 
 class Session {
   public:
-    Session(Connection& connection, DebugTarget& target, Listener& listener, std::ostream& log)
-        : connection_(connection), target_(target), listener_(listener), log_(log) {}
+    Session(Connection& connection, DebugTarget& target, Listener& listener,
+            std::vector<std::future<void>>& refusals, std::ostream& log)
+        : connection_(connection), target_(target), listener_(listener), refusals_(refusals),
+          log_(log) {}
 
     SessionEnd run();
 
@@ -124,6 +137,7 @@ class Session {
     Connection& connection_;
     DebugTarget& target_;
     Listener& listener_;
+    std::vector<std::future<void>>& refusals_;
     std::ostream& log_;
     StopPoints points_;
     std::string input_;
@@ -241,6 +255,8 @@ std::string Session::write_registers(std::string_view hex) {
     for (int n = 0; n < DebugTarget::register_count; ++n) {
         const auto value = le32_from_hex(hex.substr(n * 8, 8));
         if (!value) return "E01";
+        if (std::string why = target_.register_refusal(n, *value); !why.empty())
+            return refusal_reply(why);
         values.push_back(*value);
     }
     for (int n = 0; n < DebugTarget::register_count; ++n)
@@ -259,6 +275,8 @@ std::string Session::write_register(std::string_view args) {
     const auto n = target_register(fields[0]);
     const auto value = le32_from_hex(fields[1]);
     if (!n || !value) return "E01";
+    if (std::string why = target_.register_refusal(*n, *value); !why.empty())
+        return refusal_reply(why);
     target_.write_register(*n, *value);
     return "OK";
 }
@@ -302,6 +320,15 @@ std::string Session::stop_point(bool insert, std::string_view args) {
     switch (*type) {
     case 0: // software breakpoint
     case 1: // hardware breakpoint: the same on a simulator
+        // Refused as a probe's server refuses it: the core never fetches from inside a word,
+        // so a run would never stop there. GDB says it cannot insert the breakpoint and
+        // aborts the command; the reason goes to the board's log as well.
+        if (insert && *address % instruction_size != 0) {
+            const std::string why = "no instruction starts at 0x" + hex_number(*address) +
+                                    " (ARM instructions are whole words)";
+            log_ << "gdb: breakpoint refused: " << why << std::endl;
+            return refusal_reply(why);
+        }
         done = insert ? points_.add_breakpoint(*address) : points_.remove_breakpoint(*address);
         break;
     case 2:
@@ -429,9 +456,14 @@ bool Session::interrupt_requested() {
 }
 
 void Session::refuse_others() {
+    std::erase_if(refusals_, [](const std::future<void>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
     while (listener_.pending(0)) {
-        refuse(listener_.accept());
+        Connection newcomer = listener_.accept();
         log_ << "gdb: refused a second debugger: " << refusal << std::endl;
+        if (refusals_.size() < max_refusals)
+            refusals_.push_back(std::async(std::launch::async, refuse, std::move(newcomer)));
     }
 }
 
@@ -448,7 +480,7 @@ SessionEnd GdbServer::serve(DebugTarget& target, std::ostream& log) {
     log << "gdb: waiting for the debugger on 127.0.0.1:" << port() << std::endl;
     Connection connection = listener_.accept();
     log << "gdb: debugger connected" << std::endl;
-    const SessionEnd end = Session(connection, target, listener_, log).run();
+    const SessionEnd end = Session(connection, target, listener_, refusals_, log).run();
     switch (end) {
     case SessionEnd::detached:
         log << "gdb: debugger detached" << std::endl;

@@ -6,7 +6,9 @@
 #include "sim/gdb/debug_target.h"
 
 #include <cstdint>
+#include <future>
 #include <ostream>
+#include <vector>
 
 namespace sim::gdb {
 
@@ -28,7 +30,8 @@ class GdbServer {
     bool debugger_waiting() const { return listener_.pending(0); }
 
     // Waits for the debugger and serves it; the target stays halted except while the debugger
-    // continues or steps it. A second debugger meanwhile is refused at once with the reason.
+    // continues or steps it. A second debugger meanwhile is refused with the reason, off the
+    // session's thread.
     // Messages for the user (waiting, connected, refused, how the session ended) go to `log`;
     // what that end means for the run is the caller's to say. It may be called again for the
     // next debugger.
@@ -36,6 +39,10 @@ class GdbServer {
 
   private:
     Listener listener_;
+    // Second debuggers being answered, each on a thread of its own: a refusal waits up to a
+    // second for the client's first packet, which must not hold up the session (nor the board
+    // it runs). Declared after the listener: they end before it closes.
+    std::vector<std::future<void>> refusals_;
 };
 
 } // namespace sim::gdb

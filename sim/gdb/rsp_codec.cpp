@@ -69,9 +69,9 @@ uint8_t checksum(std::string_view payload) {
     return sum;
 }
 
-std::string frame(std::string_view payload) {
+std::string escape(std::string_view data) {
     std::string escaped;
-    for (char c : payload) {
+    for (char c : data) {
         if (c == '$' || c == '#' || c == '}' || c == '*') {
             escaped += '}';
             escaped += static_cast<char>(c ^ 0x20);
@@ -79,6 +79,11 @@ std::string frame(std::string_view payload) {
             escaped += c;
         }
     }
+    return escaped;
+}
+
+std::string frame(std::string_view payload) {
+    const std::string escaped = escape(payload);
     const uint8_t sum = checksum(escaped);
     return "$" + escaped + "#" + digits[sum >> 4] + digits[sum & 0xF];
 }

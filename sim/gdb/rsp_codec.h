@@ -27,7 +27,9 @@ std::optional<uint32_t> parse_number(std::string_view hex);
 uint8_t checksum(std::string_view payload);
 // "$payload#cs", escaping the bytes that framing gives a meaning to.
 std::string frame(std::string_view payload);
-// Undoes the '}' escapes of binary data (X packets).
+// The '}' escapes of the bytes that framing gives a meaning to ('$', '#', '}', '*'), and back
+// (binary data of X packets).
+std::string escape(std::string_view data);
 std::string unescape(std::string_view data);
 
 struct Incoming {

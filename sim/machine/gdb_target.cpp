@@ -18,6 +18,10 @@ uint32_t GdbTarget::read_register(int number) {
     return machine_.reg(static_cast<Reg>(number));
 }
 
+std::string GdbTarget::register_refusal(int number, uint32_t value) const {
+    return number == cpsr ? cpsr_refusal(value) : std::string();
+}
+
 void GdbTarget::write_register(int number, uint32_t value) {
     machine_.cpu().set_reg(static_cast<Reg>(number), value);
 }

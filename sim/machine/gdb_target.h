@@ -17,6 +17,7 @@ class GdbTarget final : public gdb::DebugTarget, private CpuDebugger {
     GdbTarget(Machine& machine, double seconds);
 
     uint32_t read_register(int number) override;
+    std::string register_refusal(int number, uint32_t value) const override;
     void write_register(int number, uint32_t value) override;
     bool read_memory(uint32_t address, std::span<uint8_t> bytes) override;
     bool write_memory(uint32_t address, std::span<const uint8_t> bytes) override;

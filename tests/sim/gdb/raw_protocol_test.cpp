@@ -1,6 +1,7 @@
 // The server's packets as bytes on a loopback socket: replies to malformed and unsupported
 // packets, checksum errors, binary writes, Ctrl-C, the end of a run, no-ack mode, and a
 // debugger that goes away.
+#include "raw_client.h"
 #include "served_target.h"
 #include "sim/gdb/rsp_codec.h"
 #include "tiny_arm.h"
@@ -15,51 +16,6 @@
 
 namespace sim::gdb {
 namespace {
-
-class RawClient {
-  public:
-    explicit RawClient(uint16_t port) {
-        Socket socket(::socket(AF_INET, SOCK_STREAM, 0));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            throw std::runtime_error("cannot connect to the server");
-        connection_.emplace(std::move(socket));
-    }
-
-    void send_bytes(std::string_view bytes) { connection_->send(bytes); }
-    // The payload of the next packet from the server, "-" for a nack.
-    std::string reply() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (auto in = take_incoming(buffer_)) {
-                if (in->kind == Incoming::Kind::nack) return "-";
-                if (in->kind == Incoming::Kind::packet) return in->payload;
-            }
-            const auto before = buffer_.size();
-            if (!connection_->receive(buffer_, 100)) return "<closed>";
-            raw_ += buffer_.substr(before);
-        }
-        return "<timeout>";
-    }
-    // Sends the payload as it is (binary data already escaped, as GDB escapes it).
-    std::string exchange(std::string_view payload) {
-        char sum[3];
-        std::snprintf(sum, sizeof sum, "%02x", checksum(payload));
-        send_bytes("$" + std::string(payload) + "#" + sum);
-        return reply();
-    }
-    void close() { connection_.reset(); }
-    // Every byte received so far, acks included.
-    std::string& raw() { return raw_; }
-
-  private:
-    std::optional<Connection> connection_;
-    std::string buffer_;
-    std::string raw_;
-};
 
 struct Exchange {
     std::string request;
@@ -86,6 +42,10 @@ TEST(RawProtocol, AnswersBadPacketsAndGoesOn) {
         {"m200004,2", "237d"},
         {"Z0,100008", "E01"},
         {"Z9,0,4", ""},
+        // Inside an ARM instruction, as `break *0x100002` and a Thumb-style odd address ask.
+        {"Z0,100002,4", "E.no instruction starts at 0x100002 (ARM instructions are whole words)"},
+        {"Z1,100006,2", "E.no instruction starts at 0x100006 (ARM instructions are whole words)"},
+        {"z0,100002,4", "E02"}, // never inserted
         {"z2,200000,4", "E02"}, // nothing to remove
         {"qNoSuchQuery", ""},
         {"vNoSuchVerb", ""},
@@ -232,6 +192,26 @@ TEST(RawProtocol, RefusesASecondDebuggerAtOnce) {
     EXPECT_EQ(first.exchange("D"), "OK");
     EXPECT_EQ(served.end(), SessionEnd::detached);
     EXPECT_NE(served.log().find("gdb: refused a second debugger"), std::string::npos);
+}
+
+// Second debuggers that connect and say nothing are refused on threads of their own: the first
+// one's replies do not wait for them (each refusal waits a second for its client's first
+// packet), and each still gets its reason once it speaks.
+TEST(RawProtocol, SilentSecondDebuggersDoNotHoldUpTheFirst) {
+    TinyArm board(counter_program);
+    ServedTarget served(board);
+    RawClient first(served.port());
+    EXPECT_EQ(first.exchange("qAttached"), "1");
+    std::vector<std::unique_ptr<RawClient>> silent;
+    for (int k = 0; k < 20; ++k)
+        silent.push_back(std::make_unique<RawClient>(served.port()));
+    // Within the client's 5 s, where 20 refusals in turn would take 20 s and more.
+    EXPECT_EQ(first.exchange("?"), "S05");
+    RawClient speaking(served.port());
+    EXPECT_EQ(speaking.exchange("qSupported"),
+              "E.the board has a debugger already; detach it first");
+    EXPECT_EQ(first.exchange("D"), "OK");
+    EXPECT_EQ(served.end(), SessionEnd::detached);
 }
 
 class Drop : public testing::TestWithParam<bool> {};

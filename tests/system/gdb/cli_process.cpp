@@ -10,6 +10,7 @@
 #include <regex>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -79,7 +80,9 @@ std::optional<uint16_t> CliProcess::gdb_port() {
 int CliProcess::wait() {
     if (!status_) {
         int status = 0;
-        waitpid(pid_, &status, 0);
+        rusage usage{};
+        wait4(pid_, &status, 0, &usage);
+        peak_rss_kb_ = usage.ru_maxrss;
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     return *status_;

@@ -23,6 +23,8 @@ class CliProcess {
     std::optional<uint16_t> gdb_port();
     // Waits for the end; the exit status (-1 for a signal).
     int wait();
+    // Once it has ended: the most memory it held resident, in kB.
+    long peak_rss_kb() const { return peak_rss_kb_; }
     std::string out() const;
     std::string err() const;
     // The cycle count of the summary line: "... 478917754 cycles (time limit)".
@@ -32,6 +34,7 @@ class CliProcess {
     std::string out_path_, err_path_;
     pid_t pid_ = -1;
     std::optional<int> status_;
+    long peak_rss_kb_ = 0;
 };
 
 } // namespace system_test

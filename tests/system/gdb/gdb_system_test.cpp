@@ -314,6 +314,51 @@ TEST(GdbOnTheBoard, ASecondDebuggerIsRefusedWhileTheFirstStays) {
     EXPECT_TRUE(has(debugged.err(), "gdb: the debugger ended the run\n")) << debugged.err();
 }
 
+// What would leave the board no way on is refused at once with the reason: a breakpoint two
+// bytes into an instruction (a run would never stop there, nor look at Ctrl-C), and a CPSR
+// whose mode field names no mode, written while the firmware runs in User mode. The session
+// and the run go on.
+TEST(GdbOnTheBoard, BadBreakpointsAndCpsrsAreRefused) {
+    SKIP_WITHOUT_FIRMWARE();
+    CliProcess debugged(cli({"--seconds", "10", "--gdb", "0"}));
+    const auto port = debugged.gdb_port();
+    ASSERT_TRUE(port) << debugged.err();
+    sim::Machine image(system_test::firmware_elf());
+    const uint32_t show_time = image.symbol("show_time()");
+    const auto hex_of = [](uint32_t value) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%#x", value);
+        return std::string(text);
+    };
+    const std::string inside = hex_of(show_time + 2);
+    // A command that fails would end GDB's command file: each goes through Python, which
+    // prints the error and goes on.
+    const auto go_on = [](const std::string& command) {
+        return "python\ntry:\n    gdb.execute('" + command +
+               "')\nexcept gdb.error as e:\n    print(e)\nend\n";
+    };
+    const std::string out = run_gdb(*port,
+                                    "break *show_time\ncontinue\nprint/x $cpsr & 0x1f\n" +
+                                        go_on("set $cpsr = 0") + "print/x $cpsr & 0x1f\n" +
+                                        "delete\nbreak *" + inside + "\n" + go_on("continue") +
+                                        "delete\nbreak *show_time\ncontinue\nprint/x $pc\n"
+                                        "detach\n",
+                                    "timeout 20 ", system_test::firmware_elf());
+    EXPECT_TRUE(has(out, "\\$1 = 0x10\n")) << out; // User mode
+    EXPECT_TRUE(has(out, "Could not write register \"cpsr\"; remote failure reply 'E\\.CPSR "
+                         "0x00000000: mode field 0x00 names no mode of the core'\n\\$2 = 0x10\n"))
+        << out;
+    EXPECT_TRUE(
+        has(out, "Cannot insert breakpoint 2\\.\nCannot access memory at address " + inside + "\n"))
+        << out;
+    EXPECT_TRUE(has(out, "Breakpoint 3, show_time")) << out;
+    EXPECT_TRUE(has(out, "\\$3 = " + hex_of(show_time) + "\n")) << out;
+    EXPECT_EQ(debugged.wait(), 0) << debugged.err();
+    EXPECT_TRUE(has(debugged.err(), "gdb: breakpoint refused: no instruction starts at " + inside +
+                                        " \\(ARM instructions are whole words\\)\n"))
+        << debugged.err();
+}
+
 TEST(GdbOnTheBoard, AResumedBreakpointStopsOnlyAtItsNextHit) {
     SKIP_WITHOUT_FIRMWARE();
     sim::Machine reference(system_test::firmware_elf());
