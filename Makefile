@@ -43,8 +43,8 @@ GPS_PAGE ?= specified
 OPTION_IMAGES := arm-dma arm-stale arm-dma-stale arm-status
 SECOND_OPTIONS := -DGPS_TALKERS=$(SECOND_TALKERS) -DLOCAL_TIME=$(SECOND_LOCAL_TIME)
 
-.PHONY: all deps test-deps firmware second-image option-images reference-image simulator host \
-        test test-clock run flash bench fuzzer fuzz fuzz-merge clean
+.PHONY: all deps test-deps firmware probes second-image option-images reference-image \
+        simulator host test test-clock run flash bench fuzzer fuzz fuzz-merge clean
 
 all: firmware host
 
@@ -65,6 +65,11 @@ firmware: deps
 second-image: deps
 	@cmake --preset arm-options $(SECOND_OPTIONS) >/dev/null
 	@cmake --build --preset arm-options -j $(JOBS)
+
+# The test probes of the default image's build: firmware built around a main of their own,
+# which only the tests run (make run and make firmware leave them out).
+probes: firmware
+	@cmake --build --preset arm --target delay-probe.elf real-text-probe.elf -j $(JOBS)
 
 # The default image with USART0's DMA ring, with the stale-data row, with both, and with the
 # status rows.
@@ -103,7 +108,7 @@ test bench: override GPS_PAGE := specified
 test-clock:
 	@mkdir -p build && date +%s.%N >build/test-start
 
-test: test-clock test-deps host second-image option-images reference-image
+test: test-clock test-deps host probes second-image option-images reference-image
 	@scripts/timed-ctest build/test-start build/test-times.txt ctest --preset host
 
 run: firmware simulator
@@ -114,7 +119,7 @@ flash: firmware
 	@scripts/install-deps --flash
 	@scripts/flash $(ELF) $(OPENOCD_INTERFACE)
 
-bench: test-deps host second-image option-images reference-image
+bench: test-deps host probes second-image option-images reference-image
 	@cmake --build --preset host --target bench -j $(JOBS)
 
 # The GDB server's target runs the firmware image.

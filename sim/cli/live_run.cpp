@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 #include <unistd.h>
 
 namespace sim {
@@ -25,6 +26,8 @@ constexpr double unpaced_slice_s = 0.02;
 // The longest the loop sleeps for the pace before it looks at Ctrl-C, the lines and the page
 // again: a slow --speed is slept off in steps this short.
 constexpr auto longest_sleep = std::chrono::milliseconds(50);
+// How often a board that stands still (the firmware waits, nothing is due) is looked at again.
+constexpr auto standing_still_look = std::chrono::milliseconds(20);
 
 std::unique_ptr<SerialLink> open_usart1_line(const std::string& spec) {
     if (spec == "pty") return open_pty();
@@ -43,18 +46,21 @@ RunResult stopped(std::string reason) {
 } // namespace
 
 LiveRun::LiveRun(Machine& machine, const LiveOptions& options,
-                 const std::optional<std::string>& nmea, Pace pace, bool quiet)
-    : machine_(machine), options_(options), quiet_(quiet), page_pace_(pace) {
+                 const std::optional<std::string>& nmea, Pace pace, bool quiet,
+                 const GdbOptions& gdb, LineFaults faults)
+    : machine_(machine), options_(options), quiet_(quiet), faults_(faults), page_pace_(pace) {
     const bool live_nmea = nmea && names_live_link(*nmea);
     if (live_nmea && options.pty)
         throw std::runtime_error("--pty: USART0 already has --nmea " + *nmea);
-    needed_ = live_nmea || options.pty || options.usart1 || options.window || options.terminal ||
-              options.speed || options.png_every || options.serve;
-    if (!needed_) return;
+    if (gdb.port) {
+        debugger_ = std::make_unique<Debugger>(gdb);
+        debugger_->join(machine, *this);
+    }
+    seconds_given_ = options.seconds_given && options.seconds_given();
     // The window alone on a file is watched until the input is used up and the firmware waits
-    // for more, unless --seconds says how long.
+    // for more, unless --seconds says how long or a debugger may come.
     window_on_file_ = options.window && nmea && !live_nmea && !options.pty && !options.terminal &&
-                      !options.serve && !(options.seconds_given && options.seconds_given());
+                      !options.serve && !gdb.port && !seconds_given_;
     stop_.emplace();
     if (live_nmea) open_line(machine.serial("USART0"), open_live_link(*nmea), false);
     if (options.pty) open_line(machine.serial("USART0"), open_pty(), true);
@@ -64,7 +70,8 @@ LiveRun::LiveRun(Machine& machine, const LiveOptions& options,
     // A live line, the window or the page means people watching: real time unless --speed
     // says otherwise.
     speed_ = options.speed;
-    if (!speed_ && (!lines_.empty() || options.window || options.serve)) speed_ = 1.0;
+    if (!speed_ && (!lines_.empty() || options.window || options.terminal || options.serve))
+        speed_ = 1.0;
     if (options.png_every)
         views_.push_back(std::make_unique<PngEveryView>(
             options.png_every->first, options.png_every->second, options.png_limit,
@@ -85,7 +92,9 @@ void LiveRun::open_line(const SerialPort& port, std::unique_ptr<SerialLink> link
         std::fprintf(stderr, "%s: %s on %s\n", program, port.name(), link->name().c_str());
         std::fflush(stderr);
     }
-    lines_.push_back({std::move(link), port.live_line(), port});
+    // The line faults are the receiver's: on USART0's line only.
+    const bool usart0 = port == machine_.serial("USART0");
+    lines_.push_back({std::move(link), port.live_line(usart0 ? faults_ : LineFaults{}), port});
 }
 
 const LiveRun::Line* LiveRun::usart0_line() const {
@@ -98,10 +107,12 @@ bool LiveRun::feeds_usart0() const {
     return usart0_line() != nullptr;
 }
 
+// --seconds when given; otherwise a live line, the page or a debugger go on until stopped,
+// a file is played whole, up to the ceiling, and a run with no input at all lasts a little.
 double LiveRun::time_limit(double seconds) const {
-    if (options_.seconds_given && options_.seconds_given()) return seconds;
-    return lines_.empty() && !web_ && !window_on_file_ ? seconds
-                                                       : std::numeric_limits<double>::infinity();
+    if (seconds_given_) return seconds;
+    if (!lines_.empty() || web_ || debugger_) return std::numeric_limits<double>::infinity();
+    return machine_.nmea() ? ceiling_s : without_input_s;
 }
 
 double LiveRun::slice_seconds() const {
@@ -125,11 +136,16 @@ void LiveRun::service_lines() {
     }
 }
 
-// The input has ended once USART0's line is closed and its last byte is in: then the board
-// runs on a little so that the last page gets drawn.
+// The input has ended once USART0's line is closed and its last byte is in, or, without
+// --seconds, once the file's last byte is sent: then the board runs on a little so that the
+// last page gets drawn. Not while a debugger may still come, nor for the page's samples.
 bool LiveRun::input_over() {
+    if (debugger_ && debugger_->may_attach()) return false;
     const Line* line = usart0_line();
-    if (!line || !line->link->closed() || !line->uart->idle()) return false;
+    const bool ended =
+        line ? line->link->closed() && line->uart->idle()
+             : !seconds_given_ && !web_ && machine_.nmea() && machine_.nmea()->exhausted();
+    if (!ended) return false;
     if (!input_ended_at_) input_ended_at_ = machine_.seconds();
     return machine_.seconds() >= *input_ended_at_ + run_on_after_input_s;
 }
@@ -144,50 +160,92 @@ void LiveRun::reset_pacer() {
     pace_wall_start_ = wall_clock_.now();
 }
 
-RunResult LiveRun::run(double seconds) {
+// The boundary between two slices, or a moment of a halted board: the page's requests, the
+// lines, the views and the status line, and whether the run must end now.
+std::optional<RunResult> LiveRun::attend(bool halted) {
+    if (halted != halted_) {
+        halted_ = halted;
+        if (!halted) reset_pacer(); // the halt's wall time is not to be caught up
+        for (const auto& view : views_)
+            view->set_halted(halted);
+    }
+    if (web_) take_page_commands();
+    service_lines();
+    for (const auto& view : views_)
+        view->on_frame(machine_);
+    if (progress_) progress_(halted);
+    if (boundary_work_) boundary_work_();
+    if (view_closed()) stop_->request();
+    if (stop_->requested()) return stopped(view_closed() ? "window closed" : "stopped");
+    return std::nullopt;
+}
+
+std::optional<RunResult> LiveRun::slice(const std::function<RunResult(double)>& run) {
+    if (paused_) return std::nullopt; // the page's requests were waited for meanwhile
+    // A slow pace is slept off in short steps, each followed by a look at the above.
+    if (!pacer_->reached(machine_.seconds() - pace_start_, longest_sleep)) return std::nullopt;
+    worst_lag_ = std::max(worst_lag_, pacer_->worst_lag());
+    // On the board's time, as a run measures it: after a debugger's stop inside a block the
+    // board stands at the block's last access until the block is over.
+    const double now = machine_.board_seconds();
+    if (now >= end_) return stopped("time limit");
+    double slice_end = std::min(end_, now + slice_seconds());
+    for (const auto& view : views_)
+        slice_end = std::min(slice_end, view->next_due());
+    const double length = slice_end - now;
+    RunResult r = keep_time_ ? machine_.run_keeping_time(length, run) : run(length);
+    for (const auto& view : views_)
+        view->on_progress(machine_);
+    // A slice that ran to the run's end is its end, whatever rounding left of it.
+    if (r.end == RunResult::End::time_limit)
+        return slice_end >= end_ ? std::optional(stopped("time limit")) : std::nullopt;
+    // A firmware that waits with nothing due stands still while a debugger may come: the loop
+    // looks again now and then, without spinning.
+    if (r.end == RunResult::End::waits_for_ever && debugger_ && debugger_->may_attach()) {
+        std::this_thread::sleep_for(standing_still_look);
+        return std::nullopt;
+    }
+    return r;
+}
+
+RunResult LiveRun::run(double seconds_option) {
     reset_pacer();
-    double worst_lag = 0;
-    const double end = machine_.seconds() + seconds;
-    // With a line or a watched view the run goes on while the firmware idles: its polls wait
-    // out the slice instead of ending the run. The window alone on a file is not watched so:
-    // the file's own characters are the events, and once they are used up the firmware waits
-    // for ever.
-    const bool keep_time =
-        !lines_.empty() ||
+    const double seconds = time_limit(seconds_option);
+    end_ = machine_.board_seconds() + seconds;
+    // With a line, a watched view, or a paced run a debugger may come to, the run goes on
+    // while the firmware idles: its polls wait out the slice instead of ending the run. The
+    // window alone on a file is not watched so: the file's own characters are the events, and
+    // once they are used up the firmware waits for ever.
+    keep_time_ =
+        !lines_.empty() || (debugger_ && speed_) ||
         std::any_of(views_.begin(), views_.end(), [](const auto& v) { return v->watched(); });
+    const auto run_for = [this](double s) { return machine_.run_for(s); };
     RunResult result = stopped("time limit");
     for (;;) {
-        if (web_) take_page_commands();
-        service_lines();
-        for (const auto& view : views_)
-            view->on_frame(machine_);
-        if (view_closed()) stop_->request();
-        if (stop_->requested()) {
-            result = stopped(view_closed() ? "window closed" : "stopped");
+        if (auto end = attend(false)) {
+            result = std::move(*end);
             break;
         }
         if (input_over()) {
             result = stopped("end of input");
             break;
         }
-        if (paused_) continue;
-        // A slow pace is slept off in short steps, each followed by a look at the above.
-        if (!pacer_->reached(machine_.seconds() - pace_start_, longest_sleep)) continue;
-        worst_lag = std::max(worst_lag, pacer_->worst_lag());
-        const double now = machine_.seconds();
-        if (now >= end) break;
-        double slice_end = std::min(end, now + slice_seconds());
-        for (const auto& view : views_)
-            slice_end = std::min(slice_end, view->next_due());
-        const double slice = slice_end - now;
-        RunResult r = keep_time ? machine_.run_keeping_time(slice) : machine_.run_for(slice);
-        for (const auto& view : views_)
-            view->on_progress(machine_);
-        if (r.end != RunResult::End::time_limit) {
-            result = std::move(r);
+        if (debugger_ && debugger_->wants_board()) {
+            if (auto end = debugger_->take_board()) {
+                result = std::move(*end);
+                break;
+            }
+            reset_pacer();
+            continue;
+        }
+        if (auto end = slice(run_for)) {
+            result = std::move(*end);
             break;
         }
     }
+    if (result.reason == "time limit" && !seconds_given_ && seconds == ceiling_s)
+        result.reason = "time limit: " + std::to_string(static_cast<long>(ceiling_s)) +
+                        " s, the longest a run without --seconds goes";
     // The views end on the screen as the run leaves it, not on the last one their frame rate
     // happened to catch.
     for (const auto& view : views_)
@@ -195,7 +253,7 @@ RunResult LiveRun::run(double seconds) {
     if (quiet_) return result;
     if (speed_) {
         std::fprintf(stderr, "%s: paced at %.2fx real time, worst lag %.1f ms\n", program, *speed_,
-                     worst_lag * 1000);
+                     worst_lag_ * 1000);
     }
     for (const Line& line : lines_)
         report(line.port.name(), line.link->name(), *line.uart, line.link->waiting());

@@ -1,9 +1,12 @@
-// A run held to the wall clock and fed or watched while it goes: short emulated slices, and at
-// each boundary the live lines serviced (bytes in to RXD, TXD out, the line rate followed),
-// the views (sim/cli/views.h) shown, the pace kept, and Ctrl-C or a closed view taken as the
-// end of the run.
+// The run loop of a run held to the wall clock, fed or watched while it goes, or debugged:
+// short emulated slices, and at each boundary the live lines serviced (bytes in to RXD, TXD
+// out, the line rate followed), the views (sim/cli/views.h) shown, the pace kept, the debugger
+// let in (sim/cli/debugger.h), and Ctrl-C or a closed view taken as the end of the run. The
+// debugger's continues run in the same slices; while it holds the board the loop goes on with
+// the rest, time standing still.
 #pragma once
 
+#include "sim/cli/debugger.h"
 #include "sim/cli/live_options.h"
 #include "sim/cli/views.h"
 #include "sim/cli/web_front.h"
@@ -24,26 +27,36 @@
 
 namespace sim {
 
-class LiveRun {
+class LiveRun final : private DebuggedLoop {
   public:
-    // Opens the lines and views the options name; throws std::runtime_error (a line that
-    // cannot be opened, no display, --live off a terminal) before anything runs. nmea is
-    // --nmea: a live line when it names one, otherwise a file for the machine's own feed.
-    // pace: how a sample the page plays is sent.
+    // Opens the lines, views and debugger server the options name; throws std::runtime_error
+    // (a line that cannot be opened, no display, --live off a terminal, a port in use) before
+    // anything runs. nmea is --nmea: a live line when it names one, otherwise a file for the
+    // machine's own feed. pace: how a sample the page plays is sent; faults: those of every
+    // line into USART0 (--rx-noise, --rx-baud-error, --seed).
     LiveRun(Machine& machine, const LiveOptions& options, const std::optional<std::string>& nmea,
-            Pace pace, bool quiet);
+            Pace pace, bool quiet, const GdbOptions& gdb, LineFaults faults);
     ~LiveRun();
     LiveRun(const LiveRun&) = delete;
     LiveRun& operator=(const LiveRun&) = delete;
 
+    // A run without --seconds on a file (or none) ends at its end, or at this much emulated
+    // time.
+    static constexpr double ceiling_s = 86400;
+    // A run with no input and no --seconds: this long.
+    static constexpr double without_input_s = 10;
+
     // Whether a live line feeds USART0 (then --nmea is not a file).
     bool feeds_usart0() const;
-    // Whether the run needs this loop; otherwise the machine runs in one go, as fast as it can.
-    bool needed() const { return needed_; }
-    // The run's emulated length: --seconds when given; with a live line, until stopped.
-    double time_limit(double seconds) const;
-    // Runs for `seconds` of emulated time (infinity: until stopped or the input has ended).
+    // The run: for --seconds when given (`seconds`); otherwise until stopped (a live line, the
+    // page, a debugger), to the end of the input (a file, up to the ceiling), or for
+    // without_input_s.
     RunResult run(double seconds);
+    // Work of the front end's own at each slice boundary (the log's taking of the serial
+    // output).
+    void at_each_boundary(std::function<void()> work) { boundary_work_ = std::move(work); }
+    // The run's status line, told at each boundary whether the debugger holds the board.
+    void set_progress(std::function<void(bool halted)> report) { progress_ = std::move(report); }
 
   private:
     struct Line {
@@ -54,6 +67,8 @@ class LiveRun {
     };
     void open_line(const SerialPort& port, std::unique_ptr<SerialLink> link, bool announce);
     const Line* usart0_line() const;
+    std::optional<RunResult> attend(bool halted) override;
+    std::optional<RunResult> slice(const std::function<RunResult(double)>& run) override;
     void service_lines();
     bool input_over();
     bool view_closed() const;
@@ -72,7 +87,10 @@ class LiveRun {
     Machine& machine_;
     const LiveOptions& options_;
     bool quiet_;
-    bool needed_;
+    LineFaults faults_;
+    double time_limit(double seconds) const;
+
+    bool seconds_given_ = false;
     bool window_on_file_ = false;
     std::optional<StopRequest> stop_;
     std::vector<Line> lines_;
@@ -92,6 +110,13 @@ class LiveRun {
     TalkerTally page_tally_;
     bool paused_ = false;
     std::optional<double> input_ended_at_;
+    std::unique_ptr<Debugger> debugger_;
+    std::function<void(bool)> progress_;
+    std::function<void()> boundary_work_;
+    double end_ = 0;         // emulated seconds at which the run ends
+    bool keep_time_ = false; // the firmware's waits are waited out in wall time
+    bool halted_ = false;    // the debugger holds the board
+    double worst_lag_ = 0;
 };
 
 } // namespace sim

@@ -77,6 +77,7 @@ class LiveRun::PageView final : public View {
     explicit PageView(LiveRun& run) : run_(run) {}
     void on_frame(const Machine&) override { run_.publish_page(); }
     void on_end(const Machine&) override { run_.publish_page(true); }
+    void set_halted(bool) override { run_.publish_page(true); }
 
   private:
     LiveRun& run_;
@@ -109,7 +110,7 @@ void LiveRun::send_page_nmea(const web::SendNmea& send) {
     const std::string at = stamp(machine_.seconds());
     const std::vector<uint8_t> bytes(send.bytes.begin(), send.bytes.end());
     if (!send.continues) {
-        machine_.connect_nmea(bytes, page_pace_);
+        machine_.connect_nmea(bytes, page_pace_, false, faults_);
         page_stream_ = true;
         page_stream_bytes_ = bytes.size();
         page_tally_ = {};
@@ -129,7 +130,7 @@ void LiveRun::apply(const web::Command& command) {
     if (const auto* nmea = std::get_if<web::SendNmea>(&command)) {
         send_page_nmea(*nmea);
     } else if (const auto* sample = std::get_if<web::PlaySample>(&command)) {
-        machine_.connect_nmea(sample_bytes(sample->name), page_pace_);
+        machine_.connect_nmea(sample_bytes(sample->name), page_pace_, false, faults_);
         page_stream_ = false;
         page_tally_ = {};
         web_->log(at + "page plays " + sample->name + " at " + std::string(name_of(page_pace_)) +
@@ -154,10 +155,11 @@ void LiveRun::publish_page(bool force) {
     status.emulated_seconds = machine_.seconds();
     status.cycles = machine_.cycles();
     const double wall = std::chrono::duration<double>(wall_clock_.now() - pace_wall_start_).count();
-    status.speed = paused_ || wall <= 0 ? 0 : (machine_.seconds() - pace_start_) / wall;
+    status.speed = paused_ || halted_ || wall <= 0 ? 0 : (machine_.seconds() - pace_start_) / wall;
     status.target_speed = speed_.value_or(0);
     status.pace = std::string(name_of(page_pace_));
     status.paused = paused_;
+    status.halted = halted_;
     status.unseen = page_tally_.explanation(machine_.build_options());
     web_->publish(machine_, status, force);
 }

@@ -1,7 +1,7 @@
 // Drawing the status line with a carriage return and an erase-to-end-of-line.
 #include "sim/cli/live_view.h"
 
-#include <cstdio>
+#include "sim/terminal/terminal_screen.h"
 
 namespace sim {
 
@@ -16,16 +16,14 @@ LiveView::~LiveView() {
     if (drawn_) out_ << erase_line << std::flush;
 }
 
-void LiveView::update(double emulated_seconds) {
+void LiveView::update(double emulated_seconds, bool halted) {
     const Clock::time_point now = Clock::now();
-    if (drawn_ && now - shown_ < redraw_every) return;
+    if (drawn_ && halted == halted_ && now - shown_ < redraw_every) return;
     shown_ = now;
     drawn_ = true;
+    halted_ = halted;
     const double wall = std::chrono::duration<double>(now - start_).count();
-    char line[96];
-    std::snprintf(line, sizeof line, "%semulated %9.3f s   %6.1fx real time", erase_line,
-                  emulated_seconds, wall > 0 ? emulated_seconds / wall : 0.0);
-    out_ << line << std::flush;
+    out_ << erase_line << status_line(emulated_seconds, wall, halted) << std::flush;
 }
 
 } // namespace sim

@@ -1,5 +1,6 @@
 // The one updating status line of a run in a terminal: emulated time and speed against the
-// wall clock, redrawn at most a few times a second and cleared when the run ends.
+// wall clock (or "halted" while the debugger holds the board), redrawn at most a few times a
+// second and cleared when the run ends.
 #pragma once
 
 #include <chrono>
@@ -14,7 +15,7 @@ class LiveView {
     LiveView(const LiveView&) = delete;
     LiveView& operator=(const LiveView&) = delete;
 
-    void update(double emulated_seconds);
+    void update(double emulated_seconds, bool halted = false);
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -22,6 +23,7 @@ class LiveView {
     Clock::time_point start_ = Clock::now();
     Clock::time_point shown_{};
     bool drawn_ = false;
+    bool halted_ = false;
 };
 
 } // namespace sim

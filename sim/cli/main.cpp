@@ -1,7 +1,7 @@
 // gps-display-sim: runs a firmware ELF on the virtual board, optionally fed with NMEA, and shows
 // what the LCD ends up showing (text, PNG), with an event log and a live view of the run.
+#include "sim/cli/debugger.h"
 #include "sim/cli/event_log.h"
-#include "sim/cli/gdb_run.h"
 #include "sim/cli/live_options.h"
 #include "sim/cli/live_run.h"
 #include "sim/cli/live_view.h"
@@ -36,7 +36,8 @@ struct Options {
     std::optional<std::string> nmea;
     sim::Pace pace = sim::Pace::receiver;
     bool repeat = false;
-    double seconds = 10;
+    double max_gap = sim::NmeaFeed::default_longest_gap_s;
+    double seconds = 0; // read only when given
     std::optional<std::string> png;
     bool text = false;
     std::optional<std::string> log;
@@ -77,9 +78,21 @@ int fail(const std::string& reason) {
     return 1;
 }
 
+// The files the run writes, "-" (standard output) aside.
+std::vector<sim::NamedOutput> named_outputs(const Options& o) {
+    std::vector<sim::NamedOutput> outputs;
+    const auto add = [&](const char* option, const std::optional<std::string>& path) {
+        if (path && *path != "-") outputs.push_back({option, *path});
+    };
+    add("--png", o.png);
+    add("--log", o.log);
+    add("--pages", o.pages);
+    add("--vcd", o.serial.vcd);
+    return outputs;
+}
+
 int run(const Options& o) {
-    std::optional<sim::GdbRun> gdb;
-    if (o.gdb.port) gdb.emplace(o.gdb);
+    sim::refuse_shared_outputs(named_outputs(o));
     sim::Machine machine(o.elf);
     if (const std::string warning = sim::check_symbols(machine, o.elf, o.text); !warning.empty())
         std::cerr << program << ": " << warning << "\n";
@@ -87,25 +100,27 @@ int run(const Options& o) {
     // Every input is read and checked before the run starts.
     std::optional<std::vector<std::string>> expected;
     if (o.live.expect_text) expected = sim::read_expected_text(*o.live.expect_text);
-    sim::LiveRun live_run(machine, o.live, o.nmea, o.pace, o.quiet);
+    sim::LiveRun live_run(machine, o.live, o.nmea, o.pace, o.quiet, o.gdb, o.serial.faults);
     std::optional<sim::EventLog> log;
-    if (o.log) log.emplace(*o.log, machine);
+    if (o.log) {
+        log.emplace(*o.log, machine);
+        live_run.at_each_boundary([&log] { log->take_transmitted(); });
+    }
     sim::TalkerTally tally;
     machine.subscribe_log([&tally](const sim::Event& e) { tally.count(e); });
     std::optional<sim::PageLines> pages;
     if (o.log || o.pages) pages.emplace(machine, log ? &*log : nullptr, o.pages);
     if (o.nmea && !live_run.feeds_usart0())
-        machine.connect_nmea(read_input(*o.nmea), o.pace, o.repeat, o.serial.faults);
+        machine.connect_nmea(read_input(*o.nmea), o.pace, o.repeat, o.serial.faults, o.max_gap);
     std::optional<sim::cli::TraceFile> trace = sim::cli::open_trace(machine, o.serial);
 
     std::optional<sim::LiveView> live;
     if (!o.quiet && !o.live.terminal && ::isatty(STDERR_FILENO)) {
         live.emplace(std::cerr);
         machine.set_progress([&] { live->update(machine.seconds()); });
+        live_run.set_progress([&](bool halted) { live->update(machine.seconds(), halted); });
     }
-    const sim::RunResult result = gdb                 ? gdb->run(machine, o.seconds)
-                                  : live_run.needed() ? live_run.run(live_run.time_limit(o.seconds))
-                                                      : machine.run_for(o.seconds);
+    const sim::RunResult result = live_run.run(o.seconds);
     live.reset();
     if (trace) trace->finish();
 
@@ -145,10 +160,19 @@ int main(int argc, char** argv) {
                    "line rate; poll: one character per poll of the empty receiver (exact)")
         ->check(CLI::IsMember({"receiver", "line", "poll"}))
         ->capture_default_str();
+    app.add_option("--max-gap", o.max_gap,
+                   "receiver pace: the longest wait between two epochs in seconds, taken for a "
+                   "jump in UTC beyond it and for a time going back")
+        ->check(sim::number_in(0, sim::LiveRun::ceiling_s, "of seconds"))
+        ->capture_default_str();
     app.add_flag("--repeat", o.repeat, "start the NMEA input over at its end");
-    app.add_option("--seconds", o.seconds, "emulated time limit, from 0 to 1000000000")
-        ->check(sim::number_in(0, sim::max_seconds, "of seconds"))
-        ->default_str("10");
+    app.add_option("--seconds", o.seconds,
+                   "emulated time limit, from 0 to 1000000000; default: a file is played whole "
+                   "(up to " +
+                       std::to_string(static_cast<long>(sim::LiveRun::ceiling_s)) +
+                       " s); a live line, the page or a debugger until stopped; no input " +
+                       std::to_string(static_cast<long>(sim::LiveRun::without_input_s)) + " s")
+        ->check(sim::number_in(0, sim::max_seconds, "of seconds"));
     app.add_option("--png", o.png, "write the screen at the end as a 240x320 PNG");
     app.add_flag("--text", o.text, "print the screen's 20 text rows at the end");
     app.add_option("--log", o.log,
@@ -164,7 +188,7 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e);
-        return fail(e.what());
+        return fail(sim::parse_error_text(e));
     }
     o.pace = pace == "line"   ? sim::Pace::line
              : pace == "poll" ? sim::Pace::poll

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 namespace sim {
@@ -80,6 +81,41 @@ void hold_closed_standard_streams() {
             ::close(held);
         }
     }
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The path a write would create or replace: links followed, a dangling one too (the write
+// creates its target).
+fs::path written_path(fs::path path) {
+    std::error_code error;
+    for (int hops = 0; hops < 40 && fs::is_symlink(path, error); ++hops) {
+        const fs::path to = fs::read_symlink(path, error);
+        if (error) break;
+        path = to.is_absolute() ? to : path.parent_path() / to;
+    }
+    const fs::path resolved = fs::weakly_canonical(path, error);
+    return error ? path : resolved;
+}
+
+// Whether two paths lead to one file: the same path once links are followed, or (both there)
+// the same file under two names.
+bool same_file(const std::string& a, const std::string& b) {
+    if (written_path(a) == written_path(b)) return true;
+    std::error_code error;
+    return fs::exists(a, error) && fs::exists(b, error) && fs::equivalent(a, b, error);
+}
+
+} // namespace
+
+void refuse_shared_outputs(const std::vector<NamedOutput>& outputs) {
+    for (size_t i = 0; i < outputs.size(); ++i)
+        for (size_t j = i + 1; j < outputs.size(); ++j)
+            if (same_file(outputs[i].path, outputs[j].path))
+                throw SimError(outputs[i].option + " and " + outputs[j].option + " both name " +
+                               outputs[j].path + ": give each output a file of its own");
 }
 
 } // namespace sim

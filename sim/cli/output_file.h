@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sim {
 
@@ -41,6 +42,17 @@ class OutputFile {
     bool owned_;
     int error_ = 0; // errno of the first failure
 };
+
+// An output the command line names: its option and its path.
+struct NamedOutput {
+    std::string option; // "--log"
+    std::string path;
+};
+
+// Throws SimError when two outputs name the same file, through links or not ("--log and
+// --pages both name build/run.log: give each output a file of its own"): the second rename
+// would silently replace the first.
+void refuse_shared_outputs(const std::vector<NamedOutput>& outputs);
 
 // Standard input, output and error that the caller left closed are taken by /dev/null opened
 // read-only: no file opened later gets one of their numbers (the screen text must not land in

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 
 namespace sim {
 
@@ -36,6 +37,15 @@ CLI::Validator number_in(double min, double max, const std::string& what) {
     return CLI::Validator(
         [min, max, what](std::string& text) { return out_of_range(text, min, max, what); },
         "NUMBER");
+}
+
+std::string parse_error_text(const CLI::ParseError& error) {
+    static const std::regex twice("^(-[^:]*): At Most 1 required but received ([0-9]+)$");
+    const std::string text = error.what();
+    std::smatch m;
+    if (std::regex_match(text, m, twice))
+        return m[1].str() + ": given " + m[2].str() + " times; it takes one value";
+    return text;
 }
 
 std::string check_symbols(const Machine& machine, const std::string& elf_path, bool text) {

@@ -18,6 +18,10 @@ inline constexpr double max_seconds = 1e9;
 // number in the message ("of seconds") and the type in the help.
 CLI::Validator number_in(double min, double max, const std::string& what = "");
 
+// CLI11's refusal in the program's own words where its own are obscure: an option given twice
+// ("--gdb: given 2 times; it takes one value") rather than "At Most 1 required but received 2".
+std::string parse_error_text(const CLI::ParseError& error);
+
 // Throws SimError when --text cannot read the screen (no font8x16); returns the warning line
 // for a run without the stack check (no Stack_Mem), or an empty string.
 std::string check_symbols(const Machine& machine, const std::string& elf_path, bool text);

@@ -23,6 +23,9 @@ class View {
     virtual void on_progress(const Machine&) {}
     // The run is over: the view shows its last state at once.
     virtual void on_end(const Machine&) {}
+    // The debugger holds the board from now on (or lets it go): a view that shows the run's
+    // state says so.
+    virtual void set_halted(bool) {}
 
     // Whether people watch the view while it goes: then the run keeps time while the firmware
     // idles, instead of ending once it waits for ever.
@@ -41,6 +44,7 @@ class WindowView final : public View {
     WindowView(int scale, const Machine& machine, bool watched);
     void on_frame(const Machine& machine) override;
     void on_end(const Machine& machine) override;
+    void set_halted(bool halted) override { window_.set_halted(halted); }
     bool watched() const override { return watched_; }
     bool closed() const override { return window_.closed(); }
 
@@ -56,6 +60,7 @@ class TerminalView final : public View {
     void on_frame(const Machine& machine) override;
     // Leaves the final frame on the terminal, the cursor under it.
     void on_end(const Machine& machine) override;
+    void set_halted(bool halted) override { screen_.set_halted(halted); }
 
   private:
     TerminalScreen screen_;

@@ -330,7 +330,7 @@ void Usart::stop_tx_line() {
 }
 
 void Usart::shift_done() {
-    if (owns_pins(txd_)) transmitted_.push_back(static_cast<char>(shift_));
+    if (owns_pins(txd_)) transmitted_.push(static_cast<char>(shift_));
     shifting_ = false;
     if (thr_full_) start_shift();
     pdc_transmit();

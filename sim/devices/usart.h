@@ -5,6 +5,7 @@
 #pragma once
 
 #include "board/regs/usart.h"
+#include "sim/core/byte_tail.h"
 #include "sim/core/device.h"
 #include "sim/core/device_context.h"
 #include "sim/core/scheduler.h"
@@ -54,8 +55,13 @@ class Usart final : public Device, private PinListener {
     const char* name() const override { return name_; }
     void reset() override;
 
-    // Every byte sent on TXD so far.
-    const std::string& transmitted() const { return transmitted_; }
+    // What was sent on TXD: the whole of it up to transmit_kept bytes, then at least the last
+    // transmit_kept; the count of every byte; the bytes from a position of that count on (for
+    // readers that take them as they go, at least every transmit_kept bytes).
+    static constexpr size_t transmit_kept = 64 * 1024;
+    std::string_view transmitted() const { return transmitted_.kept(); }
+    uint64_t transmitted_count() const { return transmitted_.count(); }
+    std::string_view transmitted_since(uint64_t from) const { return transmitted_.since(from); }
     // One character (start, 8 data, stop bits) in master-clock cycles: 160 * CD; 0 when CD is 0.
     Cycles char_cycles() const;
 
@@ -135,7 +141,7 @@ class Usart final : public Device, private PinListener {
     bool thr_full_ = false, shifting_ = false;
     uint8_t thr_ = 0, shift_ = 0;
     Scheduler::EventId shift_event_ = 0;
-    std::string transmitted_;
+    ByteTail transmitted_{transmit_kept};
     // TXD's level changes still to come for the character being shifted out.
     std::deque<trace::LineEdge> tx_edges_;
     Scheduler::EventId tx_edge_event_ = 0;

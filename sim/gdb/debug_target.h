@@ -94,6 +94,11 @@ class DebugTarget {
     // The device event due next, for people: "PMC PLL lock at cycle 1234"; empty when none
     // is pending.
     virtual std::string next_event() const = 0;
+
+    // Called while the target is halted and the session waits for the debugger (about every
+    // 50 ms): the run the target belongs to does its own work meanwhile. False when that run
+    // has ended (Ctrl-C, a closed window, its time used up): the session then closes.
+    virtual bool attend_halted() { return true; }
 };
 
 } // namespace sim::gdb

@@ -32,6 +32,7 @@ class ForwardingTarget : public DebugTarget {
     uint64_t cycles() const override { return inner_.cycles(); }
     double seconds() const override { return inner_.seconds(); }
     std::string next_event() const override { return inner_.next_event(); }
+    bool attend_halted() override { return inner_.attend_halted(); }
 
   private:
     DebugTarget& inner_;

@@ -155,6 +155,7 @@ SessionEnd Session::run() {
         if (!incoming) {
             if (!connection_.receive(input_, refusal_poll_ms)) end_ = SessionEnd::disconnected;
             refuse_others();
+            if (!end_ && input_.empty() && !target_.attend_halted()) end_ = SessionEnd::run_ended;
             continue;
         }
         switch (incoming->kind) {
@@ -477,7 +478,12 @@ void Session::send(std::string_view payload) {
 GdbServer::GdbServer(uint16_t port) : listener_(port) {}
 
 SessionEnd GdbServer::serve(DebugTarget& target, std::ostream& log) {
-    log << "gdb: waiting for the debugger on 127.0.0.1:" << port() << std::endl;
+    // A debugger already knocking is simply connected: no word of waiting for it.
+    if (!listener_.pending(0)) {
+        log << "gdb: waiting for the debugger on 127.0.0.1:" << port() << std::endl;
+        while (!listener_.pending(refusal_poll_ms))
+            if (!target.attend_halted()) return SessionEnd::run_ended;
+    }
     Connection connection = listener_.accept();
     log << "gdb: debugger connected" << std::endl;
     const SessionEnd end = Session(connection, target, listener_, refusals_, log).run();
@@ -490,6 +496,9 @@ SessionEnd GdbServer::serve(DebugTarget& target, std::ostream& log) {
         break;
     case SessionEnd::disconnected:
         log << "gdb: connection to the debugger lost" << std::endl;
+        break;
+    case SessionEnd::run_ended:
+        log << "gdb: the run has ended; the debugger is let go" << std::endl;
         break;
     }
     return end;

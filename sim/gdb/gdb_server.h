@@ -16,6 +16,7 @@ enum class SessionEnd {
     detached,     // D: the run goes on without the debugger
     killed,       // k or vKill: the run ends
     disconnected, // the connection dropped
+    run_ended,    // the run ended on its own side while the target was halted
 };
 
 class GdbServer {

@@ -2,12 +2,29 @@
 #include "sim/machine/gdb_target.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace sim {
 
 GdbTarget::GdbTarget(Machine& machine, double seconds)
     : machine_(machine), end_seconds_(machine.board_seconds() + seconds) {
     machine_.cpu().attach_debugger(*this);
+}
+
+GdbTarget::GdbTarget(Machine& machine, DebuggedLoop& loop)
+    : GdbTarget(machine, std::numeric_limits<double>::infinity()) {
+    loop_ = &loop;
+}
+
+bool GdbTarget::attend_halted() {
+    if (!loop_) return true;
+    // A run that ended (its time, Ctrl-C) lets the debugger go; a fault keeps the board for it.
+    if (ended_ && !ended_->faulted()) return false;
+    if (auto end = loop_->attend(true)) {
+        ended_ = std::move(end);
+        return false;
+    }
+    return true;
 }
 
 std::string GdbTarget::next_event() const {
@@ -44,9 +61,21 @@ gdb::StopReason GdbTarget::resume(const gdb::StopPoints& points,
                                   const std::function<bool()>& stop_requested) {
     if (ended_) return stop_reason(*ended_);
     points_ = &points;
-    const RunResult r = machine_.debug_run(left(), stop_requested);
+    const RunResult r =
+        loop_ ? run_in_loop(stop_requested) : machine_.debug_run(left(), stop_requested);
     points_ = nullptr;
     return stop_reason(r);
+}
+
+// The loop's slices until one stops the run; between them the loop's own work, and the
+// debugger's Ctrl-C.
+RunResult GdbTarget::run_in_loop(const std::function<bool()>& stop_requested) {
+    const auto run = [&](double seconds) { return machine_.debug_run(seconds, stop_requested); };
+    for (;;) {
+        if (auto end = loop_->attend(false)) return *end;
+        if (stop_requested()) return {RunResult::End::interrupted};
+        if (auto stop = loop_->slice(run)) return *stop;
+    }
 }
 
 gdb::StopReason GdbTarget::step(const gdb::StopPoints& points) {
@@ -55,13 +84,6 @@ gdb::StopReason GdbTarget::step(const gdb::StopPoints& points) {
     const RunResult r = machine_.step();
     points_ = nullptr;
     return stop_reason(r);
-}
-
-RunResult GdbTarget::run_on(const std::function<bool()>& stop_requested) {
-    if (ended_) return *ended_;
-    const RunResult r = machine_.debug_run(left(), stop_requested);
-    if (r.end != RunResult::End::interrupted) ended_ = r;
-    return r;
 }
 
 void GdbTarget::reset_halt() {

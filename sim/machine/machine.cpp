@@ -32,16 +32,24 @@ const char* SerialPort::name() const {
     return usart_->name();
 }
 
-const std::string& SerialPort::transmitted() const {
+std::string_view SerialPort::transmitted() const {
     return usart_->transmitted();
+}
+
+uint64_t SerialPort::transmitted_count() const {
+    return usart_->transmitted_count();
+}
+
+std::string_view SerialPort::transmitted_since(uint64_t from) const {
+    return usart_->transmitted_since(from);
 }
 
 uint64_t SerialPort::framing_errors() const {
     return usart_->framing_errors();
 }
 
-std::unique_ptr<LiveUart> SerialPort::live_line() const {
-    return std::make_unique<LiveUart>(board_->context(), *usart_, board_->pioa(), rxd_);
+std::unique_ptr<LiveUart> SerialPort::live_line(LineFaults faults) const {
+    return std::make_unique<LiveUart>(board_->context(), *usart_, board_->pioa(), rxd_, 0, faults);
 }
 
 Machine::Machine(const std::string& elf_path) : Machine(ElfImage::load(elf_path)) {}
@@ -53,10 +61,11 @@ Machine::Machine(const ElfImage& image) : elf_(image), cpu_(board_, elf_) {
 
 Machine::~Machine() = default;
 
-void Machine::connect_nmea(std::vector<uint8_t> bytes, Pace pace, bool repeat, LineFaults faults) {
+void Machine::connect_nmea(std::vector<uint8_t> bytes, Pace pace, bool repeat, LineFaults faults,
+                           double longest_gap_s) {
     feed_.reset();
     feed_ = std::make_unique<NmeaFeed>(board_.context(), board_.usart0(), board_.pioa(), PA_RXD0,
-                                       std::move(bytes), pace, repeat, faults);
+                                       std::move(bytes), pace, repeat, faults, longest_gap_s);
 }
 
 std::string Machine::next_event() const {
@@ -72,7 +81,7 @@ void Machine::keep_time_for(double seconds) {
                           {"live run", "wall-clock slice end"}, [] {});
 }
 
-RunResult Machine::run_keeping_time(double seconds) {
+RunResult Machine::run_keeping_time(double seconds, const std::function<RunResult(double)>& run) {
     const double end = board_.seconds() + seconds;
     for (;;) {
         const double left = end - board_.seconds();
@@ -80,7 +89,7 @@ RunResult Machine::run_keeping_time(double seconds) {
         // A mark put in cycles before the clock changed comes early in time; a poll after it
         // ends the inner run, and the next mark is put at the new rate.
         keep_time_for(left);
-        RunResult r = cpu_.run_for(left);
+        RunResult r = run(left);
         if (r.end != RunResult::End::waits_for_ever) return explained(std::move(r));
     }
 }

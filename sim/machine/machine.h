@@ -46,11 +46,14 @@ namespace sim {
 class SerialPort {
   public:
     const char* name() const;
-    // Everything the firmware has written to the transmitter since reset.
-    const std::string& transmitted() const;
+    // What the firmware has written to the transmitter since reset: the whole of it, or its
+    // last Usart::transmit_kept bytes at least; and from a position of the count on.
+    std::string_view transmitted() const;
+    uint64_t transmitted_count() const;
+    std::string_view transmitted_since(uint64_t from) const;
     uint64_t framing_errors() const;
-    // A live line on the port's own RXD pin (sim/parts/live_uart.h).
-    std::unique_ptr<LiveUart> live_line() const;
+    // A live line on the port's own RXD pin (sim/parts/live_uart.h), with the given faults.
+    std::unique_ptr<LiveUart> live_line(LineFaults faults = {}) const;
     bool operator==(const SerialPort& o) const { return usart_ == o.usart_; }
 
   private:
@@ -83,9 +86,10 @@ class Machine {
     using Token = uint64_t;
 
     // The GPS receiver on USART0's RX line (replaces any earlier one), on a line with the
-    // given faults.
+    // given faults; at the receiver's pace no two epochs further apart than longest_gap_s.
     void connect_nmea(std::vector<uint8_t> bytes, Pace pace, bool repeat = false,
-                      LineFaults faults = {});
+                      LineFaults faults = {},
+                      double longest_gap_s = NmeaFeed::default_longest_gap_s);
     const NmeaFeed* nmea() const { return feed_.get(); }
     // More bytes for the receiver connect_nmea put on the line (sim/parts/nmea_feed.h).
     void append_nmea(std::span<const uint8_t> bytes) { feed_->append(bytes); }
@@ -107,8 +111,12 @@ class Machine {
     // waits up to the mark instead of for ever (a live run's slice, while input may come).
     void keep_time_for(double seconds);
     // Runs for `seconds` with the time kept (above) for the whole of it, whatever the clock
-    // does meanwhile: a live run's slice never ends as waiting for ever.
-    RunResult run_keeping_time(double seconds);
+    // does meanwhile: a live run's slice never ends as waiting for ever. `run` runs the board
+    // for so many seconds (run_for, or a debugger's run).
+    RunResult run_keeping_time(double seconds, const std::function<RunResult(double)>& run);
+    RunResult run_keeping_time(double seconds) {
+        return run_keeping_time(seconds, [this](double s) { return run_for(s); });
+    }
     // Under a debugger (sim/machine/gdb_target.h), explained as the runs above.
     RunResult debug_run(double seconds, const std::function<bool()>& stop_requested) {
         return explained(cpu_.debug_run(seconds, stop_requested));

@@ -13,9 +13,10 @@ namespace {
 constexpr Cycles bits_per_character = 10;
 } // namespace
 
-LiveUart::LiveUart(DeviceContext& context, Usart& usart, Pio& port, uint32_t rxd, size_t capacity)
+LiveUart::LiveUart(DeviceContext& context, Usart& usart, Pio& port, uint32_t rxd, size_t capacity,
+                   LineFaults faults)
     : context_(context), usart_(usart), port_(port), rxd_(rxd), capacity_(capacity),
-      kept_before_(kept()) {}
+      faults_(faults), kept_before_(kept()) {}
 
 LiveUart::~LiveUart() {
     context_.scheduler().cancel(frame_end_);
@@ -53,7 +54,7 @@ void LiveUart::send_next() {
     // the new rate between two frames (the firmware sets its rate before it listens).
     if (!line_ || line_->baud() != baud()) {
         line_.reset();
-        line_.emplace(context_, port_, rxd_, baud());
+        line_.emplace(context_, port_, rxd_, baud(), faults_);
     }
     const Cycles end = line_->send(queue_.front());
     queue_.pop_front();
@@ -73,9 +74,8 @@ uint64_t LiveUart::lost() const {
 }
 
 std::string LiveUart::take_transmitted() {
-    const std::string& all = usart_.transmitted();
-    std::string fresh = all.substr(std::min(transmitted_taken_, all.size()));
-    transmitted_taken_ = all.size();
+    std::string fresh(usart_.transmitted_since(transmitted_taken_));
+    transmitted_taken_ = usart_.transmitted_count();
     return fresh;
 }
 

@@ -25,9 +25,10 @@ class LiveUart {
     // pace, as a sender does on a real cable.
     static constexpr double backlog_seconds = 2.0;
 
-    // The line on `rxd` of `port`, the pin the USART receives on. capacity: the bytes the
-    // queue holds; 0: backlog_seconds of line time.
-    LiveUart(DeviceContext& context, Usart& usart, Pio& port, uint32_t rxd, size_t capacity = 0);
+    // The line on `rxd` of `port`, the pin the USART receives on, with the given faults.
+    // capacity: the bytes the queue holds; 0: backlog_seconds of line time.
+    LiveUart(DeviceContext& context, Usart& usart, Pio& port, uint32_t rxd, size_t capacity = 0,
+             LineFaults faults = {});
     ~LiveUart();
     LiveUart(const LiveUart&) = delete;
     LiveUart& operator=(const LiveUart&) = delete;
@@ -66,11 +67,12 @@ class LiveUart {
     Pio& port_;
     uint32_t rxd_;
     size_t capacity_;
+    LineFaults faults_;
     std::optional<UartLine> line_; // at the rate of the last frame sent
     std::deque<uint8_t> queue_;
     bool in_flight_ = false;
     Scheduler::EventId frame_end_ = 0;
-    size_t transmitted_taken_ = 0;
+    uint64_t transmitted_taken_ = 0;
     uint64_t sent_ = 0;
     uint64_t kept_before_;
 };

@@ -61,9 +61,11 @@ Sentence parse_line(std::string_view line) {
 } // namespace
 
 NmeaFeed::NmeaFeed(DeviceContext& context, Usart& usart, Pio& port, uint32_t rxd,
-                   std::vector<uint8_t> bytes, Pace pace, bool repeat, LineFaults faults)
+                   std::vector<uint8_t> bytes, Pace pace, bool repeat, LineFaults faults,
+                   double longest_gap_s)
     : context_(context), usart_(usart), line_(context, port, rxd, baud, faults),
-      bytes_(std::move(bytes)), pace_(pace), repeat_(repeat), kept_before_(kept(usart)) {
+      bytes_(std::move(bytes)), pace_(pace), repeat_(repeat), longest_gap_s_(longest_gap_s),
+      kept_before_(kept(usart)) {
     split_epochs(0);
     usart_.set_rx_source(this);
 }
@@ -156,7 +158,7 @@ double NmeaFeed::gap_after(size_t epoch) const {
     if (!a || !b) return default_epoch_gap_s;
     // Times go forward, across midnight too; a jump back counts as the longest gap.
     double gap = std::fmod(*b - *a + seconds_per_day, seconds_per_day);
-    return std::min(gap, max_epoch_gap_s);
+    return std::min(gap, longest_gap_s_);
 }
 
 void NmeaFeed::char_done() {

@@ -20,8 +20,9 @@ namespace sim {
 
 enum class Pace {
     // Epochs (the sentences up to the next change of UTC time in a GGA or RMC sentence)
-    // start as far apart as their UTC times (at most 10 s, never before the previous epoch
-    // went out), each one's characters back to back at the programmed line rate.
+    // start as far apart as their UTC times (at most the feed's longest gap, 10 s unless told;
+    // a time going back waits that long too; never before the previous epoch went out), each
+    // one's characters back to back at the programmed line rate.
     receiver,
     // Every character back to back at the line rate, no pauses.
     line,
@@ -37,8 +38,14 @@ class NmeaFeed final : private RxSource {
   public:
     static constexpr uint32_t baud = 9600;
 
+    // Longest pause between two epochs, unless told.
+    static constexpr double default_longest_gap_s = 10.0;
+    // Gap between epochs whose UTC times say nothing (no times, or back to the start).
+    static constexpr double default_epoch_gap_s = 1.0;
+
     NmeaFeed(DeviceContext& context, Usart& usart, Pio& port, uint32_t rxd,
-             std::vector<uint8_t> bytes, Pace pace, bool repeat, LineFaults faults = {});
+             std::vector<uint8_t> bytes, Pace pace, bool repeat, LineFaults faults = {},
+             double longest_gap_s = default_longest_gap_s);
     ~NmeaFeed();
     NmeaFeed(const NmeaFeed&) = delete;
     NmeaFeed& operator=(const NmeaFeed&) = delete;
@@ -56,11 +63,6 @@ class NmeaFeed final : private RxSource {
     // character overwrote one in US_RHR).
     uint64_t sent() const { return sent_; }
     uint64_t lost() const;
-
-    // Longest pause between two epochs.
-    static constexpr double max_epoch_gap_s = 10.0;
-    // Gap between epochs whose UTC times say nothing (no times, or back to the start).
-    static constexpr double default_epoch_gap_s = 1.0;
 
   private:
     struct Epoch {
@@ -84,6 +86,7 @@ class NmeaFeed final : private RxSource {
     std::vector<uint8_t> bytes_;
     Pace pace_;
     bool repeat_;
+    double longest_gap_s_;
     std::vector<Epoch> epochs_;
     std::string cycle_start_; // the address that began the log, before any time
     size_t pos_ = 0;          // next byte

@@ -37,13 +37,6 @@ void check_terminal(int fd) {
                                  std::to_string(size.ws_col) + " x " + std::to_string(size.ws_row));
 }
 
-std::string status_line(double emulated_seconds, double wall_seconds) {
-    char line[80];
-    std::snprintf(line, sizeof line, "emulated %9.3f s   %6.1fx real time", emulated_seconds,
-                  wall_seconds > 0 ? emulated_seconds / wall_seconds : 0.0);
-    return line;
-}
-
 // Scrolls the terminal once, if it must, so that the status line and rows fit below the
 // cursor, and saves the top of that block.
 std::string reserve_lines(size_t rows) {
@@ -54,6 +47,17 @@ std::string reserve_lines(size_t rows) {
 }
 
 } // namespace
+
+std::string status_line(double emulated_seconds, double wall_seconds, bool halted) {
+    char line[80];
+    if (halted)
+        std::snprintf(line, sizeof line, "emulated %9.3f s   halted by the debugger",
+                      emulated_seconds);
+    else
+        std::snprintf(line, sizeof line, "emulated %9.3f s   %6.1fx real time", emulated_seconds,
+                      wall_seconds > 0 ? emulated_seconds / wall_seconds : 0.0);
+    return line;
+}
 
 TerminalScreen::TerminalScreen(int fd, CellsProvider cells) : fd_(fd), cells_(std::move(cells)) {
     check_terminal(fd_);
@@ -80,7 +84,7 @@ void TerminalScreen::draw(double emulated_seconds, Clock::time_point now) {
     const TextGrid rows = cells_();
     const double wall = std::chrono::duration<double>(now - start_).count();
     std::string frame = drawn_ ? restore_cursor : reserve_lines(rows.size());
-    frame += status_line(emulated_seconds, wall) + erase_to_line_end;
+    frame += status_line(emulated_seconds, wall, halted_) + erase_to_line_end;
     for (const auto& row : rows)
         frame += "\n" + ansi_row(row) + erase_to_line_end;
     // Rows that an earlier, taller grid left below are cleared too.

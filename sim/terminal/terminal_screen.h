@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 
 namespace sim {
 
@@ -25,6 +26,12 @@ class TerminalScreen {
 
     // Redraws when the last redraw is at least redraw_every old (the first call always draws).
     void update(double emulated_seconds);
+    // The debugger holds the board (or lets it go): the status line says "halted" from the
+    // next redraw on, which comes at once.
+    void set_halted(bool halted) {
+        halted_ = halted;
+        shown_ = {};
+    }
     // The end of the run: draws the screen as it is now and leaves it there, the cursor on the
     // line below it, for what is printed after the run.
     void finish(double emulated_seconds);
@@ -40,6 +47,11 @@ class TerminalScreen {
     Clock::time_point shown_{};
     bool drawn_ = false;
     bool finished_ = false;
+    bool halted_ = false;
 };
+
+// The run's status line: "emulated    12.345 s      1.0x real time", or with the board halted
+// by the debugger "emulated    12.345 s   halted by the debugger".
+std::string status_line(double emulated_seconds, double wall_seconds, bool halted);
 
 } // namespace sim

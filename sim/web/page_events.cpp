@@ -120,6 +120,7 @@ std::string status_event(const RunStatus& status, std::uint64_t frame_version) {
                                ",\"targetSpeed\":" + json_number(status.target_speed) +
                                ",\"pace\":" + json_string(status.pace) +
                                ",\"paused\":" + (status.paused ? "true" : "false") +
+                               ",\"halted\":" + (status.halted ? "true" : "false") +
                                ",\"unseen\":" + json_string(status.unseen) +
                                ",\"frameVersion\":" + std::to_string(frame_version) + "}");
 }

@@ -36,6 +36,7 @@ struct RunStatus {
     // Why a page may stay white: sentences read from talkers the image does not show, as the
     // CLI's summary says it; empty when there is nothing to say.
     std::string unseen;
+    bool halted = false; // the debugger holds the board
     friend bool operator==(const RunStatus&, const RunStatus&) = default;
 };
 

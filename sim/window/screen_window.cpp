@@ -30,10 +30,14 @@ std::runtime_error sdl_error(const std::string& what) {
 
 } // namespace
 
-std::string window_title(double emulated_seconds, double wall_seconds) {
+std::string window_title(double emulated_seconds, double wall_seconds, bool halted) {
     char title[96];
-    std::snprintf(title, sizeof title, "gps-display-sim  %.3f s emulated  %.2fx real time",
-                  emulated_seconds, wall_seconds > 0 ? emulated_seconds / wall_seconds : 0.0);
+    if (halted)
+        std::snprintf(title, sizeof title, "gps-display-sim  %.3f s emulated  halted",
+                      emulated_seconds);
+    else
+        std::snprintf(title, sizeof title, "gps-display-sim  %.3f s emulated  %.2fx real time",
+                      emulated_seconds, wall_seconds > 0 ? emulated_seconds / wall_seconds : 0.0);
     return title;
 }
 
@@ -95,6 +99,11 @@ void ScreenWindow::show_final(double emulated_seconds) {
     retitle(emulated_seconds, now);
 }
 
+void ScreenWindow::set_halted(bool halted) {
+    halted_ = halted;
+    last_title_ = {}; // retitled at the next service
+}
+
 void ScreenWindow::handle_events() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -121,7 +130,7 @@ void ScreenWindow::present(const Frame& frame) {
 void ScreenWindow::retitle(double emulated_seconds, Clock::time_point now) {
     last_title_ = now;
     const double wall = std::chrono::duration<double>(now - start_).count();
-    SDL_SetWindowTitle(window_.get(), window_title(emulated_seconds, wall).c_str());
+    SDL_SetWindowTitle(window_.get(), window_title(emulated_seconds, wall, halted_).c_str());
 }
 
 } // namespace sim

@@ -42,6 +42,9 @@ class ScreenWindow {
     void service(double emulated_seconds);
     // The end of the run: shows the frame and the time as they are now, due or not.
     void show_final(double emulated_seconds);
+    // The debugger holds the board (or lets it go): the title says "halted" from the next
+    // service on.
+    void set_halted(bool halted);
     // The user has closed the window (its close button, the window manager, Alt-F4).
     bool closed() const { return closed_; }
 
@@ -75,9 +78,11 @@ class ScreenWindow {
     Clock::time_point last_frame_{}, last_title_{};
     bool exposed_ = true;
     bool closed_ = false;
+    bool halted_ = false;
 };
 
-// The window's title: "gps-display-sim  12.345 s emulated  1.00x real time".
-std::string window_title(double emulated_seconds, double wall_seconds);
+// The window's title: "gps-display-sim  12.345 s emulated  1.00x real time", or with the
+// board halted by the debugger "gps-display-sim  12.345 s emulated  halted".
+std::string window_title(double emulated_seconds, double wall_seconds, bool halted = false);
 
 } // namespace sim

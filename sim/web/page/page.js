@@ -99,7 +99,8 @@
       const m = JSON.parse(e.data);
       view.paused = m.paused;
       view.statusFrameVersion = m.frameVersion;
-      $('emulated-time').textContent = `${m.emulatedSeconds.toFixed(3)} s${m.paused ? ' (paused)' : ''}`;
+      const state = m.halted ? ' (halted by the debugger)' : m.paused ? ' (paused)' : '';
+      $('emulated-time').textContent = `${m.emulatedSeconds.toFixed(3)} s${state}`;
       $('speed').textContent = `${m.speed.toFixed(2)}× (asked: ${m.targetSpeed === 0 ? 'as fast as it can' : m.targetSpeed + '×'})`;
       $('cycles').textContent = m.cycles.toLocaleString('en');
       // Follow the run's pace only when it changes, not while someone picks a new one.

@@ -85,6 +85,14 @@ log_of_dma_buffers)
     status=$?
     grep -m1 'DMA receive buffer done' "$dir/log"
     (exit $status) ;;
+outputs_sharing_a_file)
+    # One file under two options, directly or through a link that does not lead anywhere yet.
+    echo "old" >"$dir/run.log" && ln -s screen.png "$dir/link"
+    "$sim" "$elf" "${short[@]}" --log "$dir/run.log" --pages "$dir/run.log" 2>&1
+    "$sim" "$elf" "${short[@]}" --png "$dir/screen.png" --pages "$dir/link" 2>&1
+    status=$?
+    echo "kept: $(cat "$dir/run.log"), files: $(ls -A "$dir" | tr '\n' ' ')"
+    (exit $status) ;;
 *) echo "no case $case" ;;
 esac
 echo "exit $?"

@@ -67,7 +67,7 @@ TEST(Faults, AbsoluteSymbolsAreFoundByNameButNameNoAddress) {
     EXPECT_THAT(r.reason, HasSubstr("below Stack_Mem")) << "the stack check still works";
 }
 
-TEST(Faults, ElfFilesThatAreNoArmImageAreRefusedWithTheReason) {
+TEST(Faults, NonArmImageElfFilesAreRefusedWithTheReason) {
     const std::string dir = ::testing::TempDir();
     std::ofstream(dir + "/not-elf.bin") << "not an ELF file at all";
     struct Case {

@@ -56,7 +56,7 @@ TEST(Peripherals, EndlessPollEndsNamingTheRegister) {
     EXPECT_LT(machine.seconds(), 0.01) << "ends at once, not at the time limit";
 }
 
-TEST(Peripherals, AccessesTheBusRefusesEndTheRunAtTheirBlock) {
+TEST(Peripherals, RefusedBusAccessesEndTheRunAtTheirBlock) {
     struct Case {
         const char* program;
         sim::Fault::Kind kind;

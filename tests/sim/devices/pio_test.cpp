@@ -37,9 +37,9 @@ void PrintTo(const LevelCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-class PinLevel : public testing::TestWithParam<LevelCase> {};
+class Level : public testing::TestWithParam<LevelCase> {};
 
-TEST_P(PinLevel, FollowsItsSource) {
+TEST_P(Level, FollowsSource) {
     sim::Board board;
     std::vector<std::string> log;
     board.set_log([&](const sim::Event& e) { log.push_back(sim::to_text(e)); });
@@ -52,7 +52,7 @@ TEST_P(PinLevel, FollowsItsSource) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Pio, PinLevel,
+    Pio, Level,
     testing::Values(
         LevelCase{"pulled up after reset", {}, 0, 0, true},
         LevelCase{"output, latch set", {{PIO_OER, pin}, {PIO_SODR, pin}}, 0, 0, true},

@@ -34,7 +34,7 @@ TEST_F(SystemController, WatchdogLeftOnResetsAfterWdv) {
     EXPECT_EQ(*board.halt_reason(), "watchdog reset");
 }
 
-TEST_F(SystemController, WatchdogModeRegisterTakesOneWriteOnly) {
+TEST_F(SystemController, WatchdogModeTakesOneWriteOnly) {
     board.bus().write32(WDTC_WDMR, WDTC_WDMR_WDDIS);
     board.bus().write32(WDTC_WDMR, one_second_watchdog);
     EXPECT_EQ(board.bus().read32(WDTC_WDMR), WDTC_WDMR_WDDIS);

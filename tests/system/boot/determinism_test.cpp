@@ -31,7 +31,7 @@ Outcome run(Slicing slicing) {
     return {machine.cycles(), machine.nmea()->lost(), machine.screen_text()};
 }
 
-TEST(Determinism, SlicingTheRunChangesNeitherCyclesNorScreen) {
+TEST(Determinism, SlicingTheRunKeepsCyclesAndScreen) {
     SKIP_WITHOUT_FIRMWARE();
     const Outcome plain = run(Slicing::plain);
     const Outcome again = run(Slicing::plain);
@@ -43,7 +43,7 @@ TEST(Determinism, SlicingTheRunChangesNeitherCyclesNorScreen) {
     EXPECT_NE(plain.screen[7], std::string(30, ' ')) << "the page is up";
 }
 
-TEST(Determinism, SkippingPollsShowsTheSamePageAsRunningThem) {
+TEST(Determinism, SkippingPollsShowsTheSamePageAsRunning) {
     SKIP_WITHOUT_FIRMWARE();
     const Outcome skipped = run(Slicing::plain);
     const Outcome polled = run(Slicing::polls_run);

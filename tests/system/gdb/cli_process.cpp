@@ -77,6 +77,10 @@ std::optional<uint16_t> CliProcess::gdb_port() {
     return std::nullopt;
 }
 
+void CliProcess::interrupt() {
+    if (!status_) kill(pid_, SIGINT);
+}
+
 int CliProcess::wait() {
     if (!status_) {
         int status = 0;

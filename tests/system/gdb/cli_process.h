@@ -21,6 +21,8 @@ class CliProcess {
     // printed (nullopt
     // when the process ends or 30 s pass without it).
     std::optional<uint16_t> gdb_port();
+    // SIGINT, as Ctrl-C in the terminal the run was started in.
+    void interrupt();
     // Waits for the end; the exit status (-1 for a signal).
     int wait();
     // Once it has ended: the most memory it held resident, in kB.

@@ -7,6 +7,7 @@
 #include "tests/system/support/system_test.h"
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace {
 
@@ -63,7 +64,19 @@ TEST(ReadmeGdbSession, ShowsWhatGdbPrints) {
                                               system_test::firmware_elf());
     const auto missing = first_missing(shown, out);
     EXPECT_FALSE(missing) << "the README shows\n" << *missing << "\nGDB printed\n" << out;
+
+    // As the README says: the run goes on after the detach, its input used up or not, and the
+    // next debugger halts it; it ends at Ctrl-C, with its outputs.
+    sleep(1);
+    const std::string again =
+        sim::gdb::run_gdb(*port, "monitor cycles\ndetach\n", "", system_test::firmware_elf());
+    EXPECT_TRUE(std::regex_search(again, std::regex("\n[0-9]+ cycles, [0-9.]+ s emulated\n")))
+        << again << board.err();
+    board.interrupt();
     EXPECT_EQ(board.wait(), 0) << board.err();
+    EXPECT_TRUE(std::regex_search(board.err(), std::regex(" cycles \\(stopped\\)"))) << board.err();
+    const std::string screen = board.out();
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 20) << screen;
 }
 
 } // namespace

@@ -5,9 +5,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
-#include <pty.h>
 #include <sys/socket.h>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -48,16 +46,12 @@ TEST_F(LiveRun, ATcpSourceShowsWhatTheFileShows) {
 // A serial device: one end of a pty pair the test holds, as a receiver's USB port.
 TEST_F(LiveRun, ASerialDeviceRunEndsCleanlyOnCtrlC) {
     const std::vector<std::string> epochs = sample_epochs(epochs_fed);
-    int master = -1, slave = -1;
-    char path[64];
-    ASSERT_EQ(::openpty(&master, &slave, path, nullptr, nullptr), 0);
-    termios raw{};
-    ::tcgetattr(slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave, TCSANOW, &raw);
+    RawPty device;
+    ASSERT_FALSE(device.path().empty());
     const std::string png = scratch_dir("device") + "/end.png";
-    SimProcess sim({GPS_FIRMWARE_ELF, "--nmea", path, "--speed", "5", "--text", "--png", png});
-    feed_epochs(epochs, [&](const std::string& e) { send_all(master, e); });
+    SimProcess sim(
+        {GPS_FIRMWARE_ELF, "--nmea", device.path(), "--speed", "5", "--text", "--png", png});
+    feed_epochs(epochs, [&](const std::string& e) { send_all(device.master(), e); });
     std::this_thread::sleep_for(1s); // five emulated seconds to draw the last page
     sim.interrupt();
 
@@ -65,8 +59,6 @@ TEST_F(LiveRun, ASerialDeviceRunEndsCleanlyOnCtrlC) {
     EXPECT_EQ(lines(sim.out()), file_screen(joined(epochs)));
     EXPECT_NE(sim.err().find("(stopped)"), std::string::npos) << sim.err();
     EXPECT_EQ(file_text(png).substr(1, 3), "PNG") << "--png is written on Ctrl-C";
-    ::close(master);
-    ::close(slave);
 }
 
 TEST_F(LiveRun, ItsPtyTakesWhatAnotherProgramWrites) {
@@ -87,7 +79,7 @@ TEST_F(LiveRun, ItsPtyTakesWhatAnotherProgramWrites) {
     EXPECT_EQ(lines(sim.out()), file_screen(joined(epochs)));
 }
 
-TEST_F(LiveRun, Usart1TakesALineOfItsOwnAndRefusesWhatIsNotOne) {
+TEST_F(LiveRun, Usart1TakesItsOwnLineAndRefusesWhatIsNotOne) {
     SimProcess bridged({GPS_FIRMWARE_ELF, "--usart1", "pty", "--seconds", "1", "--speed", "10"});
     EXPECT_TRUE(bridged.stderr_line("gps-display-sim: USART1 on /dev/pts/", 5s)) << bridged.err();
     EXPECT_EQ(bridged.wait(10s), 0) << bridged.err();
@@ -98,7 +90,22 @@ TEST_F(LiveRun, Usart1TakesALineOfItsOwnAndRefusesWhatIsNotOne) {
     EXPECT_NE(refused.err().find("is not a live line"), std::string::npos) << refused.err();
 }
 
-TEST_F(LiveRun, StandardInputShowsTheFirstPageBeforeTheInputEnds) {
+// --rx-noise on a live line as on a file: the receiver's bit errors spoil the sentences, and
+// the pages they would have made are not drawn.
+TEST_F(LiveRun, LineFaultsApplyToALiveLine) {
+    const std::vector<std::string> epochs = sample_epochs(epochs_fed);
+    SimProcess sim({GPS_FIRMWARE_ELF, "--nmea", "-", "--speed", "5", "--pages", "-", "--rx-noise",
+                    "0.01", "--seed", "3"});
+    feed_epochs(epochs, [&](const std::string& e) { sim.write_stdin(e); });
+    sim.close_stdin();
+    ASSERT_EQ(sim.wait(20s), 0) << sim.err();
+    const std::string file = write_file(scratch_dir("noise"), "input.nmea", joined(epochs));
+    SimProcess clean({GPS_FIRMWARE_ELF, "--nmea", file, "--pages", "-", "--quiet"});
+    ASSERT_EQ(clean.wait(20s), 0) << clean.err();
+    EXPECT_LT(lines(sim.out()).size() * 2, lines(clean.out()).size()) << sim.out();
+}
+
+TEST_F(LiveRun, StandardInputShowsTheFirstPageBeforeEnding) {
     const std::string dir = scratch_dir("stdin");
     SimProcess blank({GPS_FIRMWARE_ELF, "--seconds", "4", "--png", dir + "/blank.png", "--quiet"});
     ASSERT_EQ(blank.wait(20s), 0) << blank.err();

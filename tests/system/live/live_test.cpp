@@ -2,9 +2,12 @@
 #include "live_test.h"
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <fstream>
 #include <netinet/in.h>
+#include <pty.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -53,6 +56,34 @@ void feed_epochs(const std::vector<std::string>& epochs,
 
 std::string one_page_input() {
     return write_file(scratch_dir("one-page"), "epoch.nmea", sample_epochs(1)[0]);
+}
+
+std::string with_checksum(const std::string& body) {
+    unsigned sum = 0;
+    for (const char c : body)
+        sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+}
+
+RawPty::RawPty() {
+    char path[64];
+    if (::openpty(&master_, &slave_, path, nullptr, nullptr) != 0) return;
+    termios raw{};
+    ::tcgetattr(slave_, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave_, TCSANOW, &raw);
+    path_ = path;
+}
+
+RawPty::~RawPty() {
+    close();
+}
+
+void RawPty::close() {
+    for (int* fd : {&master_, &slave_})
+        if (*fd >= 0) ::close(std::exchange(*fd, -1));
 }
 
 TcpListener::TcpListener() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {

@@ -11,6 +11,8 @@
 
 namespace live_test {
 
+// "$BODY*CS\r\n": a sentence with its checksum and line end.
+std::string with_checksum(const std::string& body);
 // The first n epochs of data/sample-1hz.nmea (each from a GGA sentence to the next).
 std::vector<std::string> sample_epochs(size_t n);
 // A file in dir with the given text; its path.
@@ -25,6 +27,23 @@ void feed_epochs(const std::vector<std::string>& epochs,
 // A file of the sample's first epoch: paced by the firmware's polls, its page is drawn within
 // the first emulated seconds and stays.
 std::string one_page_input();
+
+// A pty pair whose slave end is raw, as a receiver's USB port: the test writes the master,
+// the board opens `path`. Both ends close with it.
+class RawPty {
+  public:
+    RawPty();
+    ~RawPty();
+    RawPty(const RawPty&) = delete;
+    RawPty& operator=(const RawPty&) = delete;
+    int master() const { return master_; }
+    const std::string& path() const { return path_; }
+    void close();
+
+  private:
+    int master_ = -1, slave_ = -1;
+    std::string path_;
+};
 
 // A listening loopback socket on a port the kernel picks, for a board's --nmea tcp: source.
 class TcpListener {

@@ -102,7 +102,8 @@ TEST_F(LiveRun, TheTerminalViewEndsOnTheFinalFrame) {
     ASSERT_EQ(rows.size(), 20u);
     const std::string summary = "gps-display-sim: 40.000 s emulated";
     const TmuxPane tmux("live-end", std::string(GPS_SIM) + " " GPS_FIRMWARE_ELF " --nmea " +
-                                        sample + " --pace poll --live --seconds 40; sleep 60");
+                                        sample +
+                                        " --pace poll --live --speed 20 --seconds 40; sleep 60");
     ASSERT_TRUE(tmux.started());
     const std::vector<std::string> pane = tmux.wait_for(
         [&](const std::vector<std::string>& p) {
@@ -111,11 +112,28 @@ TEST_F(LiveRun, TheTerminalViewEndsOnTheFinalFrame) {
         },
         600);
     const size_t top = status_line_at(pane);
-    ASSERT_LT(top + 21, pane.size()) << "no status line with 20 rows and the summary under it";
+    ASSERT_LT(top + 22, pane.size()) << "no status line with 20 rows and the summary under it";
     EXPECT_EQ(pane[top].substr(0, 21), "emulated    40.000 s ");
     for (size_t r = 0; r < rows.size(); ++r)
         EXPECT_EQ(rtrim(pane[top + 1 + r]), rtrim(rows[r])) << "row " << r;
-    EXPECT_EQ(pane[top + 21].rfind(summary, 0), 0u) << pane[top + 21];
+    EXPECT_EQ(pane[top + 21].rfind("gps-display-sim: paced at 20.00x real time", 0), 0u)
+        << pane[top + 21];
+    EXPECT_EQ(pane[top + 22].rfind(summary, 0), 0u) << pane[top + 22];
+}
+
+// Beside the debugger, the view's status line says the board is halted while it waits for one.
+TEST_F(LiveRun, TheTerminalViewSaysHaltedUnderTheDebugger) {
+    const TmuxPane tmux("live-gdb", std::string(GPS_SIM) + " " GPS_FIRMWARE_ELF " --nmea " +
+                                        GPS_DATA_DIR "/sample-1hz.nmea --live --gdb 0");
+    ASSERT_TRUE(tmux.started());
+    const std::vector<std::string> pane = tmux.wait_for(
+        [](const std::vector<std::string>& p) {
+            return status_line_at(p) < p.size() &&
+                   p[status_line_at(p)].find("halted") != std::string::npos;
+        },
+        200);
+    ASSERT_LT(status_line_at(pane), pane.size()) << "no status line";
+    EXPECT_EQ(rtrim(pane[status_line_at(pane)]), "emulated     0.000 s   halted by the debugger");
 }
 
 TEST_F(LiveRun, TheTerminalViewIsRefusedOffATerminal) {

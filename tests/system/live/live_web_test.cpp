@@ -68,14 +68,6 @@ TEST_F(LiveRun, TheBrowserShowsThePngAndTakesSentences) {
 // 1 MB streams through the page in the browser tests of sim/web; here every byte costs the
 // firmware its drawing, twice.)
 std::string rtk_log() {
-    const auto with_checksum = [](const std::string& body) {
-        unsigned sum = 0;
-        for (const char c : body)
-            sum ^= static_cast<unsigned char>(c);
-        char tail[8];
-        std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-        return "$" + body + tail;
-    };
     std::string log;
     for (int i = 0; log.size() < 256 * 1024; ++i) {
         char time[32], lat[32], lon[32];

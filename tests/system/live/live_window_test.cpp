@@ -91,5 +91,32 @@ TEST_F(LiveRun, ClosingTheWindowEndsTheRunAsCtrlCDoes) {
     EXPECT_EQ(file_text(png).substr(1, 3), "PNG") << "--png is written when the window closes";
 }
 
+// The window beside the debugger: its title says "halted" while the board waits for one,
+// and the run's time and speed once the debugger lets it go.
+TEST_F(LiveRun, TheWindowSaysHaltedUnderTheDebugger) {
+    if (!sim::testing::XvfbDisplay::installed()) GTEST_SKIP() << "Xvfb is not installed";
+    sim::testing::XvfbDisplay xvfb;
+    ASSERT_FALSE(xvfb.name().empty()) << "Xvfb did not start";
+    SimProcess sim({GPS_FIRMWARE_ELF, "--nmea", GPS_DATA_DIR "/sample-1hz.nmea", "--window",
+                    "--gdb", "0", "--quiet"});
+    const auto title_with = [&](const std::string& part) {
+        std::string title;
+        for (int i = 0; i < 500; ++i, std::this_thread::sleep_for(20ms))
+            if (sim::testing::find_window("gps-display-sim", &title) &&
+                title.find(part) != std::string::npos)
+                return title;
+        return "no title with \"" + part + "\", last: " + title;
+    };
+    EXPECT_EQ(title_with("halted"), "gps-display-sim  0.000 s emulated  halted");
+    const auto waiting = sim.stderr_line("gdb: waiting for the debugger on 127.0.0.1:", 10s);
+    ASSERT_TRUE(waiting) << sim.err();
+    const auto port = std::stoi(waiting->substr(waiting->rfind(':') + 1));
+    output_of("gdb-multiarch --batch -nx -ex 'target remote 127.0.0.1:" + std::to_string(port) +
+              "' -ex detach " GPS_FIRMWARE_ELF " 2>&1");
+    EXPECT_NE(title_with("x real time").find("x real time"), std::string::npos);
+    sim.interrupt();
+    ASSERT_EQ(sim.wait(30s), 0) << sim.err();
+}
+
 } // namespace
 } // namespace live_test

@@ -102,7 +102,9 @@ std::optional<std::string> SimProcess::stderr_line(const std::string& prefix,
     for (;;) {
         // Whether the run had ended before its output was read: then that output is all.
         const bool ended = wait(0ms).has_value();
-        for (const std::string& line : lines(err()))
+        // Whole lines only: a line is written in parts, and its end may still be coming.
+        const std::string text = err();
+        for (const std::string& line : lines(text.substr(0, text.rfind('\n') + 1)))
             if (line.rfind(prefix, 0) == 0) return line;
         if (ended || std::chrono::steady_clock::now() >= end) return std::nullopt;
         std::this_thread::sleep_for(10ms);

@@ -28,7 +28,7 @@ class SimProcess {
 
     // The exit status once the run has ended; none when it did not end within timeout.
     std::optional<int> wait(std::chrono::milliseconds timeout);
-    // The first line of standard error starting with prefix, once it is there (none after
+    // The first whole line of standard error starting with prefix, once it is there (none after
     // timeout or at the end of the run).
     std::optional<std::string> stderr_line(const std::string& prefix,
                                            std::chrono::milliseconds timeout);

@@ -1,5 +1,5 @@
-// gps-display-sim refuses line faults and trace options it cannot honour, with one line that
-// names the option, and a non-zero exit status.
+// gps-display-sim refuses line faults and trace options it cannot honour, and an option given
+// twice, with one line that names the option, and a non-zero exit status.
 #include "tests/sim/support/sigrok_decode.h"
 #include "tests/system/support/system_test.h"
 
@@ -28,7 +28,7 @@ TEST_P(Refused, WithOneLineAndExit1) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Options, Refused,
+    Cli, Refused,
     testing::Values(
         Refusal{"BitErrorRateAboveOne", "--rx-noise 2",
                 "--rx-noise: 2 is not a number from 0 to 1"},
@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"WindowBackwards", "--vcd " TRACE_DIR "/w.vcd --vcd-from 2 --vcd-to 1",
                 "trace window ends before it starts"},
         Refusal{"TraceFileNotWritable", "--vcd /nonexistent/t.vcd",
-                "/nonexistent/t.vcd: cannot write the trace: No such file or directory"}),
+                "/nonexistent/t.vcd: cannot write the trace: No such file or directory"},
+        Refusal{"AnOptionTwice", "--gdb 1 --gdb 2", "--gdb: given 2 times; it takes one value"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace
