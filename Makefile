@@ -3,7 +3,8 @@
 #               the bundled sample
 # make test     build everything and run every test
 # make firmware build gps-display.elf/.bin/.hex and print the size report
-# make flash    program the board through OpenOCD (OPENOCD_INTERFACE selects the probe)
+# make flash    program the board through OpenOCD (OPENOCD_INTERFACE selects the probe), or with
+#               FLASH_TOOL=bossac through the chip's boot-ROM monitor on PORT (no probe)
 # make bench    build and run the benchmarks
 # make fuzz     run each fuzz target (the sentence pipeline's, the web server's request vetting,
 #               the GDB server's on the board)
@@ -30,6 +31,8 @@ FUZZ_TARGETS := pipeline:nmea_pass_fuzzer:2000 http_head:http_head_fuzzer:2000 \
   rsp:rsp_session_fuzzer:20
 fuzz_field = $(word $(2),$(subst :, ,$(1)))
 OPENOCD_INTERFACE ?= interface/ftdi/olimex-arm-usb-ocd-h.cfg
+FLASH_TOOL ?= openocd
+PORT ?= /dev/ttyACM0
 
 # The second image's options are the ones on the command line, before the defaults below apply.
 given = $(filter command line environment,$(origin $(1)))
@@ -117,7 +120,11 @@ run: firmware simulator
 
 flash: firmware
 	@scripts/install-deps --flash
+ifeq ($(FLASH_TOOL),bossac)
+	@scripts/flash-bossac $(ELF:.elf=.bin) $(PORT)
+else
 	@scripts/flash $(ELF) $(OPENOCD_INTERFACE)
+endif
 
 bench: test-deps host probes second-image option-images reference-image
 	@cmake --build --preset host --target bench -j $(JOBS)

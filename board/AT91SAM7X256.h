@@ -5,11 +5,13 @@
 #pragma once
 
 #include "board/regs/aic.h"
+#include "board/regs/dbgu.h"
 #include "board/regs/ids.h"
 #include "board/regs/mc.h"
 #include "board/regs/pdc.h"
 #include "board/regs/pio.h"
 #include "board/regs/pit.h"
+#include "board/regs/rom.h"
 #include "board/regs/pmc.h"
 #include "board/regs/rstc.h"
 #include "board/regs/usart.h"

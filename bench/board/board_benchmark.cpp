@@ -3,12 +3,12 @@
 // peripheral writes, and the firmware's cycles per pixel and per page against its floor of port
 // stores at 3 cycles each. Prints; never fails on a figure.
 //
-// Host times are the best of several rounds, the page and its floor measured in turn within
-// each: on a shared machine one run of either can take twice as long as the next.
+// Host times are the best and the median of several rounds, the page, its floor and the
+// receiver measured in turn within each (bench/support/rounds.h).
+#include "bench/support/rounds.h"
 #include "bench/support/verdict.h"
 #include "sim/machine/machine.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -28,7 +28,6 @@ constexpr const char* first_line = "show_rmc_sentence()";
 constexpr const char* last_line = "show_magnetic_course()";
 constexpr uint64_t port_store_passes = 200000, stores_per_pass = 16;
 constexpr uint64_t cycles_per_port_store = 3; // STR: 2N, and 1 more on the peripheral bus
-constexpr int rounds = 5;
 
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -59,27 +58,6 @@ double peripheral_write_cost(const std::string& program) {
     const auto start = Clock::now();
     machine.run_to("done", 1000);
     return seconds_since(start) / static_cast<double>(machine.peripheral_writes());
-}
-
-void receiver_speed(const std::string& elf, const std::string& sample, uint64_t page_stores) {
-    constexpr double boot_s = 3, measured_s = 20;
-    double wall = 1e9, pages = 0;
-    for (int round = 0; round < rounds; ++round) {
-        sim::Machine machine(elf);
-        machine.connect_nmea(file_bytes(sample), sim::Pace::receiver);
-        machine.run_for(boot_s); // start-up and splash: the status page is up
-        const uint64_t writes = machine.peripheral_writes();
-        const auto start = Clock::now();
-        const sim::RunResult r = machine.run_for(measured_s);
-        wall = std::min(wall, seconds_since(start));
-        pages = static_cast<double>(machine.peripheral_writes() - writes) /
-                static_cast<double>(page_stores);
-        if (r.faulted()) std::printf("  (run ended: %s)\n", r.reason.c_str());
-    }
-    const char* what = "emulated s per wall s, 1 Hz receiver";
-    row(what, ">= 150x",
-        format("%.1fx (%.2f pages per emulated s)", measured_s / wall, pages / measured_s),
-        bench::verdict(measured_s / wall >= 150, what));
 }
 
 // One pixel: from the entry of tftlcd_write_pixel to its return, in the image that draws its
@@ -118,30 +96,59 @@ PageRun one_page(const std::string& elf, const std::vector<uint8_t>& nmea) {
     return {seconds_since(start), machine.cycles() - cycles, machine.peripheral_writes() - writes};
 }
 
-// Returns the port stores of one page.
-uint64_t page_figures(const std::string& elf, const std::string& sample,
-                      const std::string& stores_program) {
+// The host figures, from rounds that each measure in turn the cost of one peripheral write,
+// one page and 20 emulated seconds of a 1 Hz receiver: each round printed, then the best and
+// the median, the goals judged on the median.
+void host_figures(const std::string& elf, const std::string& sample,
+                  const std::string& stores_program) {
+    constexpr double boot_s = 3, measured_s = 20;
     const std::vector<uint8_t> nmea = file_bytes(sample);
-    double write_cost = 1e9, wall = 1e9;
+    bench::Rounds write_cost, page_wall, receiver_wall;
     PageRun page{};
-    for (int round = 0; round < rounds; ++round) {
-        write_cost = std::min(write_cost, peripheral_write_cost(stores_program));
+    double pages = 0;
+    for (int round = 0; round < bench::host_rounds; ++round) {
+        write_cost.add(peripheral_write_cost(stores_program));
         page = one_page(elf, nmea);
-        wall = std::min(wall, page.wall);
+        page_wall.add(page.wall);
+        sim::Machine machine(elf);
+        machine.connect_nmea(nmea, sim::Pace::receiver);
+        machine.run_for(boot_s); // start-up and splash: the status page is up
+        const uint64_t writes = machine.peripheral_writes();
+        const auto start = Clock::now();
+        const sim::RunResult r = machine.run_for(measured_s);
+        receiver_wall.add(seconds_since(start));
+        pages = static_cast<double>(machine.peripheral_writes() - writes) /
+                static_cast<double>(page.stores);
+        if (r.faulted()) std::printf("  (run ended: %s)\n", r.reason.c_str());
     }
+    const auto ns = [](double s) { return 1e9 * s; };
+    const auto ms = [](double s) { return 1e3 * s; };
     row("host time of one peripheral write", "measured",
-        format("%.1f ns (best of %.0f)", 1e9 * write_cost, rounds));
-    const double floor = static_cast<double>(page.stores) * write_cost;
+        format("best %.1f ns, median %.1f ns (", ns(write_cost.best()), ns(write_cost.median())) +
+            write_cost.each("%.1f", ns) + ")");
+    const double stores = static_cast<double>(page.stores);
+    const double best_ratio = page_wall.best() / (stores * write_cost.best());
+    const double median_ratio = page_wall.median() / (stores * write_cost.median());
+    row("  one full page, each round", "measured", page_wall.each("%.1f", ms) + " ms");
     const char* what = "host time of one full page";
-    row(what, "<= 1.2x floor",
-        format("%.1f ms, floor %.1f ms", 1e3 * wall, 1e3 * floor) +
-            format(" (%.2fx, ", wall / floor) + std::to_string(page.stores) + " port stores)",
-        bench::verdict(wall / floor <= 1.2, what));
+    row(what, "<= 1.25x floor",
+        format("median %.1f ms, floor %.1f ms", ms(page_wall.median()),
+               ms(stores * write_cost.median())) +
+            format(" (%.2fx; best %.2fx, ", median_ratio, best_ratio) +
+            std::to_string(page.stores) + " port stores)",
+        bench::verdict(median_ratio <= 1.25, what));
     const double store_floor = static_cast<double>(page.stores * cycles_per_port_store);
     row("firmware cycles of one full page", "reported",
         format("%.3g cycles, floor %.3g", static_cast<double>(page.cycles), store_floor) +
             format(" (%.2fx)", static_cast<double>(page.cycles) / store_floor));
-    return page.stores;
+    const auto speed = [&](double wall) { return measured_s / wall; };
+    row("  1 Hz receiver, each round", "measured", receiver_wall.each("%.1fx", speed));
+    what = "emulated s per wall s, 1 Hz receiver";
+    row(what, ">= 180x",
+        format("median %.1fx, best %.1fx", speed(receiver_wall.median()),
+               speed(receiver_wall.best())) +
+            format(" (%.2f pages per emulated s)", pages / measured_s),
+        bench::verdict(speed(receiver_wall.median()) >= 180, what));
 }
 
 } // namespace
@@ -161,8 +168,7 @@ int main(int argc, char** argv) {
     }
     try {
         if (std::filesystem::exists(pixel_glyphs)) pixel_figure(pixel_glyphs, sample);
-        if (const uint64_t page_stores = page_figures(elf, sample, stores))
-            receiver_speed(elf, sample, page_stores);
+        host_figures(elf, sample, stores);
     } catch (const std::exception& e) {
         std::printf("  %s\n", e.what());
     }

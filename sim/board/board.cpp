@@ -12,16 +12,19 @@ static_assert(TFTLCD_CONTROLPORT_A && TFTLCD_DATAPORT_B && TFTLCD_DATAPORT_OFFSE
               "the board wires the LCD's control lines to PIOA and D0-15 to PIOB's bits 15:0");
 
 Board::Board()
-    : pmc_(context_), rstc_(context_), watchdog_(context_), pit_(context_), pioa_(context_, "PIOA"),
-      piob_(context_, "PIOB"), usart0_(context_, "USART0", pioa_, PA_RXD0, PA_TXD0),
-      usart1_(context_, "USART1", pioa_, PA_RXD1, PA_TXD1),
+    : pmc_(context_), rstc_(context_), watchdog_(context_), mc_(context_), pit_(context_),
+      pioa_(context_, "PIOA"), piob_(context_, "PIOB"),
+      usart0_(context_, "USART0", pioa_, PA_RXD0, PA_TXD0),
+      usart1_(context_, "USART1", pioa_, PA_RXD1, PA_TXD1), dbgu_(context_, pioa_),
       lcd_(context_, pioa_, lcd_control_pins, piob_),
+      boot_monitor_(context_, bus_, dbgu_, boot_rom_, mc_.flash()),
       memory_map_{
           {AIC_BASE, 0x200, &aic_},        {PIOA_BASE, 0x200, &pioa_},
           {PIOB_BASE, 0x200, &piob_},      {PMC_BASE, 0x100, &pmc_},
           {RSTC_BASE, 0x10, &rstc_},       {WDT_BASE, 0x10, &watchdog_},
           {PIT_BASE, 0x10, &pit_},         {MC_BASE, 0x100, &mc_},
           {USART0_BASE, 0x4000, &usart0_}, {USART1_BASE, 0x4000, &usart1_},
+          {DBGU_BASE, 0x200, &dbgu_},      {ROM_CALL, 0x10, &boot_rom_},
       } {
     for (const Region& r : memory_map_)
         bus_.attach(r.base, r.size, *r.model);
@@ -44,6 +47,25 @@ void Board::reset_peripherals() {
     pmc_.reset();
     for (const Region& r : memory_map_)
         if (r.model != &pmc_) r.model->reset();
+    boot_monitor_.reset();
+}
+
+void Board::reset_for(uint32_t what) {
+    if (what & DeviceContext::reset_peripherals) {
+        reset_peripherals();
+    } else if (what & DeviceContext::reset_processor) {
+        boot_rom_.reset();
+        boot_monitor_.reset();
+    }
+    if ((what & DeviceContext::reset_processor) && boots_from_rom()) boot_monitor_.start();
+}
+
+bool Board::boots_from_rom() const {
+    const FlashController& flash = mc_.flash();
+    if ((flash.nvm().gpnvm & FlashController::gpnvm_boot_from_flash) == 0) return true;
+    for (const uint8_t b : flash.bytes())
+        if (b != FlashController::erased_byte) return false;
+    return true;
 }
 
 const Board::Region& Board::region(std::string_view name) const {

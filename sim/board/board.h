@@ -10,6 +10,8 @@
 #include "sim/core/bus.h"
 #include "sim/core/device_context.h"
 #include "sim/devices/aic.h"
+#include "sim/devices/boot_rom.h"
+#include "sim/devices/dbgu.h"
 #include "sim/devices/memory_controller.h"
 #include "sim/devices/pio.h"
 #include "sim/devices/pit.h"
@@ -17,6 +19,7 @@
 #include "sim/devices/rstc.h"
 #include "sim/devices/usart.h"
 #include "sim/devices/watchdog.h"
+#include "sim/parts/boot_monitor.h"
 #include "sim/parts/lcd_controller.h"
 
 #include <cstdint>
@@ -55,6 +58,13 @@ class Board {
     // state, pins and clocks changing as that makes them. The parts off the chip keep theirs:
     // the LCD its GRAM and registers until the firmware drives its RST line.
     void reset_peripherals();
+    // The reset the reset controller gives (DeviceContext's reset bits): the peripherals'
+    // reset as above; with the processor's, the boot ROM's monitor starts over when the board
+    // boots from the ROM.
+    void reset_for(uint32_t what);
+    // Whether a reset now starts the boot ROM: the flash's boot bit (GPNVM2) is clear, or the
+    // flash is blank.
+    bool boots_from_rom() const;
 
     Bus& bus() { return bus_; }
     const Bus& bus() const { return bus_; }
@@ -74,11 +84,14 @@ class Board {
     Pio& piob() { return piob_; }
     Usart& usart0() { return usart0_; }
     Usart& usart1() { return usart1_; }
+    Dbgu& dbgu() { return dbgu_; }
+    BootMonitor& boot_monitor() { return boot_monitor_; }
     LcdController& lcd() { return lcd_; }
     const LcdController& lcd() const { return lcd_; }
     Watchdog& watchdog() { return watchdog_; }
     Rstc& rstc() { return rstc_; }
     MemoryController& mc() { return mc_; }
+    const MemoryController& mc() const { return mc_; }
     Aic& aic() { return aic_; }
     Pit& pit() { return pit_; }
 
@@ -102,7 +115,10 @@ class Board {
     Pio piob_;
     Usart usart0_;
     Usart usart1_;
+    Dbgu dbgu_;
+    BootRom boot_rom_;
     LcdController lcd_;
+    BootMonitor boot_monitor_;
 
     std::vector<Region> memory_map_;
 };

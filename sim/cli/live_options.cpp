@@ -16,6 +16,9 @@ void add_live_options(CLI::App& app, LiveOptions& o) {
                  "put USART0 on a new pseudo-terminal (its path is printed): RXD0 in, TXD0 out");
     app.add_option("--usart1", o.usart1,
                    "a live line for USART1: -, tcp:HOST:PORT, a serial device, or pty");
+    app.add_option("--dbgu", o.dbgu,
+                   "a live line for the DBGU, where the boot ROM's monitor answers a programmer "
+                   "(bossac) at 115200 baud: -, tcp:HOST:PORT, a serial device, or pty");
     app.add_flag("--window", o.window, "show the LCD in a window as the firmware draws it");
     app.add_option("--scale", o.scale, "the window's pixels per LCD pixel")
         ->check(CLI::Range(1, ScreenWindow::max_scale))

@@ -27,6 +27,7 @@ struct LiveOptions {
     std::optional<std::string> expect_text;
     bool pty = false;                  // USART0 on a new pseudo-terminal
     std::optional<std::string> usart1; // a live line for USART1
+    std::optional<std::string> dbgu;   // a live line for the DBGU (the boot monitor's)
     std::optional<int> serve;          // the web page's port (0: any free one)
     std::string serve_host = "127.0.0.1";
     std::function<bool()> seconds_given;    // whether --seconds was on the command line

@@ -23,16 +23,18 @@ constexpr double run_on_after_input_s = 2.0;
 constexpr double slice_wall_s = 0.002;
 // Slices of an unpaced run: emulation takes a fraction of this in wall time.
 constexpr double unpaced_slice_s = 0.02;
+constexpr double shortest_slice_s = 0.0005;
 // The longest the loop sleeps for the pace before it looks at Ctrl-C, the lines and the page
 // again: a slow --speed is slept off in steps this short.
 constexpr auto longest_sleep = std::chrono::milliseconds(50);
 // How often a board that stands still (the firmware waits, nothing is due) is looked at again.
 constexpr auto standing_still_look = std::chrono::milliseconds(20);
 
-std::unique_ptr<SerialLink> open_usart1_line(const std::string& spec) {
+// The line that --usart1 or --dbgu names.
+std::unique_ptr<SerialLink> open_named_line(const char* option, const std::string& spec) {
     if (spec == "pty") return open_pty();
     if (!names_live_link(spec))
-        throw std::runtime_error("--usart1: " + spec +
+        throw std::runtime_error(std::string(option) + ": " + spec +
                                  " is not a live line (-, tcp:HOST:PORT, a serial device, pty)");
     return open_live_link(spec);
 }
@@ -65,8 +67,11 @@ LiveRun::LiveRun(Machine& machine, const LiveOptions& options,
     if (live_nmea) open_line(machine.serial("USART0"), open_live_link(*nmea), false);
     if (options.pty) open_line(machine.serial("USART0"), open_pty(), true);
     if (options.usart1)
-        open_line(machine.serial("USART1"), open_usart1_line(*options.usart1),
+        open_line(machine.serial("USART1"), open_named_line("--usart1", *options.usart1),
                   *options.usart1 == "pty");
+    if (options.dbgu)
+        open_line(machine.serial("DBGU"), open_named_line("--dbgu", *options.dbgu),
+                  *options.dbgu == "pty");
     // A live line, the window or the page means people watching: real time unless --speed
     // says otherwise.
     speed_ = options.speed;
@@ -117,7 +122,10 @@ double LiveRun::time_limit(double seconds) const {
 
 double LiveRun::slice_seconds() const {
     if (!speed_) return unpaced_slice_s;
-    return std::clamp(slice_wall_s * *speed_, 0.0005, 0.05);
+    // A programmer on the DBGU waits for an answer to each command: a byte waits up to a
+    // slice to go in and its answer up to one to come out, so its slices are a quarter as long.
+    const double wall = options_.dbgu ? slice_wall_s / 4 : slice_wall_s;
+    return std::clamp(wall * *speed_, shortest_slice_s, 0.05);
 }
 
 void LiveRun::service_lines() {

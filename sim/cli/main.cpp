@@ -30,6 +30,7 @@
 namespace {
 
 constexpr const char* program = "gps-display-sim";
+constexpr size_t flash_size = 256 * 1024;
 
 struct Options {
     std::string elf;
@@ -43,6 +44,8 @@ struct Options {
     std::optional<std::string> log;
     std::optional<std::string> pages;
     bool quiet = false;
+    std::optional<std::string> flash_file;
+    std::optional<std::string> boot;
     sim::cli::SerialOptions serial;
     sim::GdbOptions gdb;
     sim::LiveOptions live;
@@ -78,6 +81,34 @@ int fail(const std::string& reason) {
     return 1;
 }
 
+// What the board powers on with: the flash file's flash (none there yet: a blank one) and the
+// boot choice; without --flash-file the ELF, programmed to boot.
+sim::PowerOn power_on(const Options& o) {
+    sim::PowerOn p;
+    if (o.boot) p.from_rom = *o.boot == "rom";
+    if (o.flash_file) {
+        p.flash = sim::read_flash_file(*o.flash_file, flash_size);
+        if (!p.flash) p.flash = sim::StoredFlash{std::vector<uint8_t>(flash_size, 0xFF)};
+    }
+    return p;
+}
+
+// A run with a flash file or --boot says what it boots: with a flash file the ELF is only where
+// the symbols are.
+std::string boot_note(const Options& o, const sim::Machine& machine, bool file_existed) {
+    const std::string file = o.flash_file.value_or(o.elf);
+    if (!machine.boots_from_rom())
+        return o.flash_file ? "boots " + file + " from flash (" + o.elf + " gives the symbols only)"
+                            : "boots " + file + " from flash";
+    const std::string why =
+        o.boot          ? "--boot rom"
+        : !file_existed ? file + " does not exist yet: a blank flash"
+                        : file + (machine.stored_flash().gpnvm & sim::StoredFlash::boot_from_flash
+                                      ? " holds a blank flash"
+                                      : ": its boot bit (GPNVM2) is clear");
+    return "boots the boot ROM's monitor on the DBGU (" + why + ")";
+}
+
 // The files the run writes, "-" (standard output) aside.
 std::vector<sim::NamedOutput> named_outputs(const Options& o) {
     std::vector<sim::NamedOutput> outputs;
@@ -88,12 +119,16 @@ std::vector<sim::NamedOutput> named_outputs(const Options& o) {
     add("--log", o.log);
     add("--pages", o.pages);
     add("--vcd", o.serial.vcd);
+    add("--flash-file", o.flash_file);
     return outputs;
 }
 
 int run(const Options& o) {
     sim::refuse_shared_outputs(named_outputs(o));
-    sim::Machine machine(o.elf);
+    const bool file_existed = o.flash_file && std::filesystem::exists(*o.flash_file);
+    sim::Machine machine(o.elf, power_on(o));
+    if ((o.flash_file || o.boot) && !o.quiet)
+        std::cerr << program << ": " << boot_note(o, machine, file_existed) << "\n";
     if (const std::string warning = sim::check_symbols(machine, o.elf, o.text); !warning.empty())
         std::cerr << program << ": " << warning << "\n";
 
@@ -134,6 +169,8 @@ int run(const Options& o) {
     if (o.text) print_screen_text(machine);
     if (o.png) sim::write_png(*o.png, machine.frame());
     if (pages) pages->close();
+    // Written at a clean end only: a run killed on the way leaves the file as it was.
+    if (o.flash_file) sim::write_flash_file(*o.flash_file, machine.stored_flash());
     for (const std::string& w : machine.warnings())
         std::cerr << program << ": warning: " << w << "\n";
     if (result.faulted()) return fail(result.reason);
@@ -180,6 +217,13 @@ int main(int argc, char** argv) {
                    "to FILE");
     app.add_option("--pages", o.pages, "write a line per page drawn to FILE (- standard output)");
     app.add_flag("--quiet", o.quiet, "no live view, no summary");
+    app.add_option("--flash-file", o.flash_file,
+                   "keep the flash in FILE across runs (and its GPNVM, lock and security bits in "
+                   "FILE.nvm): boot what it holds instead of the ELF; written at the end");
+    app.add_option("--boot", o.boot,
+                   "boot the boot ROM's monitor or the flash; default: the flash, or the ROM when "
+                   "the flash file's boot bit (GPNVM2) is clear or its flash blank")
+        ->check(CLI::IsMember({"rom", "flash"}));
     sim::cli::add_serial_options(app, o.serial);
     sim::add_gdb_options(app, o.gdb);
     sim::add_live_options(app, o.live);

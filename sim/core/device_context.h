@@ -43,6 +43,13 @@ class DeviceContext {
     }
     const std::optional<std::string>& halt_reason() const { return halt_reason_; }
 
+    // A reset the reset controller asks for, carried out by whoever runs the processor between
+    // two of its blocks: the bits of what it resets, gathered until taken.
+    static constexpr uint32_t reset_processor = 1, reset_peripherals = 2;
+    void request_reset(uint32_t what) { reset_request_ |= what; }
+    uint32_t reset_requested() const { return reset_request_; }
+    uint32_t take_reset_request() { return std::exchange(reset_request_, 0u); }
+
     // The memory a DMA channel reads and writes (nullptr: none, as in the host build of the
     // firmware, which has no emulated RAM); set by the CPU that holds it.
     void set_memory(SystemMemory* memory) { memory_ = memory; }
@@ -57,6 +64,7 @@ class DeviceContext {
     std::function<void(const Event&)> log_;
     std::optional<std::string> halt_reason_;
     SystemMemory* memory_ = nullptr;
+    uint32_t reset_request_ = 0;
     Cycles bus_taken_ = 0;
 };
 

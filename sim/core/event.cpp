@@ -41,6 +41,11 @@ constexpr std::array sentences{
     Sentence{EventWhat::dma_buffer_end,
              "DMA {d} buffer done; the next one ({v} characters) follows"},
     Sentence{EventWhat::dma_buffers_done, "DMA {d} buffers done, no next one: the channel waits"},
+    Sentence{EventWhat::flash_latch_narrow,
+             "{v}-bit store to the flash; the page latch takes whole words only, ignored"},
+    Sentence{EventWhat::flash_command_refused, "flash command refused: {d}"},
+    Sentence{EventWhat::monitor_started, "boot monitor on the DBGU at {v} baud"},
+    Sentence{EventWhat::monitor_refused, "boot monitor: {d}"},
 };
 
 constexpr bool in_enum_order() {

@@ -33,6 +33,10 @@ enum class EventWhat {
     flash_too_slow,           // value: master clock Hz; detail: the wait states and their limit
     dma_buffer_end,           // value: characters of the next buffer; detail: the direction
     dma_buffers_done,         // detail: the direction; the channel has no buffer left
+    flash_latch_narrow,       // value: the store's width in bits
+    flash_command_refused,    // detail: the command and why
+    monitor_started,          // value: baud
+    monitor_refused,          // detail: what and why
 };
 
 struct Event {

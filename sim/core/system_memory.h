@@ -12,6 +12,9 @@ class SystemMemory {
     // False / nullopt where no memory answers (a write to flash, an address outside both).
     virtual bool write8(uint32_t address, uint8_t value) = 0;
     virtual std::optional<uint8_t> read8(uint32_t address) const = 0;
+    // What was just written there may be run as code (a routine a monitor uploaded): whoever
+    // runs code forgets what it made of the bytes before.
+    virtual void code_written(uint32_t /*address*/, uint32_t /*size*/) {}
 
   protected:
     ~SystemMemory() = default;

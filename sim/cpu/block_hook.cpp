@@ -20,6 +20,7 @@ void Cpu::Impl::add_block_hook() {
 void Cpu::Impl::add_flash_read_hook() {
     auto on_read = +[](uc_engine*, uc_mem_type, uint64_t, int, int64_t, void* user) {
         auto* impl = static_cast<Impl*>(user);
+        if (impl->latched) impl->put_back_latched();
         impl->time.add_extra(impl->board.flash_wait_states());
     };
     engine.add_hook(UC_HOOK_MEM_READ, reinterpret_cast<void*>(on_read), this, mm::flash_base,
@@ -29,6 +30,7 @@ void Cpu::Impl::add_flash_read_hook() {
 }
 
 void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
+    if (latched) put_back_latched();
     time.registers_changed();
     if (debug && debug->checks() && debug_block(address, size)) return;
     if (!stop.stopped()) {
@@ -44,6 +46,7 @@ void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
     }
     const bool in_flash = mm::in_flash(address);
     if (!in_flash && !mm::in_ram(address)) return refuse_block(address, nullptr);
+    if (thumb) return thumb_block(address, size, in_flash);
     // ARM code is whole words: the engine takes an odd PC (set by a debugger) for Thumb code
     // and runs a block of halfwords there, which the ARM7TDMI in ARM state would never fetch.
     if (address % 4 != 0 || size % 4 != 0) return unaligned_block(address);
@@ -52,6 +55,23 @@ void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
     if (block.cost.invalid_what != nullptr) return refuse_block(address, &block.cost);
     // While watching, the start of a block that may make an access, to put it back on a hit.
     if (debug && debug->watching()) debug->block_entered(address, size, block.cost, counts);
+    time.enter(address, block, in_flash ? board.flash_wait_states() : 0);
+    ++counts.blocks;
+    poll.begin_block();
+}
+
+void Cpu::Impl::thumb_block(uint32_t address, uint32_t size, bool in_flash) {
+    stop.resume_from.reset();
+    CachedBlock& block = thumb_costs[address];
+    if (block.size != size) {
+        const uint32_t instructions = size / 2;
+        block.size = size;
+        block.cost = BlockCost{};
+        block.cost.cycles = instructions + 2;
+        block.cost.fetches = instructions;
+        block.cost.has_load = block.cost.has_store = true;
+        block.cost.ends_in_bx = true; // each block's end looks at the state again
+    }
     time.enter(address, block, in_flash ? board.flash_wait_states() : 0);
     ++counts.blocks;
     poll.begin_block();
@@ -88,7 +108,11 @@ inline void Cpu::Impl::settle(uint32_t address) {
         const uint32_t sp = reg(UC_ARM_REG_SP);
         if (sp < *stack_limit) return stack_overflow(sp);
     }
-    if (cost.ends_in_bx && (reg(UC_ARM_REG_CPSR) & cpsr_thumb)) return thumb_entered(address);
+    if (cost.ends_in_bx) {
+        const bool was_thumb = thumb;
+        thumb = (reg(UC_ARM_REG_CPSR) & cpsr_thumb) != 0;
+        if (thumb && !was_thumb && !in_rom_code(time.address())) return thumb_entered(address);
+    }
     if (!poll.block_read()) { // most blocks: no peripheral read, no poll
         poll.forget();
         return;

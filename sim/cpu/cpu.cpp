@@ -3,17 +3,28 @@
 
 namespace sim {
 
-Cpu::Impl::Impl(Board& b, const ElfImage& image) : elf(image), board(b), engine(image) {
+Cpu::Impl::Impl(Board& b, const ElfImage& image, CpuBoot boot)
+    : elf(image), board(b), engine(image, b.mc().flash().bytes(), boot.load_image, boot.from_rom) {
     map_peripherals();
     // Every hook goes in before the first run: the engine does not add hooks to code it
     // has translated already.
     add_block_hook();
     add_fault_hooks();
     add_flash_read_hook();
+    dma.on_code_written([this](uint32_t address, uint32_t size) { forget_code(address, size); });
     if (auto s = elf.symbol("Stack_Mem")) stack_limit = s->address;
 }
 
-Cpu::Cpu(Board& board, const ElfImage& image) : impl_(std::make_unique<Impl>(board, image)) {}
+Cpu::Cpu(Board& board, const ElfImage& image, CpuBoot boot)
+    : impl_(std::make_unique<Impl>(board, image, boot)) {}
+
+void Cpu::reset(uint32_t what) {
+    impl_->reset_board(what);
+}
+
+bool Cpu::boots_from_rom() const {
+    return impl_->engine.rom_at_zero();
+}
 Cpu::~Cpu() = default;
 
 RunResult Cpu::run_for(double seconds) {

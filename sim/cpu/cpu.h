@@ -22,11 +22,18 @@
 
 namespace sim {
 
+// How the chip comes out of its power-on reset: with the image's segments put into flash and
+// RAM (or the flash as it stands), and from the boot ROM or from the flash.
+struct CpuBoot {
+    bool load_image = true;
+    bool from_rom = false;
+};
+
 class Cpu {
   public:
-    // The CPU at the reset vector with the image's segments in flash and RAM; board and image
-    // must outlive it. Throws SimError on a segment outside flash and RAM.
-    Cpu(Board& board, const ElfImage& image);
+    // The CPU at the reset vector with the image's segments in flash (the board's) and RAM;
+    // board and image must outlive it. Throws SimError on a segment outside flash and RAM.
+    Cpu(Board& board, const ElfImage& image, CpuBoot boot = {});
     ~Cpu();
     Cpu(const Cpu&) = delete;
     Cpu& operator=(const Cpu&) = delete;
@@ -95,6 +102,12 @@ class Cpu {
     // fault of the processor forgotten. The peripherals, the memories and the cycle count
     // keep their state.
     void reset_core();
+    // The reset controller's reset (DeviceContext's reset bits): the peripherals', the
+    // processor's, or both; after the processor's, address 0 shows the ROM or the flash as the
+    // flash's boot bit says, and the monitor starts when it is the ROM.
+    void reset(uint32_t what);
+    // Whether address 0 shows the boot ROM (until the next reset the reset controller gives).
+    bool boots_from_rom() const;
 
   private:
     struct Impl;

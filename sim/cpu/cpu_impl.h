@@ -18,10 +18,12 @@
 #include "sim/cpu/stop_state.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace sim {
@@ -67,6 +69,17 @@ struct Cpu::Impl {
     StopState stop;
     std::unique_ptr<DebugSession> debug; // while a debugger is attached
 
+    // Thumb code runs only as a routine the boot ROM calls (a programmer's upload): entered by
+    // the ROM's BX, costed a cycle an instruction and the refill of the pipeline at its end
+    // (the cycle model's rules are for ARM code). A BX of the firmware into Thumb is a fault.
+    bool thumb = false;
+    std::unordered_map<uint32_t, CachedBlock> thumb_costs;
+    [[gnu::cold, gnu::noinline]] void thumb_block(uint32_t address, uint32_t size, bool in_flash);
+    bool in_rom_code(uint32_t address) const {
+        return address - mm::rom_base < mm::rom_size ||
+               (engine.rom_at_zero() && address < mm::rom_size);
+    }
+
     std::optional<uint32_t> stack_limit; // Stack_Mem
     bool user_mode = false;              // as of the last MSR; reset leaves Supervisor mode
 
@@ -81,7 +94,23 @@ struct Cpu::Impl {
     std::function<void()> progress;
     double progress_every = 0.05;
 
-    Impl(Board& board, const ElfImage& image);
+    // A store into the flash window goes to the flash controller's page latch; the engine
+    // has put it into the flash's bytes as well, which get their word back before the next
+    // block and before the next read of the flash.
+    struct LatchedStore {
+        uint32_t address;
+        unsigned size;
+        std::array<uint8_t, 8> old;
+    };
+    std::optional<LatchedStore> latched;
+    bool latch_store(uint32_t address, unsigned size, uint32_t value);
+    [[gnu::noinline]] void put_back_latched();
+    // The reset controller's reset, between two blocks (run_loop.cpp).
+    void reset_board(uint32_t what);
+    // Supervisor mode, interrupts masked, at the reset vector (Cpu::reset_core).
+    void reset_processor();
+
+    Impl(Board& board, const ElfImage& image, CpuBoot boot);
     void map_peripherals();
     void add_block_hook();
     void add_fault_hooks();

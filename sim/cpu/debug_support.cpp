@@ -102,13 +102,18 @@ bool Cpu::write(uint32_t address, std::span<const uint8_t> bytes) {
 }
 
 void Cpu::reset_core() {
-    Impl& m = *impl_;
-    set_reg(Reg::cpsr, cpsr_at_reset);
-    set_reg(Reg::pc, 0);
-    m.time.forget_block();
-    m.poll.reset();
-    m.stop.reset(); // the processor's own fault; a board that halted stays halted
-    if (m.debug) m.debug->forget_inside();
+    impl_->reset_processor();
+}
+
+void Cpu::Impl::reset_processor() {
+    engine.set_reg(UC_ARM_REG_CPSR, cpsr_at_reset);
+    engine.set_reg(UC_ARM_REG_PC, 0);
+    user_mode = false;
+    thumb = false;
+    time.forget_block();
+    poll.reset();
+    stop.reset(); // the processor's own fault; a board that halted stays halted
+    if (debug) debug->forget_inside();
 }
 
 // The engine keeps translations of code and the cycle model its costs: both go when the
@@ -116,6 +121,7 @@ void Cpu::reset_core() {
 void Cpu::Impl::forget_code(uint32_t address, size_t size) {
     engine.forget_translations(address, size);
     costs.forget(address);
+    thumb_costs.clear();
 }
 
 // The debugger's part of the block hook.

@@ -7,6 +7,7 @@
 #include "sim/cpu/engine.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace sim {
@@ -24,6 +25,13 @@ class DmaPort final : public SystemMemory {
     // written (the channels fill buffers, never code); it reads flash and RAM.
     bool write8(uint32_t address, uint8_t value) override;
     std::optional<uint8_t> read8(uint32_t address) const override;
+    // A routine a monitor uploaded: whoever costs the code forgets what it made of the bytes.
+    void code_written(uint32_t address, uint32_t size) override {
+        if (code_written_) code_written_(address, size);
+    }
+    void on_code_written(std::function<void(uint32_t, uint32_t)> f) {
+        code_written_ = std::move(f);
+    }
 
     // The bus cycles the channels took since the last look, which the processor waits through
     // (sim/devices/pdc.h).
@@ -38,6 +46,7 @@ class DmaPort final : public SystemMemory {
     DeviceContext& context_;
     Engine& engine_;
     Cycles counted_ = 0; // of the context's count, those taken already
+    std::function<void(uint32_t, uint32_t)> code_written_;
 };
 
 } // namespace sim

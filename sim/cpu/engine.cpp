@@ -2,6 +2,8 @@
 // loaded from the ELF, the reset vector; its calls, and its errors as faults.
 #include "sim/cpu/engine.h"
 
+#include "sim/devices/boot_rom.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -9,34 +11,66 @@ namespace sim {
 
 namespace mm = memory_map;
 
-Engine::Engine(const ElfImage& image) {
+namespace {
+constexpr uint32_t read_only = UC_PROT_READ | UC_PROT_EXEC;
+const std::vector<ElfImage::Segment> no_segments;
+} // namespace
+
+Engine::Engine(const ElfImage& image, std::span<uint8_t> flash, bool load_image, bool rom_at_zero)
+    : own_flash_(flash.empty() ? mm::flash_size : 0, flash_erased_byte),
+      flash_(flash.empty() ? std::span<uint8_t>(own_flash_) : flash), rom_(mm::rom_size),
+      rom_at_zero_(rom_at_zero) {
+    if (flash_.size() != mm::flash_size) throw SimError("the flash must be 256 KB");
+    const auto& rom_code = BootRom::code();
+    std::memcpy(rom_.data(), rom_code.data(), std::min<size_t>(rom_.size(), sizeof rom_code));
     uc_engine* raw = nullptr;
     check(uc_open(UC_ARCH_ARM, UC_MODE_ARM, &raw), "CPU engine");
     uc_.reset(raw);
     // Must come first: the engine builds its CPU on the first call that needs it.
     check(uc_ctl_set_cpu_model(raw, UC_CPU_ARM_TI925T), "CPU model");
-    for (const ElfImage::Segment& s : image.segments()) {
+    for (const ElfImage::Segment& s : load_image ? image.segments() : no_segments) {
         uint8_t* memory = host_pointer(s.load_address, s.bytes.size());
         if (memory == nullptr)
             throw SimError("segment at " + hex32(s.load_address) + " (" +
                            std::to_string(s.bytes.size()) + " bytes) lies outside flash and RAM");
         std::copy(s.bytes.begin(), s.bytes.end(), memory);
     }
-    // One buffer behind both flash views; read and execute only: a store is a fault.
-    constexpr uint32_t flash_perms = UC_PROT_READ | UC_PROT_EXEC;
-    check(uc_mem_map_ptr(raw, mm::flash_alias_base, mm::flash_size, flash_perms, flash_.data()),
-          "flash alias");
-    check(uc_mem_map_ptr(raw, mm::flash_base, mm::flash_size, flash_perms, flash_.data()), "flash");
+    // One buffer behind both flash views; read and execute only: a store goes to the flash
+    // controller's latch (sim/cpu/faults.cpp).
+    check(uc_mem_map_ptr(raw, mm::flash_base, mm::flash_size, read_only, flash_.data()), "flash");
+    check(uc_mem_map_ptr(raw, mm::rom_base, mm::rom_size, read_only, rom_.data()), "ROM");
+    map_zero();
     check(uc_mem_map_ptr(raw, mm::ram_base, mm::ram_size, UC_PROT_ALL, ram_.data()), "RAM");
     set_reg(UC_ARM_REG_PC, 0); // the reset vector
+}
+
+void Engine::map_zero() {
+    if (rom_at_zero_)
+        check(uc_mem_map_ptr(uc_.get(), 0, mm::rom_size, read_only, rom_.data()), "ROM at 0");
+    else
+        check(uc_mem_map_ptr(uc_.get(), mm::flash_alias_base, mm::flash_size, read_only,
+                             flash_.data()),
+              "flash alias");
+}
+
+void Engine::remap(bool rom_at_zero) {
+    if (rom_at_zero == rom_at_zero_) return;
+    check(uc_mem_unmap(uc_.get(), 0, rom_at_zero_ ? mm::rom_size : mm::flash_size), "unmap 0");
+    rom_at_zero_ = rom_at_zero;
+    map_zero();
+    forget_all_translations();
 }
 
 uint8_t* Engine::host_pointer(uint32_t address, size_t size) {
     if (address - mm::flash_base < mm::flash_size &&
         size <= mm::flash_base + mm::flash_size - address)
         return flash_.data() + (address - mm::flash_base);
-    if (address < mm::flash_size && size <= mm::flash_size - address)
+    if (rom_at_zero_ && address < mm::rom_size && size <= mm::rom_size - address)
+        return rom_.data() + address;
+    if (!rom_at_zero_ && address < mm::flash_size && size <= mm::flash_size - address)
         return flash_.data() + address;
+    if (address - mm::rom_base < mm::rom_size && size <= mm::rom_base + mm::rom_size - address)
+        return rom_.data() + (address - mm::rom_base);
     if (address - mm::ram_base < mm::ram_size && size <= mm::ram_base + mm::ram_size - address)
         return ram_.data() + (address - mm::ram_base);
     return nullptr;

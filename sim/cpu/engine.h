@@ -52,9 +52,12 @@ class Engine {
     static constexpr uint8_t ram_power_on_byte = 0xA5;
     static constexpr uint8_t flash_erased_byte = 0xFF;
 
-    // An ARM7TDMI at the reset vector with flash and RAM mapped and the image's segments in
-    // them. Throws SimError on a segment outside flash and RAM.
-    explicit Engine(const ElfImage& image);
+    // An ARM7TDMI at the reset vector with flash (the board's bytes, which must outlive the
+    // engine; none given: erased bytes of its own), RAM and the boot ROM's page mapped, the
+    // image's segments in flash and RAM (or the flash as it stands), and at 0 the ROM or the
+    // flash. Throws SimError on a segment outside flash and RAM.
+    explicit Engine(const ElfImage& image, std::span<uint8_t> flash = {}, bool load_image = true,
+                    bool rom_at_zero = false);
 
     uint32_t reg(int id) const {
         uint32_t value = 0;
@@ -77,6 +80,10 @@ class Engine {
     const uint8_t* host_pointer(uint32_t address, size_t size) const {
         return const_cast<Engine*>(this)->host_pointer(address, size);
     }
+
+    // What address 0 shows from now on: the ROM's page or the flash. Every translation goes.
+    void remap(bool rom_at_zero);
+    bool rom_at_zero() const { return rom_at_zero_; }
 
     // Runs the code from `begin` (start_address()) until the PC reaches `until`, `count`
     // instructions have run (0: no count) or a hook stops it; the engine's error, if any.
@@ -113,8 +120,13 @@ class Engine {
     uc_err run_one_instruction(uint32_t start);
 
   private:
+    void map_zero();
+
     // The memories the engine points into: declared before it, so they outlive it.
-    std::vector<uint8_t> flash_ = std::vector<uint8_t>(memory_map::flash_size, flash_erased_byte);
+    std::vector<uint8_t> own_flash_;
+    std::span<uint8_t> flash_;
+    std::vector<uint8_t> rom_;
+    bool rom_at_zero_;
     std::vector<uint8_t> ram_ = std::vector<uint8_t>(memory_map::ram_size, ram_power_on_byte);
     std::unique_ptr<uc_engine, engine_detail::EngineCloser> uc_;
 };

@@ -21,8 +21,8 @@ std::string to_text(const Fault& f, const FaultNames& names) {
         return "data abort: " + width + "read of unmapped address " + hex32(f.address) + at_pc;
     case Kind::unmapped_write:
         return "data abort: " + width + "write of unmapped address " + hex32(f.address) + at_pc;
-    case Kind::flash_write:
-        return width + "write to flash at " + names.code(f.address) + at_pc;
+    case Kind::rom_write:
+        return width + "write to the boot ROM at " + names.code(f.address) + at_pc;
     case Kind::prefetch_abort:
         return "prefetch abort: PC " + hex32(f.address) +
                " outside flash and RAM, reached from the block at " + names.code(f.pc);

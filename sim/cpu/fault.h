@@ -15,7 +15,7 @@ struct Fault {
         invalid_instruction, // value: the word; detail: what it is ("CLZ (ARMv5)")
         unmapped_read,       // address, width
         unmapped_write,      // address, width
-        flash_write,         // address, width
+        rom_write,           // address, width
         prefetch_abort,      // address: where the PC went; pc: the block that went there
         unaligned_pc,        // address: the PC, not on a word; pc: the block that went there
         outside_memories,    // address: a block the engine entered outside flash and RAM

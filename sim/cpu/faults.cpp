@@ -7,33 +7,36 @@
 namespace sim {
 
 void Cpu::Impl::add_fault_hooks() {
-    engine.add_hook(UC_HOOK_MEM_UNMAPPED | UC_HOOK_MEM_PROT,
-                    reinterpret_cast<void*>(+[](uc_engine*, uc_mem_type type, uint64_t address,
-                                                int size, int64_t, void* user) -> bool {
-                        auto* impl = static_cast<Impl*>(user);
-                        const auto a = static_cast<uint32_t>(address);
-                        Fault::Kind kind = Fault::Kind::unmapped_read;
-                        switch (type) {
-                        case UC_MEM_WRITE_PROT:
-                            kind = Fault::Kind::flash_write;
-                            break;
-                        case UC_MEM_FETCH_UNMAPPED:
-                        case UC_MEM_FETCH_PROT:
-                            kind = Fault::Kind::prefetch_abort;
-                            break;
-                        case UC_MEM_WRITE_UNMAPPED:
-                            kind = Fault::Kind::unmapped_write;
-                            break;
-                        default:
-                            break;
-                        }
-                        // The engine stops with an error: the fault's exact address is
-                        // known here only.
-                        impl->stop.fail(Fault{kind, impl->time.address(), a, 0,
-                                              8 * static_cast<unsigned>(size)});
-                        return false;
-                    }),
-                    this, 1, 0, "memory fault hook");
+    engine.add_hook(
+        UC_HOOK_MEM_UNMAPPED | UC_HOOK_MEM_PROT,
+        reinterpret_cast<void*>(+[](uc_engine*, uc_mem_type type, uint64_t address, int size,
+                                    int64_t value, void* user) -> bool {
+            auto* impl = static_cast<Impl*>(user);
+            const auto a = static_cast<uint32_t>(address);
+            Fault::Kind kind = Fault::Kind::unmapped_read;
+            switch (type) {
+            case UC_MEM_WRITE_PROT:
+                if (impl->latch_store(a, static_cast<unsigned>(size), static_cast<uint32_t>(value)))
+                    return true;
+                kind = Fault::Kind::rom_write;
+                break;
+            case UC_MEM_FETCH_UNMAPPED:
+            case UC_MEM_FETCH_PROT:
+                kind = Fault::Kind::prefetch_abort;
+                break;
+            case UC_MEM_WRITE_UNMAPPED:
+                kind = Fault::Kind::unmapped_write;
+                break;
+            default:
+                break;
+            }
+            // The engine stops with an error: the fault's exact address is
+            // known here only.
+            impl->stop.fail(
+                Fault{kind, impl->time.address(), a, 0, 8 * static_cast<unsigned>(size)});
+            return false;
+        }),
+        this, 1, 0, "memory fault hook");
     engine.add_hook(UC_HOOK_INTR,
                     reinterpret_cast<void*>(+[](uc_engine*, uint32_t intno, void* user) {
                         auto* impl = static_cast<Impl*>(user);
@@ -64,6 +67,24 @@ void Cpu::Impl::add_fault_hooks() {
                         impl->engine.stop();
                     }),
                     this, 1, 0, "exception hook");
+}
+
+bool Cpu::Impl::latch_store(uint32_t address, unsigned size, uint32_t value) {
+    const bool in_window = address - mm::flash_base < mm::flash_size ||
+                           (!engine.rom_at_zero() && address < mm::flash_size);
+    if (!in_window || size > 8) return false;
+    if (latched) put_back_latched(); // the store before this one is through
+    LatchedStore s{address, size, {}};
+    std::memcpy(s.old.data(), engine.host_pointer(address, size), size);
+    latched = s;
+    board.mc().flash().latch_write(address % mm::flash_size, value, 8 * size);
+    return true;
+}
+
+void Cpu::Impl::put_back_latched() {
+    std::memcpy(engine.host_pointer(latched->address, latched->size), latched->old.data(),
+                latched->size);
+    latched.reset();
 }
 
 // A block that cannot run: outside the memories (no cost), or with an instruction the

@@ -1,5 +1,6 @@
 // The AT91SAM7X256's memories as the virtual board maps them: 256 KB of flash at 0x100000,
-// also seen at address 0 after reset (boot from flash, no remap), and 64 KB of SRAM.
+// also seen at address 0 after a reset that boots from flash, 64 KB of SRAM, and the boot
+// ROM's page of code (seen at 0 instead when the chip boots from the ROM).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,8 @@ inline constexpr uint32_t flash_size = 256 * 1024;
 inline constexpr uint32_t flash_alias_base = 0x00000000;
 inline constexpr uint32_t ram_base = 0x00200000;
 inline constexpr uint32_t ram_size = 64 * 1024;
+inline constexpr uint32_t rom_base = 0x00300000;
+inline constexpr uint32_t rom_size = 1024;
 // The engine's page size: peripheral windows are mapped in whole pages.
 inline constexpr uint32_t page_size = 1024;
 

@@ -100,7 +100,8 @@ void Cpu::Impl::check_flash_speed() {
 // A device may have changed the clock or halted the board.
 void Cpu::Impl::after_access() {
     if (const unsigned taken = dma.take_cycles()) time.add_extra(taken);
-    if (board.halt_reason() || board.mck_hz() != clock_hz) stop.stop(Stop::Why::look_again);
+    if (board.halt_reason() || board.mck_hz() != clock_hz || board.context().reset_requested())
+        stop.stop(Stop::Why::look_again);
 }
 
 } // namespace sim

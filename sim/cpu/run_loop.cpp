@@ -12,6 +12,7 @@ RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
     const double end = board.seconds() + seconds;
     stop.target = stop_at;
     for (;;) {
+        if (const uint32_t what = board.context().take_reset_request()) reset_board(what);
         if (stop.faulted()) return {RunResult::End::fault, stop.stop()->fault};
         if (const auto& halt = board.halt_reason())
             return {RunResult::End::fault,
@@ -35,6 +36,7 @@ RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
         stop.go_on();
 
         const uc_err err = engine.start(engine.start_address());
+        if (latched) put_back_latched();
         // Stopped inside a block for the debugger, the block's count is ahead of the code run
         // (nor is the block that hit a watchpoint caught up with: it goes back to its start).
         if (!holds_block()) catch_up();
@@ -51,6 +53,18 @@ RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
         }
         if (progress) progress();
     }
+}
+
+// The processor starts over at the reset vector, address 0 showing the ROM or the flash as the
+// flash's boot bit now says, with every translation and cost of the code it held forgotten.
+void Cpu::Impl::reset_board(uint32_t what) {
+    board.reset_for(what);
+    if (!(what & DeviceContext::reset_processor)) return;
+    engine.remap(board.boots_from_rom());
+    forget_code(mm::flash_base, mm::flash_size);
+    forget_code(mm::ram_base, mm::ram_size);
+    engine.forget_all_translations();
+    reset_processor();
 }
 
 // After the engine has stopped with `err`: a fault or a wait for ever ends the run.

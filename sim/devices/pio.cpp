@@ -3,6 +3,7 @@
 // filter and interrupt registers without acting on them (no input-change interrupts).
 #include "pio.h"
 
+#include <bit>
 #include <string>
 
 namespace sim {
@@ -121,6 +122,7 @@ void Pio::release(uint32_t mask) {
 void Pio::add_listener(PinListener& listener, uint32_t mask) {
     listeners_.push_back({&listener, mask});
     listened_ |= mask;
+    choose_sole_listener();
 }
 
 void Pio::remove_listener(const PinListener& listener) {
@@ -128,6 +130,22 @@ void Pio::remove_listener(const PinListener& listener) {
     listened_ = 0;
     for (const Subscription& s : listeners_)
         listened_ |= s.mask;
+    choose_sole_listener();
+}
+
+void Pio::choose_sole_listener() {
+    sole_ = nullptr;
+    sole_pins_ = 0;
+    for (size_t i = 0; i < listeners_.size(); ++i) {
+        uint32_t others = 0;
+        for (size_t j = 0; j < listeners_.size(); ++j)
+            if (j != i) others |= listeners_[j].mask;
+        const uint32_t own = listeners_[i].mask & ~others;
+        if (std::popcount(own) > std::popcount(sole_pins_)) {
+            sole_ = listeners_[i].listener;
+            sole_pins_ = own;
+        }
+    }
 }
 
 void Pio::set_clock(bool on) {
@@ -151,11 +169,15 @@ void Pio::update() {
 }
 
 // This runs on every port store (millions per screen): a few mask operations and, only when
-// a listened pin changed, a call out to the listeners.
+// a listened pin changed, a call out to the listeners; when every listened pin that changed is
+// the sole listener's alone, no other listener would be told, and it is called directly.
 void Pio::publish(uint32_t levels) {
-    uint32_t changed = levels ^ levels_;
+    const uint32_t changed = levels ^ levels_;
     levels_ = levels;
-    if (changed & listened_) notify(changed, levels);
+    const uint32_t heard = changed & listened_;
+    if (heard == 0) return;
+    if ((heard & ~sole_pins_) == 0) return sole_->pins_changed(changed, levels);
+    notify(changed, levels);
 }
 
 void Pio::notify(uint32_t changed, uint32_t levels) {

@@ -51,6 +51,7 @@ class Pio final : public Device {
     void write(uint32_t offset, uint32_t value) override;
     void update();
     void publish(uint32_t levels);
+    void choose_sole_listener();
     // Out of the per-store path: logs pins that became undefined for the first time; tells
     // the listeners of the pins in `changed`.
     [[gnu::cold, gnu::noinline]] void report_undefined(uint32_t pins);
@@ -70,6 +71,10 @@ class Pio final : public Device {
     };
     std::vector<Subscription> listeners_;
     uint32_t listened_ = 0; // the pins some listener has in its mask
+    // The listener with the most pins that no other listener watches, and those pins: a
+    // change of only those (most port stores, the LCD's strobes) reaches it directly.
+    PinListener* sole_ = nullptr;
+    uint32_t sole_pins_ = 0;
 };
 
 } // namespace sim

@@ -1,6 +1,7 @@
 // Reset controller model. Covers the key-protected mode and control registers and the status
-// after a power-up reset. A reset request (processor, peripheral or external reset) cannot be
-// carried out on a running emulation, so it halts the board with that reason.
+// after a power-up reset. A reset through RSTC_CR is asked of whoever runs the processor,
+// which carries it out before the next block: PROCRST the processor, PERRST the peripherals,
+// EXTRST (the NRST line, which resets the chip) both.
 #include "rstc.h"
 
 #include <string>
@@ -26,7 +27,9 @@ void Rstc::write(uint32_t offset, uint32_t value) {
     if (register_base + offset == RSTC_MR)
         reg(RSTC_MR) = value & mr_bits;
     else if (value & cr_resets)
-        context_.halt("reset requested through RSTC_CR");
+        context_.request_reset(
+            ((value & (RSTC_CR_PROCRST | RSTC_CR_EXTRST)) ? DeviceContext::reset_processor : 0) |
+            ((value & (RSTC_CR_PERRST | RSTC_CR_EXTRST)) ? DeviceContext::reset_peripherals : 0));
 }
 
 } // namespace sim

@@ -52,11 +52,41 @@ std::unique_ptr<LiveUart> SerialPort::live_line(LineFaults faults) const {
     return std::make_unique<LiveUart>(board_->context(), *usart_, board_->pioa(), rxd_, 0, faults);
 }
 
-Machine::Machine(const std::string& elf_path) : Machine(ElfImage::load(elf_path)) {}
+Machine::Machine(const std::string& elf_path, PowerOn power_on)
+    : Machine(ElfImage::load(elf_path), std::move(power_on)) {}
 
-Machine::Machine(const ElfImage& image) : elf_(image), cpu_(board_, elf_) {
+namespace {
+
+// The flash as the machine powers on, and the CPU's reset as that makes it.
+CpuBoot power_on_flash(Board& board, const PowerOn& power_on) {
+    FlashController& flash = board.mc().flash();
+    if (!power_on.flash) {
+        // The ELF goes into the flash as a programmer leaves it: set to boot from there.
+        flash.set_nvm({0, FlashController::gpnvm_boot_from_flash, false});
+        return {true, power_on.from_rom.value_or(false)};
+    }
+    const StoredFlash& stored = *power_on.flash;
+    if (stored.bytes.size() != FlashController::size)
+        throw SimError("a flash file holds " + std::to_string(FlashController::size) + " bytes");
+    flash.load(
+        std::span<const uint8_t, FlashController::size>(stored.bytes.data(), FlashController::size),
+        {uint16_t(stored.locks), uint8_t(stored.gpnvm), stored.security});
+    return {false, power_on.from_rom.value_or(board.boots_from_rom())};
+}
+
+} // namespace
+
+Machine::Machine(const ElfImage& image, PowerOn power_on)
+    : elf_(image), cpu_(board_, elf_, power_on_flash(board_, power_on)) {
     // With a CPU the bus has cycle times: the LCD checks its write cycles against them.
     board_.lcd().check_bus_timing(true);
+    if (cpu_.boots_from_rom()) board_.boot_monitor().start();
+}
+
+StoredFlash Machine::stored_flash() const {
+    const FlashController& flash = board_.mc().flash();
+    return {std::vector<uint8_t>(flash.bytes().begin(), flash.bytes().end()), flash.nvm().gpnvm,
+            flash.nvm().locks, flash.nvm().security};
 }
 
 Machine::~Machine() = default;
@@ -98,6 +128,7 @@ RunResult Machine::run_keeping_time(double seconds, const std::function<RunResul
 SerialPort Machine::serial(std::string_view name) {
     if (name == "USART0") return {board_, board_.usart0(), PA_RXD0};
     if (name == "USART1") return {board_, board_.usart1(), PA_RXD1};
+    if (name == "DBGU") return {board_, board_.dbgu().uart(), PA_DRXD};
     throw SimError("the board has no serial port " + std::string(name));
 }
 
@@ -181,17 +212,29 @@ uint32_t Machine::symbol(std::string_view name) const {
     return s->address;
 }
 
+// The ELF's own bytes at an address: the image the symbols describe, whatever the flash now
+// holds (a flash file's image, or nothing yet); from memory where no segment has them.
+std::vector<uint8_t> Machine::image_bytes(uint32_t address, size_t size) const {
+    for (const ElfImage::Segment& s : elf_.segments())
+        if (address >= s.load_address && address - s.load_address <= s.bytes.size() &&
+            size <= s.bytes.size() - (address - s.load_address)) {
+            const auto from = s.bytes.begin() + (address - s.load_address);
+            return {from, from + static_cast<std::ptrdiff_t>(size)};
+        }
+    return read(address, size);
+}
+
 std::optional<std::string> Machine::build_options() const {
     const auto record = elf_.symbol("gps_build_options");
     if (!record || record->size == 0) return std::nullopt;
-    const std::vector<uint8_t> bytes = read(record->address, record->size);
+    const std::vector<uint8_t> bytes = image_bytes(record->address, record->size);
     return std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), uint8_t{0}));
 }
 
 const Font& Machine::font() const {
     if (!font_) {
         const uint32_t table = symbol("font8x16");
-        font_ = Font::from_bytes(read(table, Font::glyph_count * Font::height));
+        font_ = Font::from_bytes(image_bytes(table, Font::glyph_count * Font::height));
     }
     return *font_;
 }

@@ -19,6 +19,7 @@
 #include "sim/board/board.h"
 #include "sim/cpu/cpu.h"
 #include "sim/cpu/elf_image.h"
+#include "sim/files/flash_file.h"
 #include "sim/machine/page_record.h"
 #include "sim/parts/live_uart.h"
 #include "sim/parts/nmea_feed.h"
@@ -68,12 +69,20 @@ class SerialPort {
 // The two ports of the board's parallel I/O controllers.
 enum class PinPort { a, b };
 
+// How the board powers on: its flash as a flash file left it, or (none) the ELF programmed
+// into it with the boot bit set; and from the boot ROM or the flash (none: as the flash says:
+// the ROM when its boot bit, GPNVM2, is clear or the flash is blank).
+struct PowerOn {
+    std::optional<StoredFlash> flash;
+    std::optional<bool> from_rom;
+};
+
 class Machine {
   public:
     // The board at power-on with the ELF in flash (and any RAM segments in RAM); the CPU at
     // the reset vector. Throws SimError on an unreadable or unfit ELF.
-    explicit Machine(const std::string& elf_path);
-    explicit Machine(const ElfImage& image);
+    explicit Machine(const std::string& elf_path, PowerOn power_on = {});
+    explicit Machine(const ElfImage& image, PowerOn power_on = {});
     ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
@@ -125,10 +134,11 @@ class Machine {
     // The reset controller's processor-and-peripheral reset (the debugger's `reset halt`):
     // every peripheral at its reset state, then the core at the reset vector. The parts off
     // the chip keep theirs: the LCD its GRAM, the GPS receiver its place in what it sends.
-    void reset() {
-        board_.reset_peripherals();
-        cpu_.reset_core();
-    }
+    void reset() { cpu_.reset(DeviceContext::reset_processor | DeviceContext::reset_peripherals); }
+    // Whether the processor came out of its last reset into the boot ROM's monitor.
+    bool boots_from_rom() const { return cpu_.boots_from_rom(); }
+    // The flash as a flash file keeps it (sim/files/flash_file.h).
+    StoredFlash stored_flash() const;
 
     uint64_t cycles() const { return cpu_.cycles(); }
     // The board's next event in words, "PMC main oscillator start-up at cycle 68" (empty when
@@ -186,7 +196,7 @@ class Machine {
     Token subscribe_log(std::function<void(const Event&)> subscriber);
     void unsubscribe_log(Token token);
 
-    // The serial ports by name, "USART0" and "USART1" (SimError for any other).
+    // The serial ports by name, "USART0", "USART1" and "DBGU" (SimError for any other).
     SerialPort serial(std::string_view name);
     // The levels of a port's pins, and their changes: `watcher` is told the pins' levels and
     // the board's cycle at each change of a pin in `mask`.
@@ -209,6 +219,7 @@ class Machine {
     // The result with its reason in words.
     RunResult explained(RunResult r) const;
     Pio& pio(PinPort port) { return port == PinPort::a ? board_.pioa() : board_.piob(); }
+    std::vector<uint8_t> image_bytes(uint32_t address, size_t size) const;
     void publish(const Event& e) const;
 
     class PinWatch;

@@ -148,7 +148,7 @@ TEST_F(FirmwareImage, WritesAPortRegisterWithOneStr) {
 
 // A counting loop survives optimisation as a backward branch over an increment by one.
 // (delay_ms is the delay the firmware calls; the linker drops the others.)
-TEST_F(FirmwareImage, KeepsTheCountingLoopOfTheMillisecondDelay) {
+TEST_F(FirmwareImage, KeepsTheMillisecondDelaysCountingLoop) {
     const std::vector<Instruction> code = code_of("delay_ms(unsigned long)");
     bool counts = false;
     for (const Instruction& branch : code) {

@@ -18,7 +18,7 @@ TEST(Board, PeripheralsSitAtTheirDataSheetAddresses) {
     const Case cases[] = {
         {0xFFFFF000, "AIC"},    {0xFFFFF400, "PIOA"},   {0xFFFFF600, "PIOB"}, {0xFFFFFC00, "PMC"},
         {0xFFFFFD00, "RSTC"},   {0xFFFFFD40, "WDT"},    {0xFFFFFD30, "PIT"},  {0xFFFFFF00, "MC"},
-        {0xFFFC0000, "USART0"}, {0xFFFC4000, "USART1"},
+        {0xFFFC0000, "USART0"}, {0xFFFC4000, "USART1"}, {0xFFFFF200, "DBGU"}, {0x00300400, "ROM"},
     };
     sim::Board board;
     for (const Case& c : cases) {
@@ -36,10 +36,11 @@ TEST(Board, AccessesOutsideEveryPeripheralAreErrors) {
     EXPECT_EQ(error_text([&] { board.bus().read32(0xFFFFFD20); }),
               "read of unmapped address 0xFFFFFD20")
         << "the real-time timer is not modelled";
-    EXPECT_EQ(error_text([&] { board.bus().write32(0xFFFFF200, 0); }),
-              "write of unmapped address 0xFFFFF200");
-    EXPECT_EQ(error_text([&] { board.bus().read32(0xFFFFFF64); }),
-              "read of unmodelled register MC offset 0x64 (0xFFFFFF64)");
+    EXPECT_EQ(error_text([&] { board.bus().write32(0xFFFFF800, 0); }),
+              "write of unmapped address 0xFFFFF800");
+    EXPECT_EQ(error_text([&] { board.bus().read32(0xFFFFFF04); }),
+              "read of unmodelled register MC offset 0x04 (0xFFFFFF04)")
+        << "the abort status is not modelled";
     EXPECT_EQ(error_text([&] { board.bus().write32(0xFFFC0128, 0); }),
               "write of unmodelled register USART0 offset 0x128 (0xFFFC0128)")
         << "past the DMA channels' registers";

@@ -43,9 +43,9 @@ struct Span {
     sim::Cycles expected; // after 1000 cycles at 48 MHz
 };
 
-class MasterClockSpan : public testing::TestWithParam<Span> {};
+class ClockSpan : public testing::TestWithParam<Span> {};
 
-TEST_P(MasterClockSpan, SaturatesNeverWraps) {
+TEST_P(ClockSpan, SaturatesNeverWraps) {
     sim::Scheduler s;
     sim::MasterClock clock(s);
     clock.change(48'000'000);
@@ -54,7 +54,7 @@ TEST_P(MasterClockSpan, SaturatesNeverWraps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Spans, MasterClockSpan,
+    Spans, ClockSpan,
     testing::Values(Span{"OneSecond", 1.0, 1000 + 48'000'000},
                     Span{"Billion", 1e9, 1000 + 48'000'000ull * 1'000'000'000ull},
                     Span{"BeyondTheCount", 1e300, never}, Span{"Infinity", INFINITY, never},

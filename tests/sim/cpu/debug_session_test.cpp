@@ -35,7 +35,7 @@ struct Parts {
     StopState stop;
 };
 
-TEST(DebugSession, ABreakpointWhereTheRunResumesDoesNotStopIt) {
+TEST(DebugSession, ABreakpointWhereItResumesDoesNotStopIt) {
     struct Case {
         const char* what;
         std::set<uint32_t> breakpoints;

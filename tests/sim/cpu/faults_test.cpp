@@ -29,9 +29,10 @@ constexpr FaultCase faults[] = {
     {"software interrupt", Kind::exception, "software interrupt (SWI) at PC", "fault_here"},
     {"read of unmapped memory", Kind::unmapped_read,
      "data abort: 32-bit read of unmapped address 0x00400000", "fault_here"},
-    {"store to flash", Kind::flash_write, "32-bit write to flash at ", "main"},
+    {"store to the ROM", Kind::rom_write, "32-bit write to the boot ROM at 0x00300000",
+     "fault_here"},
     {"jump outside the memories", Kind::prefetch_abort,
-     "prefetch abort: PC 0x00300000 outside flash and RAM", "fault_here"},
+     "prefetch abort: PC 0x00500000 outside flash and RAM", "fault_here"},
     {"stack overflow in User mode", Kind::stack_overflow,
      "stack overflow: SP 0x002000F0 below Stack_Mem 0x00200100", "overflow"},
     {"ARMv5 instruction", Kind::invalid_instruction, "CLZ (ARMv5) 0xE16F0F11 at PC", "fault_here"},
@@ -67,7 +68,7 @@ TEST(Faults, AbsoluteSymbolsAreFoundByNameButNameNoAddress) {
     EXPECT_THAT(r.reason, HasSubstr("below Stack_Mem")) << "the stack check still works";
 }
 
-TEST(Faults, ElfFilesThatAreNoArmImageAreRefusedWithTheReason) {
+TEST(Faults, NonArmImageElfFilesAreRefusedWithTheReason) {
     const std::string dir = ::testing::TempDir();
     std::ofstream(dir + "/not-elf.bin") << "not an ELF file at all";
     struct Case {

@@ -56,7 +56,7 @@ TEST(Peripherals, EndlessPollEndsNamingTheRegister) {
     EXPECT_LT(machine.seconds(), 0.01) << "ends at once, not at the time limit";
 }
 
-TEST(Peripherals, AccessesTheBusRefusesEndTheRunAtTheirBlock) {
+TEST(Peripherals, RefusedBusAccessesEndTheRunAtTheirBlock) {
     struct Case {
         const char* program;
         sim::Fault::Kind kind;
@@ -65,7 +65,7 @@ TEST(Peripherals, AccessesTheBusRefusesEndTheRunAtTheirBlock) {
     const Case cases[] = {
         {"peripherals_1", sim::Fault::Kind::narrow_access,
          "8-bit write of PIOA PIO_SODR (0xFFFFF430)"},
-        {"peripherals_2", sim::Fault::Kind::device, "read of unmapped address 0xFFFFF200"},
+        {"peripherals_2", sim::Fault::Kind::device, "read of unmapped address 0xFFFFFD20"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);

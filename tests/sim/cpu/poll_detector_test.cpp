@@ -43,7 +43,7 @@ std::vector<bool> detect(const std::vector<Iteration>& iterations) {
     return found;
 }
 
-TEST(PollDetector, FindsAPollOnlyWhenIterationsRepeatExactly) {
+TEST(PollDetector, FindsAPollOnlyWhenLoopsRepeatExactly) {
     struct Case {
         const char* what;
         std::vector<Iteration> iterations;

@@ -73,7 +73,7 @@ TEST(CycleCosts, MatchArm7tdmiWithAndWithoutWaitState) {
 // The port stores of `peripheral` reach the pins at their own cycles inside the block: the
 // first store's bus cycles, the second store's own cycle and the three moves between them,
 // and with FWS 1 the wait states of the four fetches in between.
-TEST(CycleCosts, PlaceEachPortStoreAtItsOwnCycleInsideItsBlock) {
+TEST(CycleCosts, PlaceEachPortStoreAtItsCycleInItsBlock) {
     sim::Machine machine(program("timing"));
     EdgeTimes edges(machine);
     for (uint64_t apart : {6u, 10u}) {

@@ -73,7 +73,7 @@ class Pdc : public testing::Test {
     std::vector<std::string> log;
 };
 
-TEST_F(Pdc, RingOfTwoBuffersWrapsWhenTheReaderReArmsTheNextOne) {
+TEST_F(Pdc, TwoBufferRingWrapsWhenTheReaderReArmsTheNext) {
     arm_receive(buffer_a, 2, buffer_b, 2);
     EXPECT_EQ(reg(PERIPH_PTSR), PERIPH_PTSR_RXTEN);
     struct Step {
@@ -139,7 +139,7 @@ TEST_F(Pdc, BothCountersAtZeroLeaveTheCharacterInRhr) {
                        "USART0: characters lost to overrun: 1"}));
 }
 
-TEST_F(Pdc, DisabledReceiveChannelLeavesCharactersToTheFirmware) {
+TEST_F(Pdc, ReceiveChannelOffLeavesCharactersToFirmware) {
     arm_receive(buffer_a, 4, buffer_b, 4);
     set(PERIPH_PTCR, PERIPH_PTCR_RXTDIS);
     EXPECT_EQ(reg(PERIPH_PTSR), 0u);

@@ -37,9 +37,9 @@ void PrintTo(const LevelCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-class PinLevel : public testing::TestWithParam<LevelCase> {};
+class Level : public testing::TestWithParam<LevelCase> {};
 
-TEST_P(PinLevel, FollowsItsSource) {
+TEST_P(Level, FollowsSource) {
     sim::Board board;
     std::vector<std::string> log;
     board.set_log([&](const sim::Event& e) { log.push_back(sim::to_text(e)); });
@@ -52,7 +52,7 @@ TEST_P(PinLevel, FollowsItsSource) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Pio, PinLevel,
+    Pio, Level,
     testing::Values(
         LevelCase{"pulled up after reset", {}, 0, 0, true},
         LevelCase{"output, latch set", {{PIO_OER, pin}, {PIO_SODR, pin}}, 0, 0, true},
@@ -123,6 +123,59 @@ TEST(Pio, PublishesOnlyChangedPinsInTheListenersMask) {
         EXPECT_EQ(rec.changes[i].first & 0x3, expected[i].first) << "change " << i;
         EXPECT_EQ(rec.changes[i].second, expected[i].second) << "change " << i;
     }
+}
+
+// Listeners whose masks overlap: each change reaches, in the order they were added, exactly
+// the listeners with a changed pin in their masks, whether the port has one listener for the
+// pins that changed or several, and again once one of them is gone.
+TEST(Pio, TellsEachListenerWithAChangedPinInItsMaskInOrder) {
+    sim::Board board;
+    std::vector<std::pair<char, uint32_t>> heard; // (listener, changed pins in its mask)
+    struct Tagged final : sim::PinListener {
+        Tagged(char tag, uint32_t mask, std::vector<std::pair<char, uint32_t>>& heard)
+            : tag(tag), mask(mask), heard(heard) {}
+        void pins_changed(uint32_t changed, uint32_t) override {
+            heard.emplace_back(tag, changed & mask);
+        }
+        char tag;
+        uint32_t mask;
+        std::vector<std::pair<char, uint32_t>>& heard;
+    };
+    Tagged wide('w', 0x1F, heard), narrow('n', 0x30, heard), one('o', 0x10, heard);
+    for (Tagged* t : {&wide, &narrow, &one})
+        board.piob().add_listener(*t, t->mask);
+    auto w = [&](uint32_t addr, uint32_t v) { board.bus().write32(addr, v); };
+    w(PIOB_OER, 0x3F); // pins 0-5 outputs, latches low: all fall
+    const std::vector<std::pair<char, uint32_t>> all_fall = {{'w', 0x1F}, {'n', 0x30}, {'o', 0x10}};
+    EXPECT_EQ(heard, all_fall);
+    struct Case {
+        const char* what;
+        uint32_t offset, pins;
+        std::vector<std::pair<char, uint32_t>> expected;
+    };
+    const Case cases[] = {
+        {"the wide listener's own pins", PIOB_SODR, 0x3, {{'w', 0x3}}},
+        {"the narrow listener's own pin", PIOB_SODR, 0x20, {{'n', 0x20}}},
+        {"a pin three listeners share", PIOB_SODR, 0x10, {{'w', 0x10}, {'n', 0x10}, {'o', 0x10}}},
+        {"own and shared pins at once", PIOB_CODR, 0x11, {{'w', 0x11}, {'n', 0x10}, {'o', 0x10}}},
+        {"a pin nobody watches", PIOB_SODR, 0x40, {}},
+    };
+    for (const Case& c : cases) {
+        heard.clear();
+        w(c.offset, c.pins);
+        EXPECT_EQ(heard, c.expected) << c.what;
+    }
+    board.piob().remove_listener(wide);
+    heard.clear();
+    w(PIOB_SODR, 0x11); // pin 0 has no listener left; pin 4 two
+    const std::vector<std::pair<char, uint32_t>> after = {{'n', 0x10}, {'o', 0x10}};
+    EXPECT_EQ(heard, after);
+    board.piob().remove_listener(one);
+    heard.clear();
+    w(PIOB_CODR, 0x30); // the narrow listener's pins are its own now
+    const std::vector<std::pair<char, uint32_t>> alone = {{'n', 0x30}};
+    EXPECT_EQ(heard, alone);
+    board.piob().remove_listener(narrow);
 }
 
 TEST(Pio, PdsrHoldsItsLastSampleWhileTheClockIsOff) {

@@ -78,7 +78,7 @@ TEST_F(Pmc, EmulatedSecondsIntegrateAcrossClockChanges) {
     EXPECT_EQ(board.clock().slow_clock_cycles(28), 40950u);
 }
 
-TEST_F(Pmc, SwitchToASourceThatDoesNotRunWaitsForItAndIsReported) {
+TEST_F(Pmc, SwitchToAStoppedSourceWaitsForItAndIsReported) {
     board.bus().write32(CKGR_MOR, 0x601);
     board.bus().write32(PMC_MCKR, 0x03); // PLL, not started yet
     EXPECT_EQ(log.back(), "PMC: master clock switched to the PLL, which is not running; "

@@ -34,7 +34,7 @@ TEST_F(SystemController, WatchdogLeftOnResetsAfterWdv) {
     EXPECT_EQ(*board.halt_reason(), "watchdog reset");
 }
 
-TEST_F(SystemController, WatchdogModeRegisterTakesOneWriteOnly) {
+TEST_F(SystemController, WatchdogModeTakesOneWriteOnly) {
     board.bus().write32(WDTC_WDMR, WDTC_WDMR_WDDIS);
     board.bus().write32(WDTC_WDMR, one_second_watchdog);
     EXPECT_EQ(board.bus().read32(WDTC_WDMR), WDTC_WDMR_WDDIS);
@@ -86,9 +86,23 @@ TEST_F(SystemController, ResetControllerChecksItsKey) {
     EXPECT_EQ(board.bus().read32(RSTC_MR), 0x401u);
     EXPECT_EQ(board.bus().read32(RSTC_SR), 1u << 16) << "power-up reset, NRST high";
     EXPECT_FALSE(board.halt_reason());
-    board.bus().write32(RSTC_CR, 0xA5000001);
-    ASSERT_TRUE(board.halt_reason());
-    EXPECT_EQ(*board.halt_reason(), "reset requested through RSTC_CR");
+}
+
+TEST_F(SystemController, ResetControlAsksForTheResetsItNames) {
+    constexpr uint32_t cpu = sim::DeviceContext::reset_processor,
+                       peripherals = sim::DeviceContext::reset_peripherals;
+    const std::pair<uint32_t, uint32_t> cases[] = {
+        {0xA5000001, cpu},
+        {0xA5000004, peripherals},
+        {0xA5000005, cpu | peripherals},
+        {0xA5000008, cpu | peripherals}, // NRST resets the chip
+        {0x00000005, 0},                 // no key
+    };
+    for (auto [cr, resets] : cases) {
+        board.bus().write32(RSTC_CR, cr);
+        EXPECT_EQ(board.context().take_reset_request(), resets) << std::hex << cr;
+    }
+    EXPECT_FALSE(board.halt_reason());
 }
 
 TEST_F(SystemController, FlashModeRegisterSetsTheWaitStates) {

@@ -95,7 +95,7 @@ void PrintTo(const ReceiveCase& c, std::ostream* os) {
 
 class Receiver : public Usart, public testing::WithParamInterface<ReceiveCase> {};
 
-TEST_P(Receiver, TakesOnlyWhenListening) {
+TEST_P(Receiver, TakesOnlyWhenReady) {
     for (auto [addr, value] : GetParam().writes)
         board.bus().write32(addr, value);
     bool received = GetParam().received;
@@ -276,7 +276,7 @@ TEST_F(Usart, TransmitterPutsItsCharacterOnTxd) {
 // A low glitch shorter than half a bit is no start bit: the receiver looks again from the
 // start bit's middle on and takes the character that follows, even one that began while it
 // was still deciding.
-TEST_F(Usart, ReceiverIgnoresAGlitchAndTakesTheCharacterAfterIt) {
+TEST_F(Usart, ReceiverSkipsAGlitchAndTakesTheNextCharacter) {
     constexpr sim::Cycles bit = 16 * 312;
     board.pioa().drive(PA_RXD0, 0);
     run_for(bit / 4);

@@ -83,7 +83,7 @@ TEST_F(UsartOnItsPort, ListensOnlyWhileGivenRxd) {
     EXPECT_FALSE(usart.rx_listening()) << "the PIO took the pin back";
 }
 
-TEST_F(UsartOnItsPort, SendsOnTxdOnlyWhenItsPortGaveThePinAway) {
+TEST_F(UsartOnItsPort, SendsOnTxdOnlyWhenThePinIsGivenAway) {
     give_pins_to(rxd, false);
     usart.write32(US_THR, 'a');
     context.scheduler().advance_to(context.now() + 2 * usart.char_cycles());

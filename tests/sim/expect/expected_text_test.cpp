@@ -24,7 +24,7 @@ struct Case {
 
 class CompareText : public ::testing::TestWithParam<Case> {};
 
-TEST_P(CompareText, JudgesAsAReader) {
+TEST_P(CompareText, SeesAsAReader) {
     const auto shown = screen({" 0: 0:29", "", "Latitude Degree : N  35"});
     const TextComparison c = compare_text(GetParam().expected, shown);
     EXPECT_EQ(c.same, GetParam().same);
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
              false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CompareText, ListsBothSideBySideMarkingTheRowsThatDiffer) {
+TEST(CompareText, ListsBothSideBySideMarkingWhatDiffers) {
     const TextComparison c = compare_text({"12:00:01", "same"}, {"12:00:00", "same", "new"});
     EXPECT_EQ(c.side_by_side, "     expected | shown\n"
                               "*  0 12:00:01 | 12:00:00\n"

@@ -41,9 +41,9 @@ struct PaceCase {
     std::vector<Step> steps;
 };
 
-class PacerAtSpeed : public ::testing::TestWithParam<PaceCase> {};
+class APacer : public ::testing::TestWithParam<PaceCase> {};
 
-TEST_P(PacerAtSpeed, NeverRunsAhead) {
+TEST_P(APacer, NeverRunsAhead) {
     FakeClock clock;
     Pacer pacer(GetParam().speed, clock);
     for (const Step& s : GetParam().steps) {
@@ -59,7 +59,7 @@ TEST_P(PacerAtSpeed, NeverRunsAhead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Slices, PacerAtSpeed,
+    Slices, APacer,
     ::testing::Values(PaceCase{"real_time_fast_host", 1.0, {{1ms, 0.01}, {2ms, 0.02}, {0ms, 0.5}}},
                       PaceCase{"ten_times", 10.0, {{5ms, 0.1}, {50ms, 0.2}, {1ms, 1.0}}},
                       PaceCase{"half_speed_slow_host", 0.5, {{30ms, 0.01}, {10ms, 0.02}}}),

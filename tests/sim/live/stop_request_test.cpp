@@ -43,7 +43,7 @@ TEST(StopRequest, PutsTheHandlersFromBeforeBack) {
     signal(SIGINT, SIG_DFL);
 }
 
-TEST(StopRequest, TheWindowsCloseButtonStopsTheRunAsCtrlCDoes) {
+TEST(StopRequest, TheCloseButtonStopsTheRunAsCtrlCDoes) {
     StopRequest stop;
     stop.request();
     EXPECT_TRUE(stop.requested());

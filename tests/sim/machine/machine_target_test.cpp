@@ -17,7 +17,7 @@ namespace {
 
 // faults_2: main (0x100004) sets r4 and jumps to fault_here (0x10000c), whose load at
 // 0x100010 reads unmapped 0x400000; after it, halt (0x100014) spins.
-TEST(GdbOnTheMachine, AFaultStopsAndResetHaltRunsPatchedCode) {
+TEST(GdbOnTheMachine, AFaultStopsAndResetHaltRunsThePatch) {
     Machine machine(PROGRAM_DIR "/faults_2.elf");
     GdbTarget target(machine, 0.01);
     ServedTarget served(target);
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(GdbOnTheMachine, AnUnalignedPc,
 // timing: alu_loop's loop block ends in a branch that falls through once, into the branch
 // before alu_loop_end. A stop there comes after the block has been settled (the branch not
 // taken costs less), as a run's own stop does, and the run goes on from it unchanged.
-TEST(GdbOnTheMachine, AStopAfterAFallThroughIsAtTheRunsCycle) {
+TEST(GdbOnTheMachine, AStopAfterAFallThroughMatchesTheRun) {
     constexpr double seconds = 0.01;
     Machine plain(PROGRAM_DIR "/timing.elf");
     Machine machine(PROGRAM_DIR "/timing.elf");
@@ -114,7 +114,7 @@ TEST(GdbOnTheMachine, AStopAfterAFallThroughIsAtTheRunsCycle) {
 // clock_up_1: at reset the watchdog runs (its expiry is due); the fourth instruction turns it
 // off and the seventh stores CKGR_MOR, which starts the main oscillator: the PMC's event tells
 // when it is stable.
-TEST(GdbOnTheMachine, MonitorEventNamesTheDeviceEventDueNext) {
+TEST(GdbOnTheMachine, MonitorEventNamesTheNextDeviceEvent) {
     Machine machine(PROGRAM_DIR "/clock_up_1.elf");
     GdbTarget target(machine, 0.01);
     ServedTarget served(target);

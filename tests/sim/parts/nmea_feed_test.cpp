@@ -70,7 +70,7 @@ void PrintTo(const EpochCase& c, std::ostream* os) {
 
 class ReceiverPace : public Feed, public testing::WithParamInterface<EpochCase> {};
 
-TEST_P(ReceiverPace, StartsEpochsAtUtcTimes) {
+TEST_P(ReceiverPace, StartsEpochsAtUtc) {
     const EpochCase& c = GetParam();
     std::vector<uint8_t> bytes = bytes_of(c.lines);
     NmeaFeed feed(board.context(), board.usart0(), board.pioa(), PA_RXD0, bytes, Pace::receiver,

@@ -37,7 +37,7 @@ TEST_F(PinTraceOnABoard, StampsEmulatedTimeAcrossClocks) {
 
 // A trace may end before its board: the board's pins change on (a serial line lets its pin go
 // as the machine is taken down) and must not reach the trace that is gone.
-TEST_F(PinTraceOnABoard, EndsBeforeItsBoardWithoutHearingItAgain) {
+TEST_F(PinTraceOnABoard, EndsBeforeItsBoardHearingItNoMore) {
     {
         sim::PinTrace trace(board, out, {}, sim::trace::BusStyle::vector, sim::TracedPins::all);
         trace.finish();

@@ -66,7 +66,7 @@ class TmuxPane : public ::testing::TestWithParam<Start> {
     std::string tmux_;
 };
 
-TEST_P(TmuxPane, ShowsStatusAndLastRowsInPlace) {
+TEST_P(TmuxPane, ShowsStatusAndTailInPlace) {
     const std::vector<std::string> pane = lines_of(capture_when("last row"));
     const size_t top = GetParam().status_line;
     ASSERT_GE(pane.size(), top + 21);
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Panes, TmuxPane,
                                            Start{"full_pane", "seq 40; ", 30 - 21}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TerminalScreen, RefusesAPipeWithAMessageNamingTheStream) {
+TEST(TerminalScreen, RefusesAPipeNamingTheStream) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const int saved_stderr = ::dup(STDERR_FILENO);

@@ -52,7 +52,7 @@ const std::vector<std::string> nmea = {
     "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48\r\n",
     "$GPRMC,003029.00,A,3542.1234,N,05124.5678,E,005.5,054.7,241226,,,A*6C\r\n"};
 
-TEST(VcdTrace, SigrokDecodesTheRxdLineIntoExactlyTheBytesSent) {
+TEST(VcdTrace, SigrokDecodesRxdIntoExactlyTheBytesSent) {
     const std::string path = trace_dir + "/rxd0.vcd";
     write_serial_trace(path, nmea);
     EXPECT_EQ(sigrok_rxd0_bytes(path), nmea[0] + nmea[1] + nmea[2]);

@@ -34,7 +34,7 @@ void PrintTo(const BadRequest& bad, std::ostream* os) {
 
 class Refused : public ::testing::TestWithParam<BadRequest> {};
 
-TEST_P(Refused, GetsAnErrorChangingNothing) {
+TEST_P(Refused, GetsAnErrorAndNoChange) {
     ServedBoard served;
     DriverStream driver(served.port);
     ASSERT_EQ(drive(served, driver), "200");

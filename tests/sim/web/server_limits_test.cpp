@@ -103,7 +103,7 @@ const std::string pause = "POST /api/pause HTTP/1.1\r\nHost: localhost\r\n";
 constexpr auto at_once = 500ms;
 
 INSTANTIATE_TEST_SUITE_P(
-    Limits, HostileRequest,
+    Web, HostileRequest,
     ::testing::Values(
         Hostile{"too_many_header_lines", get + headers(100, 4) + "\r\n", "HTTP/1.1 431"},
         Hostile{"header_line_over_8_KB", get + headers(1, 9000) + "\r\n", "HTTP/1.1 431"},
@@ -142,7 +142,7 @@ TEST(ServerLimits, AnswersToItsOwnNames) {
 // Every page's stream open and 14 clients each sending a header line now and then: they hold a
 // worker each (the clients until their head timeout), and the driving page's pause is answered
 // all the same.
-TEST(ServerLimits, SlowClientsAndFullStreamsDoNotHoldTheDriver) {
+TEST(ServerLimits, SlowClientsAndFullStreamsSpareTheDriver) {
     ServedBoard served;
     DriverStream driver(served.port);
     ASSERT_EQ(drive(served, driver), "200");

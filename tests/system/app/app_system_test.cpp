@@ -86,7 +86,7 @@ bool cell_readable(const std::string& drawn, size_t k) {
     return k < 29 || drawn.size() <= 30;
 }
 
-TEST_P(StatusPage, ShowsTheLastBatchInColour) {
+TEST_P(StatusPage, ColoursTheLastBatch) {
     machine().connect_nmea(system_test::sample(GetParam().sample), sim::Pace::poll);
     const sim::RunResult r = machine().run_for(180);
     ASSERT_EQ(r.end, sim::RunResult::End::waits_for_ever) << r.reason;

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Samples, PagesOf,
 
 class UnseenTalkers : public FirmwareTest {};
 
-TEST_F(UnseenTalkers, AreCountedForAGnReceiverOnTheDefaultImage) {
+TEST_F(UnseenTalkers, AreCountedForAGnReceiverOnTheDefault) {
     sim::TalkerTally tally;
     machine().subscribe_log([&](const sim::Event& e) { tally.count(e); });
     machine().connect_nmea(system_test::sample("gn-only.nmea"), sim::Pace::poll);

@@ -34,7 +34,7 @@ Outcome run(Slicing slicing) {
     return {machine.cycles(), machine.nmea()->lost(), machine.screen_text()};
 }
 
-TEST(Determinism, SlicingTheRunChangesNeitherCyclesNorScreen) {
+TEST(Determinism, SlicingTheRunKeepsCyclesAndScreen) {
     SKIP_WITHOUT_FIRMWARE();
     const Outcome plain = run(Slicing::plain);
     const Outcome again = run(Slicing::plain);
@@ -88,7 +88,7 @@ TEST(Determinism, RunEndsInAPollMoveNoStampAtPollPace) {
     EXPECT_GT(whole.log.size(), 100u) << "the stream's sentences and pages are in the log";
 }
 
-TEST(Determinism, SkippingPollsShowsTheSamePageAsRunningThem) {
+TEST(Determinism, SkippingPollsShowsTheSamePageAsRunning) {
     SKIP_WITHOUT_FIRMWARE();
     const Outcome skipped = run(Slicing::plain);
     const Outcome polled = run(Slicing::polls_run);

@@ -53,9 +53,9 @@ void PrintTo(const Unit& u, std::ostream* os) {
     *os << u.function;
 }
 
-class DelayLengths : public testing::TestWithParam<Unit> {};
+class Delays : public testing::TestWithParam<Unit> {};
 
-TEST_P(DelayLengths, LastAtLeastWhatIsAsked) {
+TEST_P(Delays, LastAtLeastWhatIsAsked) {
     if (!std::filesystem::exists(GPS_DELAY_PROBE_ELF))
         GTEST_SKIP() << "no delay probe at " << GPS_DELAY_PROBE_ELF;
     sim::Machine machine(GPS_DELAY_PROBE_ELF);
@@ -72,7 +72,7 @@ TEST_P(DelayLengths, LastAtLeastWhatIsAsked) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Delays, DelayLengths,
+INSTANTIATE_TEST_SUITE_P(Units, Delays,
                          testing::Values(Unit{"delay_ms(unsigned long)", 1e-3, 11},
                                          Unit{"delay_us(unsigned long)", 1e-6, 11}),
                          [](const auto& info) {
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Delays, DelayLengths,
 // waits, then the splash) lasts at least what it asks.
 class FirmwareDelays : public FirmwareTest {};
 
-TEST_F(FirmwareDelays, TheLcdPowerUpWaitsAddUpToAtLeastTheirSum) {
+TEST_F(FirmwareDelays, LcdPowerUpWaitsTakeAtLeastTheirSum) {
     std::vector<Call> calls = time_calls(machine(), "delay_ms(unsigned long)", 10);
     ASSERT_FALSE(calls.empty());
     ASSERT_EQ(calls.back().asked, 2000u) << "the splash comes last";

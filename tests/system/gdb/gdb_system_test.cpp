@@ -59,7 +59,7 @@ std::map<std::string, uint32_t> registers(const std::string& out) {
     return found;
 }
 
-TEST(GdbOnTheBoard, ASessionAnswersAsTheRunAndChangesNothing) {
+TEST(GdbOnTheBoard, ASessionAnswersAsTheRunChangingNothing) {
     SKIP_WITHOUT_FIRMWARE();
     CliProcess plain(cli({"--seconds", "10"}));
     CliProcess debugged(cli({"--seconds", "10", "--gdb", "0"}));
@@ -289,7 +289,7 @@ TEST_P(AProbe, HaltsForTheNextDebugger) {
 INSTANTIATE_TEST_SUITE_P(GdbOnTheBoard, AProbe, ::testing::ValuesIn(leaves),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GdbOnTheBoard, ASecondDebuggerIsRefusedWhileTheFirstStays) {
+TEST(GdbOnTheBoard, ASecondDebuggerIsRefusedWhileOneStays) {
     SKIP_WITHOUT_FIRMWARE();
     CliProcess debugged(cli({"--repeat", "--seconds", "900", "--gdb", "0"}));
     const auto port = debugged.gdb_port();
@@ -419,7 +419,7 @@ TEST_P(AWatchpoint, StopsAfterTheStore) {
     EXPECT_EQ(machine.screen_text(), plain.screen_text());
 }
 
-INSTANTIATE_TEST_SUITE_P(GdbOnTheBoard, AWatchpoint,
+INSTANTIATE_TEST_SUITE_P(Gdb, AWatchpoint,
                          ::testing::Values("x_text", "y_text", "UTC_hh", "lcd_buffer"),
                          [](const auto& info) { return std::string(info.param); });
 
@@ -497,7 +497,7 @@ std::optional<std::pair<uint32_t, uint32_t>> word_store(const PinRecordingTarget
                      s.regs[(s.insn >> 12) & 15]};
 }
 
-TEST(GdbOnTheBoard, AStepOverAPortStoreDrivesThePinsAsItSays) {
+TEST(GdbOnTheBoard, AStepOverAPortStoreDrivesThePinsItSays) {
     SKIP_WITHOUT_FIRMWARE();
     sim::Machine machine(system_test::firmware_elf());
     machine.connect_nmea(system_test::sample("sample-1hz.nmea"), sim::Pace::receiver);

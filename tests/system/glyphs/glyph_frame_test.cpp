@@ -45,7 +45,7 @@ TEST_P(StreamedGlyphs, MatchPixelPath) {
     EXPECT_GT(passes, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, StreamedGlyphs, ::testing::ValuesIn(system_test::sample_names()),
+INSTANTIATE_TEST_SUITE_P(Logs, StreamedGlyphs, ::testing::ValuesIn(system_test::sample_names()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param.substr(0, info.param.find('.'));
                              std::replace(name.begin(), name.end(), '-', '_');

@@ -31,7 +31,7 @@ constexpr const char* real_symbols[] = {"Latitude_Mnt", "Longitude_Mnt",  "Heigh
 class DecimalOnBoard : public FirmwareTest,
                        public ::testing::WithParamInterface<DecimalFieldCase> {};
 
-TEST_P(DecimalOnBoard, AsOnTheHost) {
+TEST_P(DecimalOnBoard, AsOnHost) {
     const DecimalFieldCase& c = GetParam();
     machine().connect_nmea(batch_with(c.field), sim::Pace::poll);
     const sim::RunResult r = machine().run_for(60);

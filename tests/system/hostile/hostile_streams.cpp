@@ -63,10 +63,10 @@ uint32_t user_stack_high_water(const sim::Machine& machine) {
 
 const std::vector<HostileStream>& hostile_streams() {
     static const std::vector<HostileStream> streams = {
-        {"bytes_with_nul_and_ff", random_bytes(20000, 1) + good_batch() + random_bytes(5000, 2)},
-        {"bytes_inside_sentences", "$GPRMC," + random_bytes(3000, 3) + "\r\n$GPVTG," +
-                                       random_bytes(3000, 4) + "\r\n" + good_batch()},
-        {"token_of_100000_chars", "$GPRMC," + std::string(100000, '1') + "\r\n" + good_batch()},
+        {"nul_and_ff_bytes", random_bytes(20000, 1) + good_batch() + random_bytes(5000, 2)},
+        {"bytes_in_sentences", "$GPRMC," + random_bytes(3000, 3) + "\r\n$GPVTG," +
+                                   random_bytes(3000, 4) + "\r\n" + good_batch()},
+        {"token_of_100k", "$GPRMC," + std::string(100000, '1') + "\r\n" + good_batch()},
         {"100000_commas", "$GPRMC" + std::string(100000, ',') + "\r\n$GPGGA" +
                               std::string(300, ',') + "\r\n$GPVTG" + std::string(300, ',') +
                               "\r\n" + good_batch()},
@@ -100,9 +100,9 @@ const std::vector<HostileStream>& hostile_streams() {
                               "$GPGGA,203029.00,,,,,9," + nineteen_nines +
                               ",-0.5,,,,,,\r\n$GPRMC,2030,V,,,,,,,"
                               "290227,,,N\r\n$GPVTG\r\n$GPGSA\r\n$GPGSA\r\n"},
-        {"mixed_case_checksums", sentence(rmc, true) + "\r\n" + sentence(gga, true) + "\r\n" +
-                                     sentence(vtg, true) + "\r\n$" + vtg + "*1a\r\n$" + rmc +
-                                     "*Zz\r\n$" + gga + "*\r\n" + good_batch()},
+        {"mixed_case_hex", sentence(rmc, true) + "\r\n" + sentence(gga, true) + "\r\n" +
+                               sentence(vtg, true) + "\r\n$" + vtg + "*1a\r\n$" + rmc + "*Zz\r\n$" +
+                               gga + "*\r\n" + good_batch()},
     };
     return streams;
 }

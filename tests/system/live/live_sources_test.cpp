@@ -79,7 +79,7 @@ TEST_F(LiveRun, ItsPtyTakesWhatAnotherProgramWrites) {
     EXPECT_EQ(lines(sim.out()), file_screen(joined(epochs)));
 }
 
-TEST_F(LiveRun, Usart1TakesALineOfItsOwnAndRefusesWhatIsNotOne) {
+TEST_F(LiveRun, Usart1TakesItsOwnLineAndRefusesWhatIsNotOne) {
     SimProcess bridged({GPS_FIRMWARE_ELF, "--usart1", "pty", "--seconds", "1", "--speed", "10"});
     EXPECT_TRUE(bridged.stderr_line("gps-display-sim: USART1 on /dev/pts/", 5s)) << bridged.err();
     EXPECT_EQ(bridged.wait(10s), 0) << bridged.err();
@@ -105,7 +105,7 @@ TEST_F(LiveRun, LineFaultsApplyToALiveLine) {
     EXPECT_LT(lines(sim.out()).size() * 2, lines(clean.out()).size()) << sim.out();
 }
 
-TEST_F(LiveRun, StandardInputShowsTheFirstPageBeforeTheInputEnds) {
+TEST_F(LiveRun, StandardInputShowsTheFirstPageBeforeEnding) {
     const std::string dir = scratch_dir("stdin");
     SimProcess blank({GPS_FIRMWARE_ELF, "--seconds", "4", "--png", dir + "/blank.png", "--quiet"});
     ASSERT_EQ(blank.wait(20s), 0) << blank.err();

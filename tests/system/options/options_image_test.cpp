@@ -50,7 +50,7 @@ void PrintTo(const RecordCase& c, std::ostream* out) {
 
 class BuildOptionsRecord : public ::testing::TestWithParam<RecordCase> {};
 
-TEST_P(BuildOptionsRecord, NamesTheImagesOptions) {
+TEST_P(BuildOptionsRecord, NamesTheOptions) {
     if (!std::filesystem::is_regular_file(GetParam().elf)) GTEST_SKIP() << GetParam().elf;
     const sim::Machine machine(GetParam().elf);
     EXPECT_EQ(build_options(machine), GetParam().record);
@@ -80,7 +80,7 @@ void PrintTo(const TalkerSample& s, std::ostream* out) {
     *out << s.sample;
 }
 
-class TalkerSamples : public ::testing::TestWithParam<TalkerSample> {
+class Samples : public ::testing::TestWithParam<TalkerSample> {
   protected:
     void SetUp() override {
         if (!std::filesystem::is_regular_file(options_elf)) GTEST_SKIP() << options_elf;
@@ -94,7 +94,7 @@ class TalkerSamples : public ::testing::TestWithParam<TalkerSample> {
     std::optional<sim::Machine> machine_;
 };
 
-TEST_P(TalkerSamples, ShowAFixAtLocalTime) {
+TEST_P(Samples, ShowAFixAtLocalTime) {
     const TalkerSample& s = GetParam();
     const std::optional<int> offset = recorded_offset(build_options(machine()));
     ASSERT_TRUE(offset) << build_options(machine());
@@ -122,7 +122,7 @@ TEST_P(TalkerSamples, ShowAFixAtLocalTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Receivers, TalkerSamples,
+    Receivers, Samples,
     ::testing::Values(TalkerSample{"gn_only", "gn-only.nmea", "$GNRMC,050019.00,A,4042.8593,", 5, 0,
                                    19, "Latitude Degree : N  40", "Height above Sea :    10.7",
                                    "Speed(km/h) :   35.5   K"},

@@ -121,7 +121,7 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
     return std::string(info.param.image) + "_" + name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, Frames, ::testing::ValuesIn(cases(false)), case_name);
+INSTANTIATE_TEST_SUITE_P(Logs, Frames, ::testing::ValuesIn(cases(false)), case_name);
 INSTANTIATE_TEST_SUITE_P(Samples, Ring, ::testing::ValuesIn(cases(true)), case_name);
 
 } // namespace

@@ -160,7 +160,7 @@ std::vector<double> line_times(sim::Machine& machine, const char* sample) {
 // At poll pace a character comes as soon as the firmware looks for one, so waiting with the
 // timer beside the receiver costs no time: each line follows the one before as soon as on the
 // default image, give or take the few cycles the timer's reads take.
-TEST_P(StaleRow, PollPaceWaitsNoLongerThanTheDefault) {
+TEST_P(StaleRow, PollPaceWaitsNoLongerThanUsual) {
     for (const char* sample : {"sample-1hz.nmea", "nmea23-1hz.nmea", "ten-sentences-1hz.nmea"}) {
         sim::Machine reference(system_test::firmware_elf()), image(GetParam().elf);
         const std::vector<double> want = line_times(reference, sample);
@@ -172,7 +172,7 @@ TEST_P(StaleRow, PollPaceWaitsNoLongerThanTheDefault) {
     }
 }
 
-TEST_P(StaleRow, NextPageWithAnRmcSentenceClearsIt) {
+TEST_P(StaleRow, NextPageWithAnRmcClearsIt) {
     machine().connect_nmea(three_epochs(), sim::Pace::receiver);
     run_until_sent();
     ASSERT_TRUE(run_until_row("NO DATA FOR", stale_seconds + 2)) << screen_dump(machine());

@@ -66,7 +66,7 @@ class OffRate : public testing::TestWithParam<BaudCase> {};
 // 3 % off puts that sample 9.2 or 9.8 of the sender's bits in, still in the stop bit; 7 % fast
 // puts it at 10.2, in the next character's start bit (each next character starts at the
 // firmware's next poll, right after the one before).
-TEST_P(OffRate, BreaksFramesPastTheMargin) {
+TEST_P(OffRate, BreaksFramesPastMargin) {
     SKIP_WITHOUT_FIRMWARE();
     const LineRun clean = run_with(sim::Pace::poll, {});
     const LineRun off = run_with(sim::Pace::poll, {.baud_error_percent = GetParam().percent});

@@ -28,7 +28,7 @@ TEST_P(Refused, WithOneLineAndExit1) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Options, Refused,
+    Cli, Refused,
     testing::Values(
         Refusal{"BitErrorRateAboveOne", "--rx-noise 2",
                 "--rx-noise: 2 is not a number from 0 to 1"},

@@ -30,7 +30,7 @@ void PrintTo(const TalkerCase& c, std::ostream* out) {
 
 class Talkers : public ::testing::TestWithParam<TalkerCase> {};
 
-TEST_P(Talkers, DecideWhatCounts) {
+TEST_P(Talkers, SetWhatCounts) {
     const TalkerCase& c = GetParam();
     EXPECT_EQ(is_sentence(c.token, c.id), any_talker ? c.from_any_talker : c.from_gp_only);
 }
@@ -118,8 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UtcCase{"utc_000107", 0, 1, 7}, UtcCase{"utc_045959", 4, 59, 59},
                       UtcCase{"utc_0500", 5, 0, 0}, UtcCase{"utc_noon", 12, 0, 0},
                       UtcCase{"utc_135930", 13, 59, 30},
-                      UtcCase{"local_midnight", local_midnight_utc / 60, local_midnight_utc % 60,
-                              0},
+                      UtcCase{"midnight", local_midnight_utc / 60, local_midnight_utc % 60, 0},
                       UtcCase{"local_235959", before_local_midnight_utc / 60,
                               before_local_midnight_utc % 60, 59}),
     CaseName());

@@ -26,9 +26,9 @@ void PrintTo(const SplitCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class CommaSplitter : public AppTest, public ::testing::WithParamInterface<SplitCase> {};
+class Splitter : public AppTest, public ::testing::WithParamInterface<SplitCase> {};
 
-TEST_P(CommaSplitter, FillsARowPerComma) {
+TEST_P(Splitter, FillsARowPerComma) {
     const SplitCase& c = GetParam();
     char(*table)[FIELD_SIZE] = c.table == Table::rmc   ? GPRMC
                                : c.table == Table::gga ? GPGGA
@@ -48,7 +48,7 @@ TEST_P(CommaSplitter, FillsARowPerComma) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sentences, CommaSplitter,
+    Sentences, Splitter,
     ::testing::Values(SplitCase{"gga_rows_0_12",
                                 example_gga,
                                 Table::gga,

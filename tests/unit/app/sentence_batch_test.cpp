@@ -26,7 +26,7 @@ void PrintTo(const ReadCase& c, std::ostream* out) {
 
 class TokenBatch : public AppTest, public ::testing::WithParamInterface<ReadCase> {};
 
-TEST_P(TokenBatch, ReadsSevenTokens) {
+TEST_P(TokenBatch, ReadsSeven) {
     std::string input = GetParam().input;
     FILE* in = fmemopen(input.data(), input.size(), "r");
     ASSERT_NE(in, nullptr);
@@ -66,9 +66,9 @@ void PrintTo(const ClassifyCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class Classification : public AppTest, public ::testing::WithParamInterface<ClassifyCase> {};
+class Classifier : public AppTest, public ::testing::WithParamInterface<ClassifyCase> {};
 
-TEST_P(Classification, NotesLastPositions) {
+TEST_P(Classifier, NotesLastPositions) {
     const ClassifyCase& c = GetParam();
     for (int k = 0; k < BATCH_TOKENS; ++k) {
         strcpy(str[k], c.batch[k].c_str());
@@ -83,7 +83,7 @@ TEST_P(Classification, NotesLastPositions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Batches, Classification,
+    Batches, Classifier,
     ::testing::Values(
         ClassifyCase{"receiver_epoch",
                      {example_gga, "$GPGSA,A,3", "$GPGSV,3,1", "$GPGSV,3,2", "$GPGSV,3,3",
@@ -143,15 +143,15 @@ void PrintTo(const ChecksumCase& c, std::ostream* out) {
 
 class Checksum : public ::testing::TestWithParam<ChecksumCase> {};
 
-TEST_P(Checksum, IsTwoHexDigitsOfTheXor) {
+TEST_P(Checksum, IsTwoHexDigitsOfXor) {
     EXPECT_EQ(checksum_valid(GetParam().token), GetParam().valid);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tokens, Checksum,
     ::testing::Values(
-        ChecksumCase{"upper_case_digits", example_gga, true},
-        ChecksumCase{"lower_case_digits", "$GPVTG,12.3,T,10.1,M,0.5,N,0.9,K,A*2f", true},
+        ChecksumCase{"upper_case_hex", example_gga, true},
+        ChecksumCase{"lower_case_hex", "$GPVTG,12.3,T,10.1,M,0.5,N,0.9,K,A*2f", true},
         ChecksumCase{"no_checksum", "$GPVTG,12.3,T,10.1,M", true},
         ChecksumCase{"one_changed", "$GPVTG,12.3,T,10.1,M,0.5,N,0.8,K,A*2F", false},
         ChecksumCase{"wrong_digits", "$GPVTG,12.3,T,10.1,M,0.5,N,0.9,K,A*2E", false},
@@ -173,9 +173,9 @@ void PrintTo(const PresenceCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class PresenceInBatch : public AppTest, public ::testing::WithParamInterface<PresenceCase> {};
+class Presence : public AppTest, public ::testing::WithParamInterface<PresenceCase> {};
 
-TEST_P(PresenceInBatch, NeedsThisBatch) {
+TEST_P(Presence, NeedsThisBatch) {
     load_batch({"$GPGSV", "$GPGSV", "$GPGSV", "$GPGSV", "$GPGSV", "$GPGSV", "$GPGSV"});
     const PresenceCase& c = GetParam();
     if (c.position >= 0 && c.position < BATCH_TOKENS) strcpy(str[c.position], c.token_there);
@@ -183,7 +183,7 @@ TEST_P(PresenceInBatch, NeedsThisBatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Positions, PresenceInBatch,
+    Positions, Presence,
     ::testing::Values(PresenceCase{"found", 5, example_rmc, true},
                       PresenceCase{"never_seen", NO_POSITION, "", false},
                       PresenceCase{"earlier_batch", 5, "$GPGSV,3,3,12*77", false},

@@ -59,7 +59,7 @@ void PrintTo(const LineCase& line, std::ostream* out) {
 
 class PageLine : public AppTest, public ::testing::WithParamInterface<LineCase> {};
 
-TEST_P(PageLine, IsFormattedAndDrawnRedAtItsRow) {
+TEST_P(PageLine, ShowsFormattedInRedAtItsRow) {
     decode_examples(example_rmc_with_status, example_vtg);
     GetParam().show();
     EXPECT_STREQ(lcd_buffer, GetParam().text);
@@ -118,14 +118,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ValueCase{"midnight_blank_padded", [] { UTC_hh = UTC_mm = UTC_ss = 0; }, show_time,
                   " 0: 0: 0"},
-        ValueCase{"speed_fills_six_places", [] { Speed_Kmh = 1234.5f; }, show_speed_kmh,
+        ValueCase{"speed_in_six_places", [] { Speed_Kmh = 1234.5f; }, show_speed_kmh,
                   "Speed(km/h) : 1234.5   K"},
         ValueCase{"larger_speed_widens", [] { Speed_Kmh = 12345.5f; }, show_speed_kmh,
                   "Speed(km/h) : 12345.5   K"},
-        ValueCase{"km_h_unit_of_8_comma_vtg", [] {}, show_speed_kmh, "Speed(km/h) :    0.9   K"},
+        ValueCase{"km_h_of_8_comma_vtg", [] {}, show_speed_kmh, "Speed(km/h) :    0.9   K"},
         ValueCase{"mode_of_12_comma_rmc", [] {}, show_rmc_mode, "A"},
         ValueCase{"empty_mode_empty_line", [] { GPRMC[11][0] = '\0'; }, show_rmc_mode, ""},
-        ValueCase{"negative_latitude_minute", [] { Latitude_Mnt = -1.5f; }, show_latitude_minute,
+        ValueCase{"negative_lat_minute", [] { Latitude_Mnt = -1.5f; }, show_latitude_minute,
                   "Latitude Minute : -1.5000"}),
     CaseName());
 
@@ -193,7 +193,7 @@ TEST_P(OverlongLine, KeepsToItsRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, OverlongLine,
+    Rows, OverlongLine,
     ::testing::Values(
         OverlongCase{"true_course_to_row_0", [] { True_Course = 3e38f; }, show_true_course, 17, 0},
         OverlongCase{"geo_height_to_row_14", [] { Geo_Height = -3e38f; }, show_geo_height, 13, 14},

@@ -31,9 +31,9 @@ void PrintTo(const TimeCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class TimeOfDay : public AppTest, public ::testing::WithParamInterface<TimeCase> {};
+class Clock : public AppTest, public ::testing::WithParamInterface<TimeCase> {};
 
-TEST_P(TimeOfDay, IsUtcPlus0330) {
+TEST_P(Clock, IsUtcPlus0330) {
     const TimeCase& c = GetParam();
     overwrite_row(GPRMC[0], c.before, c.utc);
     decode_time();
@@ -43,7 +43,7 @@ TEST_P(TimeOfDay, IsUtcPlus0330) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Times, TimeOfDay,
+    Times, Clock,
     ::testing::Values(TimeCase{"minutes_carry_to_next_day", "", "215030.00", 1, 20, 30},
                       TimeCase{"before_local_midnight", "", "202959", 23, 59, 59},
                       TimeCase{"local_midnight", "", "203000", 0, 0, 0},
@@ -71,7 +71,7 @@ void PrintTo(const PositionCase& c, std::ostream* out) {
 
 class Position : public AppTest, public ::testing::WithParamInterface<PositionCase> {};
 
-TEST_P(Position, SplitsDegreesAndMinutes) {
+TEST_P(Position, IsDegreesAndMinutes) {
     const PositionCase& c = GetParam();
     overwrite_row(GPRMC[2], c.before, c.latitude);
     overwrite_row(GPRMC[4], c.before, c.longitude);
@@ -107,7 +107,7 @@ void PrintTo(const RealCase& c, std::ostream* out) {
 
 class RealValues : public AppTest, public ::testing::WithParamInterface<RealCase> {};
 
-TEST_P(RealValues, ComeFromTheirOwnRows) {
+TEST_P(RealValues, ComeFromTheirRows) {
     const RealCase& c = GetParam();
     strcpy(str[0], c.gga);
     split_fields(str[0], GPGGA, 13);
@@ -159,9 +159,9 @@ const RealField real_fields[] = {
     {"Magnetic_Course", GPVTG[2], "", decode_magnetic_course, &Magnetic_Course},
 };
 
-class DecimalField : public AppTest, public ::testing::WithParamInterface<DecimalFieldCase> {};
+class Field : public AppTest, public ::testing::WithParamInterface<DecimalFieldCase> {};
 
-TEST_P(DecimalField, ReadsAsDecimal) {
+TEST_P(Field, ReadsAsDecimal) {
     const DecimalFieldCase& c = GetParam();
     for (const RealField& f : real_fields) {
         strcpy(f.row, (std::string(f.degrees) + c.field).c_str());
@@ -170,6 +170,6 @@ TEST_P(DecimalField, ReadsAsDecimal) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, DecimalField, ::testing::ValuesIn(decimal_field_cases), CaseName());
+INSTANTIATE_TEST_SUITE_P(Forms, Field, ::testing::ValuesIn(decimal_field_cases), CaseName());
 
 } // namespace

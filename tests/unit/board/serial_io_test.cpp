@@ -28,7 +28,7 @@ void PrintTo(const SendCase& row, std::ostream* out) {
 using Sending = SerialTestWithParam<SendCase>;
 
 // Only LF gets a CR in front; the console's put behaves exactly as sendchar.
-TEST_P(Sending, PutsCrBeforeALineFeed) {
+TEST_P(Sending, PutsCrBeforeLf) {
     const SendCase& c = GetParam();
     for (auto send : {sendchar, console_put}) {
         bus.clear_log();
@@ -87,7 +87,7 @@ TEST_P(ConsoleInput, ReadsCrAsLfElseAsIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, ConsoleInput,
-                         ::testing::Values(GetCase{"carriage_return", 0x0D, 0x0A},
+                         ::testing::Values(GetCase{"cr_byte", 0x0D, 0x0A},
                                            GetCase{"line_feed", 0x0A, 0x0A},
                                            GetCase{"byte_ff", 0xFF, 255}, GetCase{"nul", 0x00, 0},
                                            GetCase{"letter", 'G', 'G'}),
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, LineInput,
 
 // The firmware's token reads, scanf("%199s") on stdin, take their characters from the USART:
 // a CR or LF ends a token, and the line ends between tokens are skipped.
-TEST_F(SerialTest, StandardInputReadsTokensFromTheSelectedPort) {
+TEST_F(SerialTest, StandardInputReadsTokensFromTheChosenPort) {
     usart0_init();
     bus.receive(USART0_BASE, "\r\n$GPGGA,1,,2*3F\r\n\r\n$GPRMC,A\r$GPVTG\n");
     char token[200];

@@ -82,8 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         SetupCase{"usart0", true, usart0_init, 0, setup_sequence(0xFFFC0000, 0x40, 0x03, 312)},
         SetupCase{"usart1", true, usart1_init, 1, setup_sequence(0xFFFC4000, 0x80, 0x60, 26)},
         // A divisor of 0 stops the baud-rate clock: the port is set up but silent.
-        SetupCase{"before_divisors", false, usart0_init, 0,
-                  setup_sequence(0xFFFC0000, 0x40, 0x03, 0)}),
+        SetupCase{"no_divisors", false, usart0_init, 0, setup_sequence(0xFFFC0000, 0x40, 0x03, 0)}),
     CaseName());
 
 struct SelectionCase {
@@ -98,7 +97,7 @@ void PrintTo(const SelectionCase& row, std::ostream* out) {
 
 using PortSelection = SerialTestWithParam<SelectionCase>;
 
-TEST_P(PortSelection, HoldsUntilTheOtherInit) {
+TEST_P(PortSelection, FollowsTheLastInit) {
     const SelectionCase& c = GetParam();
     for (auto init : c.inits)
         init();

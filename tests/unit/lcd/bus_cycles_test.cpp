@@ -50,7 +50,7 @@ void PrintTo(const SequenceCase& c, std::ostream* out) {
 
 class BusCycle : public ::testing::TestWithParam<SequenceCase> {};
 
-TEST_P(BusCycle, IsExactlyTheseAccesses) {
+TEST_P(BusCycle, IsOnlyTheseAccesses) {
     RecordingBus bus;
     bus.read_value = 0x1234;
     sim::FirmwareBusScope scope(bus);

@@ -123,7 +123,7 @@ TEST(TftlcdInit, SetsUpResetsPowersUpAndPaintsWhite) {
 
 using GramAccess = LcdOnBoard;
 
-TEST_F(GramAccess, ClearWrites76800WhiteWordsFromColumn0OfRow319) {
+TEST_F(GramAccess, ClearWrites76800WhiteWordsFromX0Y319) {
     paint_pattern();
     tftlcd_clear();
     EXPECT_EQ(probe.cycles(), stream(window_cycles(0, 239, 0, 0, 319, 319), 76800, 0xFFFF));

@@ -93,7 +93,7 @@ TEST(Font8x16, SitsLettersDigitsAndMarksOnTheirRows) {
         }
 }
 
-TEST(Font8x16, StartsOnlyQuotesCaretGraveAndDegreeAboveRowTwo) {
+TEST(Font8x16, StartsOnlyQuotesCaretGraveDegreeAboveRow2) {
     const char* high = "\"'^`\x7F";
     for (int g = 0; g < glyphs; g++) {
         const int first = first_row(font8x16[g]);

@@ -89,7 +89,7 @@ TEST_F(Primitive, FilledRectangleGoesRowByRow) {
     EXPECT_EQ(points_of(probe.pixel_writes()), order);
 }
 
-TEST_F(Primitive, CircleDrawsTheMirrorImagesOfTheOffsetsItVisits) {
+TEST_F(Primitive, CircleMirrorsEachOffsetItVisits) {
     struct Circle {
         int radius;
         std::vector<Point> offsets; // (x_offset, y_offset) visited

@@ -20,10 +20,10 @@ fault_here:
         ldr     r0, =0x00400000         @ nothing there
         ldr     r1, [r0]
 .elseif CASE == 3
-        ldr     r0, =main
-        str     r4, [r0]                @ flash
+        ldr     r0, =0x00300000
+        str     r4, [r0]                @ the boot ROM (a store to flash goes to its latch)
 .elseif CASE == 4
-        ldr     pc, =0x00300000         @ between RAM and the peripherals
+        ldr     pc, =0x00500000         @ between the ROM and the peripherals
 .elseif CASE == 5
         msr     cpsr_c, #0x10           @ User mode; ends the block
 overflow:

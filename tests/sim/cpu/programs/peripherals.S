@@ -45,7 +45,7 @@ rx_wait:
 fault_here:
         strb    r1, [r0, #PIO_SODR]     @ 8 bits wide
 .elseif CASE == 2
-        ldr     r0, =AIC_BASE + 0x200   @ in the AIC's page, beyond the AIC
+        ldr     r0, =RSTC_BASE + 0x20   @ in the system controller page: no timer model there
         b       fault_here
 fault_here:
         ldr     r1, [r0]
