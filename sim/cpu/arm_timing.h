@@ -87,6 +87,10 @@ struct BlockCost {
     uint32_t invalid_offset = 0;
     const char* invalid_what = nullptr;
     std::vector<InsnTiming> insns;
+
+    // The registers (bit n: rn, bit 16: the CPSR) that the block may change; every one for a
+    // block without decoded instructions.
+    uint32_t may_change() const { return insns.empty() ? ~0u : insns.front().changes_from; }
 };
 
 BlockCost block_cost(std::span<const uint32_t> instructions);

@@ -123,8 +123,14 @@ inline void Cpu::Impl::settle(uint32_t address) {
 // A block that read peripherals: a poll, once seen often enough, skips time to the next
 // event, or ends the run when none will come.
 void Cpu::Impl::settle_reads(uint32_t address) {
-    const auto registers = [this] { return poll_registers(); };
-    if (!poll.is_poll(time.address(), address, time.block()->cost.has_store, registers)) return;
+    const BlockCost& cost = time.block()->cost;
+    const auto registers = [this](uint32_t which, PollDetector::Registers& into) {
+        poll_registers(which, into);
+    };
+    if (!poll.is_poll(time.address(), address, cost.has_store,
+                      PollDetector::entries(cost.may_change()), engine.register_writes(),
+                      registers))
+        return;
     if (auto next = board.scheduler().next_due()) {
         if (poll.skip) skip_poll(*next);
         poll.forget();
@@ -145,20 +151,29 @@ void Cpu::Impl::skip_poll(Cycles next) {
 // A run begins at a poll whose skip the last run's end cut short: the skip goes on before the
 // poll's next iteration is entered.
 void Cpu::Impl::resume_skip(uint32_t address) {
-    const auto registers = [this] { return poll_registers(); };
+    const auto registers = [this](uint32_t which, PollDetector::Registers& into) {
+        poll_registers(which, into);
+    };
     if (!poll.resumes(address, board.scheduler().events_run(), registers) || holds_block()) return;
     if (auto next = board.scheduler().next_due()) skip_poll(*next);
 }
 
-PollDetector::Registers Cpu::Impl::poll_registers() {
-    static constexpr std::array<int, 16> ids = {
+// The registers of `which` (bit k: entry k of the poll's registers) into `into`, in one call.
+void Cpu::Impl::poll_registers(uint32_t which, PollDetector::Registers& into) {
+    static constexpr std::array<int, 16> all_ids = {
         UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2,  UC_ARM_REG_R3,
         UC_ARM_REG_R4,  UC_ARM_REG_R5, UC_ARM_REG_R6,  UC_ARM_REG_R7,
         UC_ARM_REG_R8,  UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
         UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR,  UC_ARM_REG_CPSR};
-    PollDetector::Registers state{};
-    engine.read_registers(ids, state);
-    return state;
+    if (which == PollDetector::every_register) return engine.read_registers(all_ids, into);
+    std::array<int, 16> ids;
+    std::array<uint32_t, 16> values;
+    size_t n = 0;
+    for (uint32_t k = 0; k < all_ids.size(); ++k)
+        if (which & (1u << k)) ids[n++] = all_ids[k];
+    engine.read_registers(std::span(ids.data(), n), values);
+    for (uint32_t k = 0, v = 0; k < all_ids.size(); ++k)
+        if (which & (1u << k)) into[k] = values[v++];
 }
 
 } // namespace sim

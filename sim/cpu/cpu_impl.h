@@ -140,7 +140,7 @@ struct Cpu::Impl {
     [[gnu::noinline]] void settle_reads(uint32_t address);
     void skip_poll(Cycles next);
     [[gnu::cold, gnu::noinline]] void resume_skip(uint32_t address);
-    PollDetector::Registers poll_registers();
+    void poll_registers(uint32_t which, PollDetector::Registers& into);
     bool holds_block() const { return debug && debug->holds_block(); }
     // The count as the code run so far has it: stopped inside a block (for the debugger), the
     // block's time line at the next instruction, not the whole block charged on its entry.

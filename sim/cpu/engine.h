@@ -66,7 +66,13 @@ class Engine {
     }
     // A register by its number (0-15: rn, 16: the CPSR).
     uint32_t reg_number(uint32_t r) const { return reg(engine_reg_id(static_cast<Reg>(r))); }
-    void set_reg(int id, uint32_t value) { uc_reg_write(uc_.get(), id, &value); }
+    void set_reg(int id, uint32_t value) {
+        uc_reg_write(uc_.get(), id, &value);
+        ++register_writes_;
+    }
+    // How many times the host has written a register: what was read before a write may be
+    // stale, whatever the code run since.
+    uint64_t register_writes() const { return register_writes_; }
     // The registers `ids` into `values`, in one call.
     void read_registers(std::span<const int> ids, std::span<uint32_t> values) const;
     // The PC with bit 0 set in Thumb state, as uc_emu_start takes it.
@@ -127,6 +133,7 @@ class Engine {
     std::span<uint8_t> flash_;
     std::vector<uint8_t> rom_;
     bool rom_at_zero_;
+    uint64_t register_writes_ = 0;
     std::vector<uint8_t> ram_ = std::vector<uint8_t>(memory_map::ram_size, ram_power_on_byte);
     std::unique_ptr<uc_engine, engine_detail::EngineCloser> uc_;
 };

@@ -58,22 +58,52 @@ class PollDetector {
     // Whether the block at `address`, the first of a run, is the poll that was cut short,
     // with no event run since and the same registers (a debugger may have changed them).
     template <typename ReadRegisters>
-    bool resumes(uint32_t address, uint64_t events_run, ReadRegisters registers) {
+    bool resumes(uint32_t address, uint64_t events_run, ReadRegisters read) {
         cut_ = false;
-        return address == poll_address_ && events_run == events_at_cut_ &&
-               registers() == poll_state_;
+        if (address != poll_address_ || events_run != events_at_cut_) return false;
+        Registers now{};
+        read(every_register, now);
+        return now == poll_state_;
+    }
+
+    // The registers of Registers, as a mask of its entries: bit k for entry k.
+    static constexpr uint32_t every_register = 0xFFFF;
+    // The entries of Registers for a mask of the cycle model's (bit n: rn, bit 16: the CPSR).
+    static constexpr uint32_t entries(uint32_t registers) {
+        return (registers & 0x7FFF) | ((registers >> 16 & 1u) << 15);
     }
 
     // The block at `address` that has read peripherals ran, and the engine enters `next`;
-    // `stores`: the block writes memory; `registers()` gives the registers now. True on the
+    // `stores`: the block writes memory; `may_change`: the entries of Registers that it may
+    // write; `host_writes`: the count of the host's writes to the engine's registers (a
+    // debugger's); `read(which, into)` puts the registers in `which` into `into`. True on the
     // iteration that makes the block a poll.
+    //
+    // Only the block ran since its last iteration, so a register it never writes still holds
+    // what that iteration saw: an iteration after the first reads only those it may write,
+    // unless the host has written registers since.
     template <typename ReadRegisters>
-    bool is_poll(uint32_t address, uint32_t next, bool stores, ReadRegisters registers) {
+    bool is_poll(uint32_t address, uint32_t next, bool stores, uint32_t may_change,
+                 uint64_t host_writes, ReadRegisters read) {
         if (next != address || stores || reads_.empty() || event_between_reads_) {
             count_ = 0;
             return false;
         }
-        return same_again(address, registers());
+        if (count_ > 0 && address == poll_address_ && host_writes == host_writes_ &&
+            reads_ == poll_reads_) {
+            Registers state = poll_state_;
+            read(may_change, state);
+            if (state == poll_state_) return ++count_ >= iterations_before_skip;
+            poll_state_ = state;
+            count_ = 1;
+            return false;
+        }
+        poll_address_ = address;
+        poll_reads_ = reads_;
+        read(every_register, poll_state_);
+        host_writes_ = host_writes;
+        count_ = 1;
+        return false;
     }
     // The last peripheral register each iteration of the poll reads.
     uint32_t polled() const { return poll_reads_.back().address; }
@@ -83,13 +113,13 @@ class PollDetector {
         uint32_t address, value;
         bool operator==(const Read&) const = default;
     };
-    bool same_again(uint32_t address, const Registers& state);
 
     std::vector<Read> reads_; // since the current block began
     uint64_t events_at_first_read_ = 0;
     bool event_between_reads_ = false;
     std::vector<Read> poll_reads_; // of the candidate poll's last iteration
     Registers poll_state_{};
+    uint64_t host_writes_ = 0; // the host's register writes when poll_state_ was read whole
     uint32_t poll_address_ = 0;
     int count_ = 0;
     bool cut_ = false; // a skip stopped at the run's end, to go on in the next run

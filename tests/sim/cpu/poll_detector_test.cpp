@@ -12,6 +12,7 @@ namespace sim {
 namespace {
 
 constexpr uint32_t block = 0x100040, status = 0xFFFC0014, timer_status = 0xFFFFFD34;
+constexpr auto no_registers = [](uint32_t, PollDetector::Registers&) {};
 
 struct Iteration {
     uint32_t next = block; // where the engine goes after the block
@@ -34,11 +35,8 @@ std::vector<bool> detect(const std::vector<Iteration>& iterations) {
             events += it.event_between_reads;
             poll.record(timer_status, 0, events);
         }
-        found.push_back(poll.is_poll(block, it.next, it.stores, [&] {
-            PollDetector::Registers r{};
-            r[0] = it.r0;
-            return r;
-        }));
+        found.push_back(poll.is_poll(block, it.next, it.stores, PollDetector::every_register, 0,
+                                     [&](uint32_t, PollDetector::Registers& r) { r[0] = it.r0; }));
     }
     return found;
 }
@@ -77,13 +75,53 @@ TEST(PollDetector, FindsAPollOnlyWhenLoopsRepeatExactly) {
     }
 }
 
+// After its first iteration a poll's registers are read again only where the block may write
+// them; a write of the host's (a debugger's) makes the next iteration read them all.
+TEST(PollDetector, ReadsAgainOnlyWhatTheBlockMayChange) {
+    struct Case {
+        const char* what;
+        uint64_t host_writes_at_second; // the host's register writes by the second iteration
+        std::vector<uint32_t> asked;    // the registers read at each iteration
+        bool found;                     // a poll at the third iteration
+    };
+    constexpr uint32_t r3_and_cpsr = (1u << 3) | (1u << 15);
+    const Case cases[] = {
+        {"nothing written by the host",
+         0,
+         {PollDetector::every_register, r3_and_cpsr, r3_and_cpsr},
+         true},
+        {"a register written by the host",
+         1,
+         {PollDetector::every_register, PollDetector::every_register, r3_and_cpsr},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PollDetector poll;
+        std::vector<uint32_t> asked;
+        bool found = false;
+        for (int i = 0; i < 3; ++i) {
+            poll.begin_block();
+            poll.record(status, 0, 0);
+            const uint64_t writes = i == 0 ? 0 : c.host_writes_at_second;
+            found = poll.is_poll(block, block, false, r3_and_cpsr, writes,
+                                 [&](uint32_t which, PollDetector::Registers& r) {
+                                     asked.push_back(which);
+                                     if (which & (1u << 5)) r[5] = i; // never written by the block
+                                 });
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(found, c.found);
+    }
+}
+
 TEST(PollDetector, NamesTheRegisterPolled) {
     PollDetector poll;
     for (int i = 0; i < PollDetector::iterations_before_skip; ++i) {
         poll.begin_block();
         poll.record(0xFFFFFC68, 0, 0);
         poll.record(status, 0, 0);
-        poll.is_poll(block, block, false, [] { return PollDetector::Registers{}; });
+        poll.is_poll(block, block, false, PollDetector::every_register, 0, no_registers);
     }
     EXPECT_EQ(poll.polled(), status);
 }
@@ -109,14 +147,16 @@ TEST(PollDetector, ACutSkipResumesAtTheSamePollUnchanged) {
         for (int i = 0; i < PollDetector::iterations_before_skip; ++i) {
             poll.begin_block();
             poll.record(status, 0, events_at_cut);
-            poll.is_poll(block, block, false, [] { return PollDetector::Registers{}; });
+            poll.is_poll(block, block, false, PollDetector::every_register, 0, no_registers);
         }
         poll.forget();
         poll.cut_short(events_at_cut);
         ASSERT_TRUE(poll.was_cut());
         PollDetector::Registers now{};
         now[0] = c.r0;
-        EXPECT_EQ(poll.resumes(c.address, c.events_run, [&] { return now; }), c.resumes);
+        EXPECT_EQ(poll.resumes(c.address, c.events_run,
+                               [&](uint32_t, PollDetector::Registers& r) { r = now; }),
+                  c.resumes);
         EXPECT_FALSE(poll.was_cut()) << "asked once, at the run's first block";
     }
 }
