@@ -329,10 +329,11 @@ BlockCost block_cost(std::span<const uint32_t> instructions) {
         // where the next block starts.
         if (cond != 0xE && !last) t.fail_saving = static_cast<uint8_t>(c.cycles - 1);
         if (t.fail_saving != 0 || t.multiply) block.adjustable = true;
-        // A mode change (MSR, an exception return, SWI) also brings in the mode's banked
-        // registers, which no register field names.
+        // A mode change (an MSR of the CPSR's control field, an exception return, SWI) also
+        // brings in the mode's banked registers, which no register field names.
+        const bool msr_of_mode = c.msr && !bit(insn, 22) && bit(insn, 16);
         const bool mode_change =
-            c.msr || (t.sets_flags && (c.writes_pc || bits(insn, 27, 24) == 0xF));
+            msr_of_mode || (t.sets_flags && (c.writes_pc || bits(insn, 27, 24) == 0xF));
         t.changes_from =
             mode_change ? all_registers : t.writes | (t.sets_flags || c.bx ? cpsr_bit : 0u);
         block.cycles += c.cycles;
@@ -351,6 +352,12 @@ BlockCost block_cost(std::span<const uint32_t> instructions) {
                 block.untaken_fetches = c.fetches - 1;
             }
         }
+        t.transfers = t.access == InsnTiming::Access::none   ? 0
+                      : t.access == InsnTiming::Access::swap ? 2
+                      : t.access == InsnTiming::Access::load_multiple ||
+                              t.access == InsnTiming::Access::store_multiple
+                          ? t.words
+                          : 1;
         block.insns.push_back(t);
     }
     uint32_t later = 0;
@@ -373,6 +380,7 @@ BlockCost block_cost(std::span<const uint32_t> instructions) {
         t->plain_run = run;
         t->run_writes = run_writes;
     }
+    if (!block.insns.empty()) block.may_change = block.insns.front().changes_from;
     return block;
 }
 

@@ -24,6 +24,7 @@ struct InsnTiming {
     Access access = Access::none;
     uint8_t rn = 0;            // base register of a transfer
     uint8_t words = 0;         // words of a block transfer
+    uint8_t transfers = 0;     // bus transfers it makes: 1, 2 for a swap, the words of LDM, STM
     bool offset_known = false; // single transfer: the address is Rn + offset (Rn if post-indexed)
     int32_t offset = 0;
     // Cycles charged that are not spent when the condition fails (all but the 1S fetch).
@@ -86,11 +87,10 @@ struct BlockCost {
     // offset in the block and what it is; what == nullptr when every instruction is valid.
     uint32_t invalid_offset = 0;
     const char* invalid_what = nullptr;
-    std::vector<InsnTiming> insns;
-
     // The registers (bit n: rn, bit 16: the CPSR) that the block may change; every one for a
     // block without decoded instructions.
-    uint32_t may_change() const { return insns.empty() ? ~0u : insns.front().changes_from; }
+    uint32_t may_change = ~0u;
+    std::vector<InsnTiming> insns;
 };
 
 BlockCost block_cost(std::span<const uint32_t> instructions);

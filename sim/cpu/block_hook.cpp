@@ -31,7 +31,10 @@ void Cpu::Impl::add_flash_read_hook() {
 
 void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
     if (latched) put_back_latched();
-    time.registers_changed();
+    if (debug)
+        time.registers_changed();
+    else
+        time.block_ran();
     if (debug && debug->checks() && debug_block(address, size)) return;
     if (!stop.stopped()) {
         if (!time.settled())
@@ -128,8 +131,7 @@ void Cpu::Impl::settle_reads(uint32_t address) {
         poll_registers(which, into);
     };
     if (!poll.is_poll(time.address(), address, cost.has_store,
-                      PollDetector::entries(cost.may_change()), engine.register_writes(),
-                      registers))
+                      PollDetector::entries(cost.may_change), engine.register_writes(), registers))
         return;
     if (auto next = board.scheduler().next_due()) {
         if (poll.skip) skip_poll(*next);

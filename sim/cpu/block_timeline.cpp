@@ -12,20 +12,6 @@ namespace sim {
 
 namespace {
 
-using Kind = InsnTiming::Access;
-
-unsigned accesses(const InsnTiming& t) {
-    switch (t.access) {
-    case Kind::load_multiple:
-    case Kind::store_multiple:
-        return t.words;
-    case Kind::swap:
-        return 2;
-    default:
-        return 1;
-    }
-}
-constexpr uint32_t cpsr_index = static_cast<uint32_t>(Reg::cpsr);
 constexpr uint16_t reg_bit(uint32_t r) {
     return static_cast<uint16_t>(1u << r);
 }
@@ -109,64 +95,30 @@ void BlockTimeline::decide_backward(size_t to, uint16_t written) {
     decided_ = to;
 }
 
-// The instruction of the block that makes this peripheral access: the next one from the last
-// access's on that reads or writes as this access does, whose address (as far as it can be
-// worked out from the registers now) is this one and whose condition passes.
-std::optional<size_t> BlockTimeline::find_access(uint32_t address, bool write) {
+// The cursor moves on to the access's instruction `i`: the instructions from the last
+// access's to it are costed as far as the flags and registers now tell.
+void BlockTimeline::decide_up_to(size_t i) {
+    const InsnTiming& t = block_->cost.insns[i];
+    if (decided_ < i) decide_backward(i, t.writes);
+    for (size_t j = cursor_; j < i; ++j)
+        saved_before_cursor_ += saved_[j];
+    if (decided_ <= i) decide_forward(i + 1, t.writes);
+    decided_ = std::max(decided_, i + 1);
+}
+
+// The instruction of the block that makes this peripheral access: the next one after `first`
+// that reads or writes as this access does and makes it (makes). None found (code the cycle
+// model cannot follow), the access is placed at the count and named by the block's address.
+Cycles BlockTimeline::search_from(size_t first, uint32_t address, bool write) {
     const std::vector<InsnTiming>& insns = block_->cost.insns;
     const size_t n = insns.size();
-    if (cursor_accesses_ > 0 && cursor_ < n && cursor_accesses_ < accesses(insns[cursor_]))
-        return cursor_;
-    // A step from one instruction that accesses memory as this access does to the next.
     const auto candidate_from = [&](size_t j) -> size_t {
         return j >= n ? n : write ? insns[j].next_write : insns[j].next_read;
     };
-    for (size_t j = candidate_from(cursor_accesses_ > 0 ? cursor_ + 1 : cursor_); j < n;
-         j = candidate_from(j + 1)) {
-        const InsnTiming& t = insns[j];
-        const uint32_t base =
-            t.rn == 15 ? address_ + 4 * static_cast<uint32_t>(j) + 8 : current(t.rn);
-        if (t.access == Kind::load_multiple || t.access == Kind::store_multiple) {
-            if (address + 4u * t.words < base || address > base + 4u * t.words) continue;
-        } else if (t.offset_known && base + static_cast<uint32_t>(t.offset) != address) {
-            continue;
-        }
-        if (t.cond != 0xE && !condition_passes(t.cond, current(cpsr_index))) continue;
-        return j;
-    }
-    return std::nullopt;
-}
-
-// When this access happens: its instruction's first cycle after the fetch, plus one for each
-// word of a block transfer before it; the bus cycles follow.
-Cycles BlockTimeline::access_time(uint32_t address, bool write) {
-    held_now_ = held_in_block_; // the engine has run on since the last look
-    const auto found = find_access(address, write);
-    Cycles when = cycles;
-    if (found) {
-        const size_t i = *found;
-        const InsnTiming& t = block_->cost.insns[i];
-        if (i != cursor_ || cursor_accesses_ == 0) {
-            if (block_->cost.adjustable) {
-                if (decided_ < i) decide_backward(i, t.writes);
-                for (size_t j = cursor_; j < i; ++j)
-                    saved_before_cursor_ += saved_[j];
-                if (decided_ <= i) decide_forward(i + 1, t.writes);
-                decided_ = std::max(decided_, i + 1);
-            }
-            cursor_ = i;
-            cursor_accesses_ = 0;
-        }
-        when = start_ + t.cycles_before + wait_ * (t.fetches_before + 1) + 1 + cursor_accesses_ +
-               extra_ - saved_before_cursor_;
-        ++cursor_accesses_;
-        access_pc_ = address_ + 4 * static_cast<uint32_t>(i);
-    } else {
-        access_pc_ = address_;
-    }
-    cycles += peripheral_bus_cycles;
-    extra_ += peripheral_bus_cycles;
-    return std::min(when, cycles);
+    for (size_t j = candidate_from(first + 1); j < n; j = candidate_from(j + 1))
+        if (makes(j, address)) return placed(j);
+    access_pc_ = address_;
+    return charged(cycles);
 }
 
 // Where the running block's time line stands at its instruction `i`: that instruction's

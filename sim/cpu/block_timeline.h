@@ -48,6 +48,9 @@ class BlockTimeline {
         cursor_accesses_ = 0;
         saved_before_cursor_ = 0;
         decided_ = block.cost.insns.size();
+        // What the registers held before the block still say: those it never writes.
+        held_in_block_ &= ~block.cost.may_change;
+        held_now_ = held_in_block_;
         if (block.cost.adjustable) enter_adjustable();
     }
     // The block has run and the engine goes on at `next`: what the flags and registers at its
@@ -79,16 +82,34 @@ class BlockTimeline {
         block_ = nullptr;
     }
 
-    // Every block hook: the engine may have changed any register since the last look.
+    // The engine may have changed any register since the last look: before each start of the
+    // engine (the host may have written registers), and at every block while a debugger stops
+    // and resumes inside blocks.
     void registers_changed() { held_now_ = held_in_block_ = 0; }
+    // Every block hook: the block before has run to its end. The registers held stay held into
+    // the next block but for those it may write (enter).
+    void block_ran() { held_now_ = held_in_block_; }
     // Extra cycles inside the block: the wait states of a flash data read.
     void add_extra(unsigned n) {
         cycles += n;
         extra_ += n;
     }
     // The cycle at which the running block's peripheral access at `address` reaches the bus;
-    // its bus cycles are charged.
-    Cycles access_time(uint32_t address, bool write);
+    // its bus cycles are charged. Inline for the common case, where the access is the next
+    // transfer of its instruction, or the next instruction that reads or writes as it does,
+    // unconditional or with its condition met.
+    Cycles access_time(uint32_t address, bool write) {
+        held_now_ = held_in_block_; // the engine has run on since the last look
+        const std::vector<InsnTiming>& insns = block_->cost.insns;
+        const size_t n = insns.size();
+        if (cursor_accesses_ > 0 && cursor_ < n && cursor_accesses_ < insns[cursor_].transfers)
+            return placed(cursor_);
+        const size_t from = cursor_accesses_ > 0 ? cursor_ + 1 : cursor_;
+        const size_t first =
+            from < n ? (write ? insns[from].next_write : insns[from].next_read) : n;
+        if (first < n && makes(first, address)) return placed(first);
+        return search_from(first, address, write);
+    }
     // The instruction of the access in progress (the block's address when none was found).
     uint32_t access_pc() const { return access_pc_; }
     // Where the running block's time line stands at the instruction at `pc` (inside the
@@ -111,8 +132,47 @@ class BlockTimeline {
     [[gnu::noinline]] void enter_adjustable();
     void decide_forward(size_t from, uint16_t written);
     [[gnu::noinline]] void decide_backward(size_t to, uint16_t written);
-    std::optional<size_t> find_access(uint32_t address, bool write);
+    // Whether the block's instruction `j`, which reads or writes memory as the access does,
+    // makes the access at `address`: its address (as far as the registers now tell it) is this
+    // one, and its condition passes.
+    bool makes(size_t j, uint32_t address) {
+        const InsnTiming& t = block_->cost.insns[j];
+        const uint32_t base =
+            t.rn == 15 ? address_ + 4 * static_cast<uint32_t>(j) + 8 : current(t.rn);
+        if (t.access == InsnTiming::Access::load_multiple ||
+            t.access == InsnTiming::Access::store_multiple) {
+            if (address + 4u * t.words < base || address > base + 4u * t.words) return false;
+        } else if (t.offset_known && base + static_cast<uint32_t>(t.offset) != address) {
+            return false;
+        }
+        return t.cond == 0xE || condition_passes(t.cond, current(cpsr_index));
+    }
+    // The access is instruction `i`'s (found), its next transfer: its cycle.
+    Cycles placed(size_t i) {
+        if (i != cursor_ || cursor_accesses_ == 0) move_cursor(i);
+        const InsnTiming& t = block_->cost.insns[i];
+        const Cycles when = start_ + t.cycles_before + wait_ * (t.fetches_before + 1) + 1 +
+                            cursor_accesses_ + extra_ - saved_before_cursor_;
+        ++cursor_accesses_;
+        access_pc_ = address_ + 4 * static_cast<uint32_t>(i);
+        return charged(when);
+    }
+    Cycles charged(Cycles when) {
+        cycles += peripheral_bus_cycles;
+        extra_ += peripheral_bus_cycles;
+        return std::min(when, cycles);
+    }
+    void move_cursor(size_t i) {
+        if (block_->cost.adjustable) decide_up_to(i);
+        cursor_ = i;
+        cursor_accesses_ = 0;
+    }
+    [[gnu::noinline]] void decide_up_to(size_t i);
+    // The instruction of the access after candidate `first` did not make it.
+    [[gnu::noinline]] Cycles search_from(size_t first, uint32_t address, bool write);
     Cycles instruction_start(size_t i) const;
+
+    static constexpr uint32_t cpsr_index = static_cast<uint32_t>(Reg::cpsr);
 
     const Engine& engine_;
     const CachedBlock* block_ = nullptr; // set whenever settled_ is false

@@ -35,6 +35,7 @@ RunResult Cpu::Impl::run(double seconds, std::optional<uint32_t> stop_at) {
                 slice_end, board.clock().cycles_after_seconds(std::min(left, debug_slice_seconds)));
         stop.go_on();
 
+        time.registers_changed();
         const uc_err err = engine.start(engine.start_address());
         if (latched) put_back_latched();
         // Stopped inside a block for the debugger, the block's count is ahead of the code run
