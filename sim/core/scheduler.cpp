@@ -21,6 +21,7 @@ Scheduler::EventId Scheduler::at(Cycles when, EventName name, Callback callback)
     EventId id = next_id_++;
     events_.push_back({std::max(when, now_), id, name, std::move(callback)});
     std::push_heap(events_.begin(), events_.end(), later<Event>);
+    update_due();
     return id;
 }
 
@@ -30,6 +31,7 @@ void Scheduler::cancel(EventId id) {
     if (it == events_.end()) return;
     events_.erase(it);
     std::make_heap(events_.begin(), events_.end(), later<Event>);
+    update_due();
 }
 
 bool Scheduler::pending(EventId id) const {
@@ -42,6 +44,7 @@ void Scheduler::run_due(Cycles t) {
         std::pop_heap(events_.begin(), events_.end(), later<Event>);
         Event e = std::move(events_.back());
         events_.pop_back();
+        update_due();
         now_ = e.when;
         ++events_run_;
         e.callback();

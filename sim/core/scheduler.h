@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,12 +38,17 @@ class Scheduler {
     void cancel(EventId id);
     bool pending(EventId id) const;
 
-    // Inline, as advance_to: the CPU asks this before every block, and brings time forward
-    // before every peripheral access.
+    // The cycle no event is due before.
+    static constexpr Cycles never = std::numeric_limits<Cycles>::max();
+
     std::optional<Cycles> next_due() const {
         if (events_.empty()) return std::nullopt;
         return events_.front().when;
     }
+    // The cycle at which the first event is due (never for none), kept as the queue changes:
+    // the CPU compares it with its count before every block, and brings time forward before
+    // every peripheral access (advance_to).
+    Cycles due() const { return due_; }
 
     // Events run so far: whoever looks twice can tell whether any ran in between.
     uint64_t events_run() const { return events_run_; }
@@ -60,12 +66,13 @@ class Scheduler {
     // Moves time forward to t (never backwards), running every event due at or before t,
     // each with now() at its own due cycle.
     void advance_to(Cycles t) {
-        if (!events_.empty() && events_.front().when <= t) run_due(t);
+        if (due_ <= t) run_due(t);
         if (now_ < t) now_ = t;
     }
 
   private:
     void run_due(Cycles t);
+    void update_due() { due_ = events_.empty() ? never : events_.front().when; }
 
     struct Event {
         Cycles when;
@@ -75,6 +82,7 @@ class Scheduler {
     };
     std::vector<Event> events_; // min-heap on (when, id)
     Cycles now_ = 0;
+    Cycles due_ = never; // events_.front().when, never when empty
     EventId next_id_ = 1;
     uint64_t events_run_ = 0;
 };

@@ -22,7 +22,7 @@ constexpr uint16_t reg_bit(uint32_t r) {
 // tell.
 void BlockTimeline::enter_adjustable() {
     decided_ = 0;
-    saved_.assign(block_->cost.insns.size(), 0);
+    saved_.assign(count_, 0);
     decide_forward(0, 0);
 }
 
@@ -34,7 +34,7 @@ void BlockTimeline::decide_forward(size_t from, uint16_t written) {
     uint32_t cpsr = current(cpsr_index);
     Cycles taken = 0; // back from the charge, kept local while the loop runs
     size_t j = from;
-    for (; j < insns.size(); ++j) {
+    for (; j < count_; ++j) {
         const InsnTiming& t = insns[j];
         if (t.plain_run != 0) { // nothing to cost: only what they write counts
             written |= t.run_writes;
@@ -111,7 +111,7 @@ void BlockTimeline::decide_up_to(size_t i) {
 // model cannot follow), the access is placed at the count and named by the block's address.
 Cycles BlockTimeline::search_from(size_t first, uint32_t address, bool write) {
     const std::vector<InsnTiming>& insns = block_->cost.insns;
-    const size_t n = insns.size();
+    const size_t n = count_;
     const auto candidate_from = [&](size_t j) -> size_t {
         return j >= n ? n : write ? insns[j].next_write : insns[j].next_read;
     };

@@ -47,7 +47,8 @@ class BlockTimeline {
         cursor_ = 0;
         cursor_accesses_ = 0;
         saved_before_cursor_ = 0;
-        decided_ = block.cost.insns.size();
+        count_ = block.cost.insns.size();
+        decided_ = count_;
         // What the registers held before the block still say: those it never writes.
         held_in_block_ &= ~block.cost.may_change;
         held_now_ = held_in_block_;
@@ -57,7 +58,7 @@ class BlockTimeline {
     // end take back, and the fall-through of its last branch if it fell through.
     void settle(uint32_t next) {
         settled_ = true;
-        if (decided_ < block_->cost.insns.size()) decide_backward(block_->cost.insns.size(), 0);
+        if (decided_ < count_) decide_backward(count_, 0);
         if (untaken_ != 0 && next == address_ + block_->size) cycles -= untaken_;
     }
     // Where the count stands before a block is entered (the block before it settled): a block
@@ -101,7 +102,7 @@ class BlockTimeline {
     Cycles access_time(uint32_t address, bool write) {
         held_now_ = held_in_block_; // the engine has run on since the last look
         const std::vector<InsnTiming>& insns = block_->cost.insns;
-        const size_t n = insns.size();
+        const size_t n = count_;
         if (cursor_accesses_ > 0 && cursor_ < n && cursor_accesses_ < insns[cursor_].transfers)
             return placed(cursor_);
         const size_t from = cursor_accesses_ > 0 ? cursor_ + 1 : cursor_;
@@ -180,6 +181,7 @@ class BlockTimeline {
     uint32_t untaken_ = 0; // cycles charged for the fall-through case of its last branch
     bool settled_ = true;
 
+    size_t count_ = 0;               // its instructions decoded (none for Thumb code)
     Cycles start_ = 0;               // cycles at its first instruction
     unsigned wait_ = 0;              // wait states of its fetches
     Cycles extra_ = 0;               // bus cycles and flash read wait states so far

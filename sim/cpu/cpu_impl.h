@@ -121,9 +121,7 @@ struct Cpu::Impl {
     [[gnu::noinline]] bool run_due_events();
     // Stop before the first block at or after this. Asked afresh at every block: any access
     // may have scheduled or cancelled events, and the answer is a few loads.
-    Cycles deadline() const {
-        return std::min(board.scheduler().next_due().value_or(never), slice_end);
-    }
+    Cycles deadline() const { return std::min(board.scheduler().due(), slice_end); }
     // Once the engine has stopped with `err`: the result of a fault or a wait for ever.
     std::optional<RunResult> stop_result(uc_err err);
 
