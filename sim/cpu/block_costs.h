@@ -15,13 +15,19 @@ namespace sim {
 struct CachedBlock {
     uint32_t size = 0; // 0: no entry
     BlockCost cost;
+    // The entry of the block the engine entered after this one last time, and its address
+    // (odd: none yet): most blocks go on to the same block as the time before, whose entry is
+    // then found without the look-up and the checks its address passed then.
+    uint32_t next_address = 1;
+    bool next_in_flash = false;
+    CachedBlock* next = nullptr;
 };
 
 class BlockCosts {
   public:
     // The block of `size` bytes at `address` (in flash or RAM) of the engine's memories.
     // Inline: asked for every block the engine enters.
-    const CachedBlock& at(uint32_t address, uint32_t size, const Engine& engine) {
+    CachedBlock& at(uint32_t address, uint32_t size, const Engine& engine) {
         CachedBlock& entry = memory_map::in_ram(address)
                                  ? ram_[(address - memory_map::ram_base) / 4]
                                  : flash_[(address % memory_map::flash_size) / 4];

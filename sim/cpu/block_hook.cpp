@@ -5,6 +5,8 @@
 // wait states.
 #include "sim/cpu/cpu_impl.h"
 
+#include <utility>
+
 namespace sim {
 
 void Cpu::Impl::add_block_hook() {
@@ -47,6 +49,18 @@ void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
         engine.stop();
         return;
     }
+    CachedBlock* const before = last_block;
+    CachedBlock* const known = before && before->next_address == address ? before->next : nullptr;
+    if (thumb || !known || known->size != size) return look_up_block(address, size);
+    stop.resume_from.reset(); // the block runs now
+    if (known->cost.invalid_what != nullptr) return refuse_block(address, &known->cost);
+    last_block = known;
+    enter_block(address, *known, before->next_in_flash);
+}
+
+// A block not seen after the block before it: its entry looked up, its address checked.
+void Cpu::Impl::look_up_block(uint32_t address, uint32_t size) {
+    CachedBlock* const before = std::exchange(last_block, nullptr);
     const bool in_flash = mm::in_flash(address);
     if (!in_flash && !mm::in_ram(address)) return refuse_block(address, nullptr);
     if (thumb) return thumb_block(address, size, in_flash);
@@ -54,10 +68,20 @@ void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
     // and runs a block of halfwords there, which the ARM7TDMI in ARM state would never fetch.
     if (address % 4 != 0 || size % 4 != 0) return unaligned_block(address);
     stop.resume_from.reset(); // the block runs now
-    const CachedBlock& block = costs.at(address, size, engine);
+    CachedBlock& block = costs.at(address, size, engine);
     if (block.cost.invalid_what != nullptr) return refuse_block(address, &block.cost);
+    if (before) {
+        before->next_address = address;
+        before->next = &block;
+        before->next_in_flash = in_flash;
+    }
+    last_block = &block;
+    enter_block(address, block, in_flash);
+}
+
+inline void Cpu::Impl::enter_block(uint32_t address, const CachedBlock& block, bool in_flash) {
     // While watching, the start of a block that may make an access, to put it back on a hit.
-    if (debug && debug->watching()) debug->block_entered(address, size, block.cost, counts);
+    if (debug && debug->watching()) debug->block_entered(address, block.size, block.cost, counts);
     time.enter(address, block, in_flash ? board.flash_wait_states() : 0);
     ++counts.blocks;
     poll.begin_block();

@@ -129,6 +129,10 @@ struct Cpu::Impl {
     // (first sight of a block, faults, polls) are functions of their own, so that the common
     // path stays short.
     void on_block(uint32_t address, uint32_t size);
+    // The entry of the block entered last (nullptr after a block outside the table).
+    CachedBlock* last_block = nullptr;
+    [[gnu::noinline]] void look_up_block(uint32_t address, uint32_t size);
+    void enter_block(uint32_t address, const CachedBlock& block, bool in_flash);
     // cost: nullptr for a block outside the memories.
     [[gnu::cold, gnu::noinline]] void refuse_block(uint32_t address, const BlockCost* cost);
     void settle(uint32_t address); // inline: part of on_block's common path
