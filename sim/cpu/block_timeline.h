@@ -193,8 +193,9 @@ class BlockTimeline {
     uint32_t access_pc_ = 0;
     // The registers (bit n: rn, bit 16: the CPSR) as the engine holds them, each read from it
     // at most once while the engine stands still, and kept from one peripheral access to the
-    // next of the block when no instruction from the last access's on may change it: most
-    // accesses then ask the engine for nothing.
+    // next of the block when no instruction from the last access's on may change it, and on
+    // into the next block when that one may not change it either: most accesses then ask the
+    // engine for nothing (a loop's port base is read once for all its iterations).
     std::array<uint32_t, 17> held_{};
     uint32_t held_now_ = 0;      // the values in held_ that are the engine's now
     uint32_t held_in_block_ = 0; // those that stay the engine's to the end of the block
