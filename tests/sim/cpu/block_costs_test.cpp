@@ -33,5 +33,29 @@ TEST(BlockCosts, CostsWhatTheMemoryHoldsNowForEachSize) {
         << "a case that tests nothing";
 }
 
+// What a block may change decides which registers the cycle model keeps from one block to the
+// next: a register field, the flags, and with a mode change every register (the banked ones).
+TEST(BlockCosts, TellsWhichRegistersABlockMayChange) {
+    struct Case {
+        const char* what;
+        uint32_t insn;
+        uint32_t may_change;
+    };
+    constexpr uint32_t r0 = 1, r2 = 4, r3 = 8, lr = 1u << 14;
+    const Case cases[] = {
+        {"mov r0, r2", 0xE1A00002, r0},
+        {"movs r0, r2", 0xE1B00002, r0 | cpsr_bit},
+        {"ldmia r1, {r2, r3}", 0xE891000C, r2 | r3},
+        {"bl .: the link register", 0xEBFFFFFE, lr},
+        {"msr cpsr_f, r4: the flags alone", 0xE128F004, cpsr_bit},
+        {"msr cpsr_c, r4: a mode change", 0xE121F004, cpsr_bit | 0xFFFFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(block_cost(std::vector<uint32_t>{c.insn}).may_change, c.may_change);
+    }
+    EXPECT_EQ(BlockCost{}.may_change, ~0u) << "a block not decoded (Thumb code): any";
+}
+
 } // namespace
 } // namespace sim

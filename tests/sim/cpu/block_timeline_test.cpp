@@ -107,5 +107,72 @@ TEST(BlockTimeline, EachAccessFallsAtItsInstruction) {
     }
 }
 
+constexpr uint32_t str_r1_r0 = 0xE5801000;   // str r1, [r0]
+constexpr uint32_t str_r1_r2 = 0xE5821000;   // str r1, [r2]
+constexpr uint32_t strne_r1_r0 = 0x15801000; // strne r1, [r0]
+constexpr uint32_t mov_r0_r2 = 0xE1A00002;   // mov r0, r2
+constexpr uint32_t mov_r3_r2 = 0xE1A03002;   // mov r3, r2
+constexpr uint32_t port = 0xFFFFF430, ram = 0x200100;
+
+TEST(BlockTimeline, PlacesAnAccessAtTheInstructionThatMakesIt) {
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> words;
+        uint32_t cpsr;
+        uint32_t pc; // offset of the instruction the port store is placed at
+    };
+    const Case cases[] = {
+        {"the next store", {str_r1_r0}, supervisor, 0},
+        {"after a store to RAM", {str_r1_r2, str_r1_r0}, supervisor, 4},
+        {"after a conditional store not made", {strne_r1_r0, str_r1_r0}, supervisor | cpsr_z, 4},
+        {"a conditional store made", {strne_r1_r0, str_r1_r0}, supervisor, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto engine = registers(c.cpsr, 0);
+        engine->set_reg(UC_ARM_REG_R0, port);
+        engine->set_reg(UC_ARM_REG_R2, ram);
+        const CachedBlock block = cached(c.words);
+        BlockTimeline time(*engine);
+        time.registers_changed();
+        time.enter(at, block, 0);
+        time.access_time(port, true);
+        EXPECT_EQ(time.access_pc(), at + c.pc);
+    }
+}
+
+// A register read at one block's access is asked of the engine again in a later block only if
+// a block in between may have written it.
+TEST(BlockTimeline, AsksAgainForARegisterABlockMayHaveWritten) {
+    struct Case {
+        const char* what;
+        uint32_t first; // the second block's first instruction, before its port store
+        uint32_t r0;    // r0 when the second block's store is made
+        uint32_t pc;    // the offset in the second block the store is placed at
+    };
+    const Case cases[] = {
+        {"a block that writes the base", mov_r0_r2, port + 4, 4},
+        {"a block that leaves it", mov_r3_r2, port, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto engine = registers(supervisor, 0);
+        engine->set_reg(UC_ARM_REG_R0, port);
+        const CachedBlock first = cached({str_r1_r0}), second = cached({c.first, str_r1_r0});
+        constexpr uint32_t second_at = at + 0x40;
+        BlockTimeline time(*engine);
+        time.registers_changed();
+        time.enter(at, first, 0);
+        time.access_time(port, true);
+        time.block_ran();
+        time.settle(second_at);
+        engine->set_reg(UC_ARM_REG_R0, c.r0); // what the second block's first instruction did
+        time.block_ran();
+        time.enter(second_at, second, 0);
+        time.access_time(c.r0, true);
+        EXPECT_EQ(time.access_pc(), second_at + c.pc);
+    }
+}
+
 } // namespace
 } // namespace sim
