@@ -114,7 +114,7 @@ constexpr uint32_t mov_r0_r2 = 0xE1A00002;   // mov r0, r2
 constexpr uint32_t mov_r3_r2 = 0xE1A03002;   // mov r3, r2
 constexpr uint32_t port = 0xFFFFF430, ram = 0x200100;
 
-TEST(BlockTimeline, PlacesAnAccessAtTheInstructionThatMakesIt) {
+TEST(BlockTimeline, PlacesAnAccessAtItsOwnInstruction) {
     struct Case {
         const char* what;
         std::vector<uint32_t> words;
@@ -143,7 +143,7 @@ TEST(BlockTimeline, PlacesAnAccessAtTheInstructionThatMakesIt) {
 
 // A register read at one block's access is asked of the engine again in a later block only if
 // a block in between may have written it.
-TEST(BlockTimeline, AsksAgainForARegisterABlockMayHaveWritten) {
+TEST(BlockTimeline, RereadsARegisterABlockMayWrite) {
     struct Case {
         const char* what;
         uint32_t first; // the second block's first instruction, before its port store
