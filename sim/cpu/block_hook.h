@@ -3,7 +3,10 @@
 // instruction set) and shown to the poll detector, which may jump time to the next event; the
 // events due run before it, and the engine stops at the slice's end or for the run loop. It owns
 // what it keeps between blocks: the costs, the processor's mode and instruction set as the
-// checks need them, the poll detector and the counts.
+// checks need them, the poll detector and the counts; and it holds the state that every hook
+// shares, which it reaches on every block: the count and the block's time line, the stop
+// state, the slice and the flash latch, lent to the other parts (so that the hot path reaches
+// them at fixed places, not through references).
 #pragma once
 
 #include "sim/board/board.h"
@@ -29,13 +32,13 @@ namespace sim {
 
 class BlockHook {
   public:
-    // The board and the CPU's parts, which outlive the hook; stack_limit: the lowest address
-    // of the User stack (none: not checked).
-    BlockHook(Board& board, Engine& engine, BlockTimeline& time, StopState& stop,
-              const Slice& slice, FlashLatch& latch, BoardSync& sync, FaultReports& faults,
+    // The board and the CPU's parts, which outlive the hook (sync and faults, made on the
+    // state it lends, are asked only once the engine runs); stack_limit: the lowest address of
+    // the User stack (none: not checked).
+    BlockHook(Board& board, Engine& engine, BoardSync& sync, FaultReports& faults,
               std::optional<uint32_t> stack_limit)
-        : board_(board), engine_(engine), time_(time), stop_(stop), slice_(slice), latch_(latch),
-          sync_(sync), faults_(faults), stack_limit_(stack_limit) {}
+        : board_(board), engine_(engine), sync_(sync), faults_(faults), time_(engine),
+          latch_(engine, board.mc().flash()), stack_limit_(stack_limit) {}
     BlockHook(const BlockHook&) = delete;
     BlockHook& operator=(const BlockHook&) = delete;
 
@@ -46,6 +49,11 @@ class BlockHook {
 
     // From now on the debugger's session has its part of every block.
     void attach(DebugSession& session) { debug_ = &session; }
+    BlockTimeline& time() { return time_; }
+    const BlockTimeline& time() const { return time_; }
+    StopState& stop() { return stop_; }
+    Slice& slice() { return slice_; }
+    FlashLatch& latch() { return latch_; }
     PollDetector& poll() { return poll_; }
     RunCounts& counts() { return counts_; }
     const RunCounts& counts() const { return counts_; }
@@ -78,13 +86,14 @@ class BlockHook {
 
     Board& board_;
     Engine& engine_;
-    BlockTimeline& time_;
-    StopState& stop_;
-    const Slice& slice_;
-    FlashLatch& latch_;
     BoardSync& sync_;
     FaultReports& faults_;
     DebugSession* debug_ = nullptr; // while a debugger is attached
+
+    BlockTimeline time_;
+    StopState stop_;
+    Slice slice_;
+    FlashLatch latch_;
 
     BlockCosts costs_;
     PollDetector poll_;

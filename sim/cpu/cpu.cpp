@@ -14,12 +14,14 @@ std::optional<uint32_t> stack_limit(const ElfImage& elf) {
 
 Cpu::Impl::Impl(Board& b, const ElfImage& image, CpuBoot boot)
     : elf(image), board(b), engine(image, b.mc().flash().bytes(), boot.load_image, boot.from_rom),
-      dma(b.context(), engine), time(engine), latch(engine, b.mc().flash()),
-      faults(engine, time, stop, latch), flash_speed(b, image, time),
-      sync(b, time, dma, stop, faults, slice),
-      blocks(b, engine, time, stop, slice, latch, sync, faults, stack_limit(image)),
-      windows(b, engine, time, stop, blocks.poll(), blocks.counts(), sync, faults, flash_speed),
-      loop(b, engine, time, stop, slice, latch, sync, blocks, flash_speed) {
+      dma(b.context(), engine), blocks(b, engine, sync, faults, stack_limit(image)),
+      faults(engine, blocks.time(), blocks.stop(), blocks.latch()),
+      flash_speed(b, image, blocks.time()),
+      sync(b, blocks.time(), dma, blocks.stop(), faults, blocks.slice()),
+      windows(b, engine, blocks.time(), blocks.stop(), blocks.poll(), blocks.counts(), sync, faults,
+              flash_speed),
+      loop(b, engine, blocks.time(), blocks.stop(), blocks.slice(), blocks.latch(), sync, blocks,
+           flash_speed) {
     add_hooks();
     dma.on_code_written(
         [this](uint32_t address, uint32_t size) { blocks.forget_code(address, size); });
@@ -61,7 +63,7 @@ uint64_t Cpu::peripheral_writes() const {
 
 // Stopped inside a block for the debugger, the block's time line at the next instruction.
 uint64_t Cpu::cycles() const {
-    return impl_->debug ? impl_->debug->session().count() : impl_->time.cycles;
+    return impl_->debug ? impl_->debug->session().count() : impl_->blocks.time().cycles;
 }
 double Cpu::seconds() const {
     return impl_->board.clock().seconds_at(cycles());

@@ -9,8 +9,9 @@ namespace sim {
 
 void Cpu::attach_debugger(CpuDebugger& debugger) {
     Impl& m = *impl_;
-    m.debug = std::make_unique<DebugRuns>(debugger, m.board, m.engine, m.time, m.stop, m.slice,
-                                          m.sync, m.blocks, m.loop);
+    m.debug =
+        std::make_unique<DebugRuns>(debugger, m.board, m.engine, m.blocks.time(), m.blocks.stop(),
+                                    m.blocks.slice(), m.sync, m.blocks, m.loop);
 }
 
 RunResult Cpu::debug_run(double seconds, const std::function<bool()>& stop_requested) {

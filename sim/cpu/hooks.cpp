@@ -29,8 +29,8 @@ void Cpu::Impl::add_hooks() {
     // Data reads of the flash, either view: each pays the wait states.
     auto on_read = +[](uc_engine*, uc_mem_type, uint64_t, int, int64_t, void* user) {
         auto* impl = static_cast<Impl*>(user);
-        impl->latch.put_back();
-        impl->time.add_extra(impl->board.flash_wait_states());
+        impl->blocks.latch().put_back();
+        impl->blocks.time().add_extra(impl->board.flash_wait_states());
     };
     engine.add_hook(UC_HOOK_MEM_READ, reinterpret_cast<void*>(on_read), this, mm::flash_base,
                     mm::flash_base + mm::flash_size - 1, "flash read hook");
