@@ -69,7 +69,9 @@ class BlockHook {
     void forget_code(uint32_t address, size_t size);
 
   private:
-    void settle(uint32_t address);
+    // Inlined into on_block whatever the compiler would choose: a call of it for every block
+    // cost about 11 host instructions of its own, and the common path about 3 % of a run more.
+    [[gnu::always_inline]] void settle(uint32_t address);
     [[gnu::noinline]] void settle_reads(uint32_t address);
     void skip_poll(Cycles next);
     [[gnu::cold, gnu::noinline]] void resume_skip(uint32_t address);
