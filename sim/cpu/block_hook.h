@@ -70,7 +70,7 @@ class BlockHook {
 
   private:
     // Inlined into on_block whatever the compiler would choose: a call of it for every block
-    // cost about 11 host instructions of its own, and the common path about 3 % of a run more.
+    // cost about 11 host instructions of its own (1.6 % of a 60 s run at receiver pace).
     [[gnu::always_inline]] void settle(uint32_t address);
     [[gnu::noinline]] void settle_reads(uint32_t address);
     void skip_poll(Cycles next);
