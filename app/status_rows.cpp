@@ -1,4 +1,5 @@
-// The status rows: their texts from the field tables, each drawn only when it changes.
+// The status rows: their texts from the field tables, formatted on every pass and drawn where
+// they change.
 #include "app/status_rows.h"
 
 #include "app/build_options.h"
@@ -8,19 +9,77 @@
 #include "app/local_date.h"
 #include "app/page_colours.h"
 #include "app/status_page.h"
+#include "lcd/tftlcd_functions.h"
 
+#include <stddef.h>
 #include <stdint.h>
-#include <stdio.h>
-#include <string.h>
 
-char status_fix_text[ROW_CELLS + 1];
-uint32_t status_hdop_shown = 0;
-uint32_t status_date_shown = 0;
+char status_fix_cells[ROW_CELLS];
+char status_hdop_cells[sizeof "HDOP : 10.0 moderate" - 1];
+char status_date_cells[sizeof "Date : 2026-12-23" - 1];
+char status_void_cells[sizeof "NO FIX" - 1];
 bool status_fix_void = false;
 
 namespace {
 
 constexpr int latitude_degree_row = 8, longitude_minute_row = 11;
+
+// Where each status row is drawn, in which cell colour (the glyphs are red), and what it shows.
+struct StatusRow {
+    uint8_t row;
+    uint8_t cells;
+    uint16_t cell_colour;
+    char* shown;
+};
+enum StatusSlot { fix_slot, hdop_slot, date_slot, void_slot };
+const StatusRow status_rows[] = {
+    {FIX_QUALITY_ROW, sizeof status_fix_cells, RGB565_GREEN, status_fix_cells},
+    {HDOP_ROW, sizeof status_hdop_cells, RGB565_CYAN, status_hdop_cells},
+    {LOCAL_DATE_ROW, sizeof status_date_cells, RGB565_GREEN, status_date_cells},
+    {VOID_FIX_ROW, sizeof status_void_cells, RGB565_WHITE, status_void_cells}};
+static_assert(sizeof status_fix_cells <= ROW_CELLS, "a status row keeps to its text row");
+
+// Leaves the glass of a status row as draw_page_line would (the text cut to the row's cells,
+// blanks over what a longer text left), but draws only the runs of cells whose character
+// changes: a glyph costs as much as a whole page line's share of the pass.
+void draw_status_row(StatusSlot slot, const char* text) {
+    const StatusRow& row = status_rows[slot];
+    char run[ROW_CELLS + 1];
+    size_t run_length = 0;
+    for (size_t k = 0; k <= row.cells; ++k) {
+        // Past the text: a blank where an older text was drawn, the bare glass elsewhere; past
+        // the row's cells: the end of the last run.
+        const char wanted = k == row.cells  ? '\0'
+                            : *text != '\0' ? *text++
+                            : row.shown[k]  ? ' '
+                                            : '\0';
+        if (wanted != '\0' && wanted != row.shown[k]) {
+            run[run_length++] = wanted;
+            row.shown[k] = wanted;
+        } else if (run_length > 0) {
+            run[run_length] = '\0';
+            tftlcd_gotoxy(int(k - run_length), row.row);
+            tftlcd_putsf(run, RGB565_RED, row.cell_colour, 0);
+            run_length = 0;
+        }
+    }
+}
+
+// The rows are formatted by hand rather than by the C library's printf, which would take a
+// tenth of a pass for them. Each of these writes after `out` and returns the end.
+char* append(char* out, const char* text) {
+    while (*text != '\0')
+        *out++ = *text++;
+    return out;
+}
+
+// The `width` low decimal digits of `value`, zero-padded.
+char* append_digits(char* out, unsigned value, int width) {
+    for (char* digit = out + width; digit != out; value /= 10)
+        *--digit = char('0' + value % 10);
+    return out + width;
+}
+
 constexpr unsigned hdop_most_tenths = 99999; // 9999.9, far beyond any receiver's
 
 // The fix qualities NMEA 0183 numbers 0 to 8 (GGA field 6).
@@ -60,51 +119,64 @@ const char* hdop_band(unsigned tenths) {
 }
 
 void show_fix_status() {
-    const bool now_void = GPRMC[1][0] == 'V' && GPRMC[1][1] == '\0';
-    if (now_void != status_fix_void)
-        draw_page_line(VOID_FIX_ROW, now_void ? "NO FIX" : "", RGB565_RED, RGB565_WHITE);
-    status_fix_void = now_void;
+    status_fix_void = GPRMC[1][0] == 'V' && GPRMC[1][1] == '\0';
+    draw_status_row(void_slot, status_fix_void ? "NO FIX" : "");
 }
 
 void show_local_date() {
     CalendarDate date{};
-    const bool known = local_date(GPRMC[8], GPRMC[0], GPS_LOCAL_TIME_MINUTES, &date);
-    const uint32_t key = known ? uint32_t(date.year * 10000 + date.month * 100 + date.day) : 0;
-    if (key == status_date_shown) return;
-    lcd_buffer[0] = '\0';
-    if (known)
-        snprintf(lcd_buffer, sizeof lcd_buffer, "Date : %04d-%02d-%02d", date.year, date.month,
-                 date.day);
-    draw_page_line(LOCAL_DATE_ROW, lcd_buffer, RGB565_RED, RGB565_GREEN);
-    status_date_shown = key;
+    const char* text = "Date : "; // its label alone, with the blank that every date needs
+    if (local_date(GPRMC[8], GPRMC[0], GPS_LOCAL_TIME_MINUTES, &date)) {
+        char* out = append_digits(append(lcd_buffer, "Date : "), unsigned(date.year), 4);
+        *out++ = '-';
+        out = append_digits(out, unsigned(date.month), 2);
+        *out++ = '-';
+        *append_digits(out, unsigned(date.day), 2) = '\0';
+        text = lcd_buffer;
+    }
+    draw_status_row(date_slot, text);
 }
 
 void show_fix_quality() {
     const char* quality = GPGGA[5];
     const bool named = quality[0] >= '0' && quality[0] <= '8' && quality[1] == '\0';
-    snprintf(lcd_buffer, sizeof lcd_buffer, "Fix : %-6s Sats : %s",
-             named ? quality_names[quality[0] - '0'] : quality, GPGGA[6]);
-    // Cut as draw_page_line cuts it, so that a change beyond the row's cells draws nothing.
-    lcd_buffer[ROW_CELLS] = '\0';
-    if (strncmp(lcd_buffer, status_fix_text, sizeof status_fix_text) == 0) return;
-    draw_page_line(FIX_QUALITY_ROW, lcd_buffer, RGB565_RED, RGB565_GREEN);
-    memcpy(status_fix_text, lcd_buffer, sizeof status_fix_text);
+    // "Fix : %-6s Sats : %s": both fields at most FIELD_SIZE - 1 characters, well inside
+    // lcd_buffer; the row is cut to its cells as it is drawn.
+    char* out =
+        append(append(lcd_buffer, "Fix : "), named ? quality_names[quality[0] - '0'] : quality);
+    while (out < lcd_buffer + sizeof "Fix : " - 1 + 6) // the name padded to six cells
+        *out++ = ' ';
+    *append(append(out, " Sats : "), GPGGA[6]) = '\0';
+    draw_status_row(fix_slot, lcd_buffer);
 }
 
 void show_hdop() {
     unsigned tenths = 0;
-    const bool known = tenths_of(GPGGA[7], &tenths);
-    const uint32_t key = known ? 2 + tenths : 1;
-    if (key == status_hdop_shown) return;
-    if (!known)
-        strcpy(lcd_buffer, "HDOP :");
-    else if (tenths > hdop_most_tenths)
-        strcpy(lcd_buffer, "HDOP : 9999.9+ poor");
-    else
-        snprintf(lcd_buffer, sizeof lcd_buffer, "HDOP : %u.%u %s", tenths / 10, tenths % 10,
-                 hdop_band(tenths));
-    draw_page_line(HDOP_ROW, lcd_buffer, RGB565_RED, RGB565_CYAN);
-    status_hdop_shown = key;
+    const char* text = lcd_buffer;
+    if (!tenths_of(GPGGA[7], &tenths)) {
+        text = "HDOP : "; // its label alone, with the blank that every value needs
+    } else if (tenths > hdop_most_tenths) {
+        text = "HDOP : 9999.9+ poor";
+    } else {
+        // The tenths' digits, at least two, and the point slid in before the last.
+        int width = 2;
+        for (unsigned rest = tenths; rest >= 100; rest /= 10)
+            ++width;
+        char* out = append_digits(append(lcd_buffer, "HDOP : "), tenths, width);
+        *out = out[-1];
+        out[-1] = '.';
+        *++out = ' ';
+        ++out;
+        *append(out, hdop_band(tenths)) = '\0';
+    }
+    draw_status_row(hdop_slot, text);
+}
+
+void show_status_labels() {
+    // From the empty fields of power-up: the labels alone.
+    show_fix_quality();
+    show_hdop();
+    show_local_date();
 }
 
 int status_glyph_colour(int row) {

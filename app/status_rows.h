@@ -1,7 +1,7 @@
 // The status rows (built GPS_PAGE=status), on rows the page leaves blank: fix quality and
-// satellites (row 0), HDOP (row 1), the local date (row 5) and a void fix (row 14). Each row
-// is drawn only when what it shows changes, so that a page whose fix stays the same costs little
-// more than the page without them.
+// satellites (row 0), HDOP (row 1), the local date (row 5) and a void fix (row 14). Their labels
+// are drawn once at power-up, and a pass draws only the cells whose character changes, so that
+// no page costs much more than the page without them.
 #pragma once
 
 #include "app/status_page.h"
@@ -13,18 +13,24 @@ constexpr int HDOP_ROW = 1;
 constexpr int LOCAL_DATE_ROW = 5;
 constexpr int VOID_FIX_ROW = 14;
 
-// What each row shows now, as little as tells it apart; all rows blank at power-up: the fix row's
-// text as draw_page_line cuts it, the others as a key, 0 for a blank row.
-extern char status_fix_text[ROW_CELLS + 1];
-extern uint32_t status_hdop_shown; // 1: "HDOP :" alone; 2 + tenths otherwise
-extern uint32_t status_date_shown; // yyyymmdd
-extern bool status_fix_void;       // the last RMC sentence said V
+// What each status row shows on the glass, cell by cell, as far as its longest text reaches:
+// '\0' where no text of the row has reached (the cleared glass), else the character drawn there
+// in the row's colours. All '\0' at power-up.
+extern char status_fix_cells[ROW_CELLS];
+extern char status_hdop_cells[sizeof "HDOP : 10.0 moderate" - 1];
+extern char status_date_cells[sizeof "Date : 2026-12-23" - 1];
+extern char status_void_cells[sizeof "NO FIX" - 1];
+extern bool status_fix_void; // the last RMC sentence said V
+
+// The labels of the fix, HDOP and date rows ("Fix :        Sats : ", "HDOP :", "Date :"), drawn
+// from the empty fields of power-up once the glass is cleared.
+void show_status_labels();
 
 // Row 14 from GPRMC row 1 (the status): "NO FIX", red on white, for V; blank otherwise. A void
 // fix greys the latitude and longitude rows drawn after it (status_glyph_colour).
 void show_fix_status();
 // Row 5: "Date : 2026-12-23" from GPRMC row 8 (ddmmyy) and row 0 (the UTC time), moved as the
-// shown time is; blank when either field is no date or time.
+// shown time is; "Date :" alone when either field is no date or time.
 void show_local_date();
 // Row 0: "Fix : GPS    Sats : 07" from GPGGA rows 5 (fix quality) and 6 (satellites used).
 void show_fix_quality();

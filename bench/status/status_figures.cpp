@@ -1,8 +1,8 @@
 // Figures of the image with the status rows (GPS_PAGE=status) beside the default image, in the
 // same runs: the cycles of a page redraw over the samples whose fix changes least and most, at
-// poll pace, where both images draw the same passes; their mean against the default's (goal: at
-// most 1.10) and the dearest single pass against the default's same pass (reported: a pass where
-// every status row changes). Each figure is printed beside its goal.
+// poll pace, where both images draw the same passes; their mean against the default's and the
+// dearest single pass against the default's same pass (the first, where every status value is
+// drawn), each at most 1.10. Each figure is printed beside its goal.
 #include "bench/support/pass_runs.h"
 #include "bench/support/verdict.h"
 
@@ -39,8 +39,9 @@ void figures(const std::string& default_elf, const std::string& status_elf,
         const std::string against = std::string("  status / default, ") + sample;
         std::printf("%-44s %12s %12.3f %-7s %-10s %s\n", against.c_str(), "-", ratio, "x",
                     "<= 1.10", bench::verdict(ratio <= redraw_goal, against));
-        std::printf("%-44s %12s %12.3f %-7s (reported)\n", "  its dearest pass / the default's",
-                    "-", dearest, "x");
+        const std::string dearest_name = std::string("  dearest pass / default's, ") + sample;
+        std::printf("%-44s %12s %12.3f %-7s %-10s %s\n", dearest_name.c_str(), "-", dearest, "x",
+                    "<= 1.10", bench::verdict(dearest <= redraw_goal, dearest_name));
     }
 }
 

@@ -42,9 +42,9 @@ std::vector<Case> cases(const char* image, const char* elf) {
 
 // What a status row may show, blanks aside: its label and what it is made of.
 const std::regex status_rows[] = {
-    std::regex("(Fix : .* Sats : .*)?"),
-    std::regex("(HDOP :( [0-9]+\\.[0-9]\\+? (ideal|excellent|good|moderate|fair|poor))?)?"),
-    std::regex("(Date : (19[89][0-9]|20[0-7][0-9])-[01][0-9]-[0-3][0-9])?"),
+    std::regex("Fix : .* Sats :( .*)?"),
+    std::regex("HDOP :( [0-9]+\\.[0-9]\\+? (ideal|excellent|good|moderate|fair|poor))?"),
+    std::regex("Date :( (19[89][0-9]|20[0-7][0-9])-[01][0-9]-[0-3][0-9])?"),
     std::regex("(NO FIX)?"),
 };
 constexpr int status_row_numbers[] = {0, 1, 5, 14};

@@ -130,8 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
                                "Date : 2026-12-22", false},
                       RowsCase{"month-end-1hz.nmea", "Fix : GPS    Sats : 04",
                                "HDOP : 6.3 moderate", "Date : 2027-01-01", false},
-                      // The GP-only image shows nothing of a receiver whose talker is not GP.
-                      RowsCase{"gn-only.nmea", "", "", "", false}),
+                      // The GP-only image shows nothing of a receiver whose talker is not GP:
+                      // the labels of power-up alone.
+                      RowsCase{"gn-only.nmea", "Fix :        Sats : ", "HDOP : ", "Date : ",
+                               false}),
     [](const auto& info) { return sample_case_name(info.param.sample); });
 
 // The page record over the year's end: the date of each page follows its local time, across

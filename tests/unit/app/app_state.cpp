@@ -26,8 +26,10 @@ void reset_app_state() {
     memset(lcd_buffer, 0, sizeof lcd_buffer);
     memset(page_row_length, 0, sizeof page_row_length);
 #if GPS_PAGE_STATUS
-    memset(status_fix_text, 0, sizeof status_fix_text);
-    status_hdop_shown = status_date_shown = 0;
+    memset(status_fix_cells, 0, sizeof status_fix_cells);
+    memset(status_hdop_cells, 0, sizeof status_hdop_cells);
+    memset(status_date_cells, 0, sizeof status_date_cells);
+    memset(status_void_cells, 0, sizeof status_void_cells);
     status_fix_void = false;
 #endif
     reset_console();

@@ -105,37 +105,65 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"no_exponent", "1e5", "HDOP : 1.0 excellent"},
                       FieldCase{"huge", "1234567890123456789", "HDOP : 9999.9+ poor"},
                       FieldCase{"largest_shown", "9999.94", "HDOP : 9999.9 poor"},
-                      FieldCase{"empty", "", "HDOP :"}, FieldCase{"not_a_number", "x1.2", "HDOP :"},
-                      FieldCase{"signed", "-1.0", "HDOP :"}),
+                      FieldCase{"empty", "", "HDOP : "},
+                      FieldCase{"not_a_number", "x1.2", "HDOP : "},
+                      FieldCase{"signed", "-1.0", "HDOP : "}),
     CaseName());
 
-TEST_F(StatusRows, AreRedrawnOnlyWhenTheyChange) {
+// The cells of `row` drawn since the console was reset, '.' for each cell not drawn, up to the
+// last one drawn.
+std::string drawn_cells(int row) {
+    std::string cells;
+    for (const RecordedCell& cell : console.cells[row])
+        cells += cell.drawn() ? cell.character : '.';
+    return cells.substr(0, cells.find_last_not_of('.') + 1);
+}
+
+TEST_F(StatusRows, DrawOnlyTheCellsThatChange) {
+    show_status_labels();
+    EXPECT_EQ(console.text(FIX_QUALITY_ROW), "Fix :        Sats : ");
+    EXPECT_EQ(console.text(HDOP_ROW), "HDOP : ");
+    EXPECT_EQ(console.text(LOCAL_DATE_ROW), "Date : ");
+    reset_console();
+    strcpy(GPGGA[5], "2");
+    strcpy(GPGGA[6], "11");
     strcpy(GPGGA[7], "1.2");
     strcpy(GPRMC[0], "120000");
     strcpy(GPRMC[8], "150612");
+    show_fix_quality();
     show_hdop();
     show_local_date();
+    EXPECT_EQ(drawn_cells(FIX_QUALITY_ROW), "......DGPS..........11") << "values beside labels";
+    EXPECT_EQ(drawn_cells(HDOP_ROW), ".......1.2 excellent");
+    EXPECT_EQ(drawn_cells(LOCAL_DATE_ROW), ".......2012-06-15");
+
     reset_console();
+    show_fix_quality();
     show_hdop();
     show_local_date();
-    EXPECT_EQ(console.text(HDOP_ROW), "") << "the same HDOP is not drawn again";
-    EXPECT_EQ(console.text(LOCAL_DATE_ROW), "") << "the same date is not drawn again";
+    for (const int row : {FIX_QUALITY_ROW, HDOP_ROW, LOCAL_DATE_ROW})
+        EXPECT_EQ(drawn_cells(row), "") << "row " << row << " is drawn again unchanged";
+
+    strcpy(GPGGA[5], "1");
     strcpy(GPGGA[7], "1.3");
     strcpy(GPRMC[8], "160612");
+    show_fix_quality();
     show_hdop();
     show_local_date();
-    EXPECT_EQ(console.text(HDOP_ROW), "HDOP : 1.3 excellent");
-    EXPECT_EQ(console.text(LOCAL_DATE_ROW), "Date : 2012-06-16");
+    EXPECT_EQ(drawn_cells(FIX_QUALITY_ROW), "......GPS ") << "a shorter name blanks its tail";
+    EXPECT_EQ(drawn_cells(HDOP_ROW), ".........3");
+    EXPECT_EQ(drawn_cells(LOCAL_DATE_ROW), "................6");
 }
 
 TEST_F(StatusRows, DateIsBlankedWhenItCannotBeTrusted) {
+    show_status_labels();
     strcpy(GPRMC[0], "203000.00");
     strcpy(GPRMC[8], "311226");
     show_local_date();
     EXPECT_EQ(console.text(LOCAL_DATE_ROW), "Date : 2027-01-01");
     strcpy(GPRMC[8], "321226");
     show_local_date();
-    EXPECT_EQ(console.text(LOCAL_DATE_ROW), std::string(17, ' '));
+    EXPECT_EQ(console.text(LOCAL_DATE_ROW), "Date : " + std::string(10, ' '));
 }
 
 TEST_F(StatusRows, VoidFixSaysNoFixAndGreysThePosition) {
