@@ -1,68 +1,15 @@
-// The cycle model's hooks. The block hook: each block the engine enters is charged to the count
-// (block_timeline.h) from its cost (block_costs.h), the block before it settled (its corrections,
-// the stack, the instruction set) and shown to the poll detector, which may jump time to the next
-// event; the events due run before it. The flash read hook: each data read of the flash pays its
-// wait states.
-#include "sim/cpu/cpu_impl.h"
+// The block hook's rare paths: Thumb blocks, polls and their skips, the debugger's part, and
+// what the processor's reset and new code make it forget.
+#include "sim/cpu/block_hook.h"
+
+#include <algorithm>
+#include <array>
 
 namespace sim {
 
-void Cpu::Impl::add_block_hook() {
-    engine.add_hook(
-        UC_HOOK_BLOCK,
-        reinterpret_cast<void*>(+[](uc_engine*, uint64_t address, uint32_t size, void* user) {
-            static_cast<Impl*>(user)->on_block(static_cast<uint32_t>(address), size);
-        }),
-        this, 1, 0, "block hook");
-}
-
-// Data reads of the flash, either view: each pays the wait states.
-void Cpu::Impl::add_flash_read_hook() {
-    auto on_read = +[](uc_engine*, uc_mem_type, uint64_t, int, int64_t, void* user) {
-        auto* impl = static_cast<Impl*>(user);
-        if (impl->latched) impl->put_back_latched();
-        impl->time.add_extra(impl->board.flash_wait_states());
-    };
-    engine.add_hook(UC_HOOK_MEM_READ, reinterpret_cast<void*>(on_read), this, mm::flash_base,
-                    mm::flash_base + mm::flash_size - 1, "flash read hook");
-    engine.add_hook(UC_HOOK_MEM_READ, reinterpret_cast<void*>(on_read), this, mm::flash_alias_base,
-                    mm::flash_alias_base + mm::flash_size - 1, "flash alias read hook");
-}
-
-void Cpu::Impl::on_block(uint32_t address, uint32_t size) {
-    if (latched) put_back_latched();
-    time.registers_changed();
-    if (debug && debug->checks() && debug_block(address, size)) return;
-    if (!stop.stopped()) {
-        if (!time.settled())
-            settle(address);
-        else if (poll.was_cut()) // the first block of a run
-            resume_skip(address);
-    }
-    if (!stop.stopped() && stop.reaches(address)) stop.stop({Stop::Why::reached, address});
-    if (stop.stopped() || (time.cycles >= deadline() && !run_due_events())) {
-        engine.stop();
-        return;
-    }
-    const bool in_flash = mm::in_flash(address);
-    if (!in_flash && !mm::in_ram(address)) return refuse_block(address, nullptr);
-    if (thumb) return thumb_block(address, size, in_flash);
-    // ARM code is whole words: the engine takes an odd PC (set by a debugger) for Thumb code
-    // and runs a block of halfwords there, which the ARM7TDMI in ARM state would never fetch.
-    if (address % 4 != 0 || size % 4 != 0) return unaligned_block(address);
-    stop.resume_from.reset(); // the block runs now
-    const CachedBlock& block = costs.at(address, size, engine);
-    if (block.cost.invalid_what != nullptr) return refuse_block(address, &block.cost);
-    // While watching, the start of a block that may make an access, to put it back on a hit.
-    if (debug && debug->watching()) debug->block_entered(address, size, block.cost, counts);
-    time.enter(address, block, in_flash ? board.flash_wait_states() : 0);
-    ++counts.blocks;
-    poll.begin_block();
-}
-
-void Cpu::Impl::thumb_block(uint32_t address, uint32_t size, bool in_flash) {
-    stop.resume_from.reset();
-    CachedBlock& block = thumb_costs[address];
+void BlockHook::thumb_block(uint32_t address, uint32_t size, bool in_flash) {
+    stop_.resume_from.reset();
+    CachedBlock& block = thumb_costs_[address];
     if (block.size != size) {
         const uint32_t instructions = size / 2;
         block.size = size;
@@ -72,64 +19,28 @@ void Cpu::Impl::thumb_block(uint32_t address, uint32_t size, bool in_flash) {
         block.cost.has_load = block.cost.has_store = true;
         block.cost.ends_in_bx = true; // each block's end looks at the state again
     }
-    time.enter(address, block, in_flash ? board.flash_wait_states() : 0);
-    ++counts.blocks;
-    poll.begin_block();
-}
-
-// The events due by now run here, before the block, as they run before a peripheral access:
-// the engine stops only for what the run loop must see (the slice's end, a fault, a halt, a new
-// master clock). A restart of the engine costs more than most events, and a character on the
-// receive line is several of them. The block before is settled and this one not entered, as
-// where the loop runs them, so a debugger's stops and steps find the same board.
-bool Cpu::Impl::run_due_events() {
-    if (time.cycles >= slice_end) return false;
-    catch_up();
-    after_access();
-    return !stop.stopped();
+    time_.enter(address, block, in_flash ? board_.flash_wait_states() : 0);
+    ++counts_.blocks;
+    poll_.begin_block();
 }
 
 // The debugger stops the run before the block at `address`: the block before it is settled
 // first, as before a run's own stops, so that the board's time at the stop is the same.
-void Cpu::Impl::stop_before_block(uint32_t address) {
-    if (!time.settled()) settle(address);
-    stop.stop(Stop::Why::debugger);
-}
-
-// The block before `address` has run: undo what a branch that fell through did not cost,
-// check the stack and the instruction set, and look for a poll.
-inline void Cpu::Impl::settle(uint32_t address) {
-    time.settle(address);
-    const BlockCost& cost = time.block()->cost;
-    // Only MSR changes the mode here: exceptions end the run rather than enter their modes.
-    if (cost.has_msr)
-        user_mode = (reg(UC_ARM_REG_CPSR) & cpsr_mode_mask) == static_cast<uint32_t>(Mode::user);
-    if (cost.writes_sp && stack_limit && user_mode) {
-        const uint32_t sp = reg(UC_ARM_REG_SP);
-        if (sp < *stack_limit) return stack_overflow(sp);
-    }
-    if (cost.ends_in_bx) {
-        const bool was_thumb = thumb;
-        thumb = (reg(UC_ARM_REG_CPSR) & cpsr_thumb) != 0;
-        if (thumb && !was_thumb && !in_rom_code(time.address())) return thumb_entered(address);
-    }
-    if (!poll.block_read()) { // most blocks: no peripheral read, no poll
-        poll.forget();
-        return;
-    }
-    settle_reads(address);
+void BlockHook::stop_before_block(uint32_t address) {
+    if (!time_.settled()) settle(address);
+    stop_.stop(Stop::Why::debugger);
 }
 
 // A block that read peripherals: a poll, once seen often enough, skips time to the next
 // event, or ends the run when none will come.
-void Cpu::Impl::settle_reads(uint32_t address) {
+void BlockHook::settle_reads(uint32_t address) {
     const auto registers = [this] { return poll_registers(); };
-    if (!poll.is_poll(time.address(), address, time.block()->cost.has_store, registers)) return;
-    if (auto next = board.scheduler().next_due()) {
-        if (poll.skip) skip_poll(*next);
-        poll.forget();
+    if (!poll_.is_poll(time_.address(), address, time_.block()->cost.has_store, registers)) return;
+    if (auto next = board_.scheduler().next_due()) {
+        if (poll_.skip) skip_poll(*next);
+        poll_.forget();
     } else {
-        stop.stop({Stop::Why::waits_for_ever, address, poll.polled()});
+        stop_.stop({Stop::Why::waits_for_ever, address, poll_.polled()});
     }
 }
 
@@ -137,28 +48,59 @@ void Cpu::Impl::settle_reads(uint32_t address) {
 // jump is the next run's (resume_skip), so that where a run ends does not move the event
 // within the poll's iterations. Not while the debugger holds a block the board has not caught
 // up with: that block runs first.
-void Cpu::Impl::skip_poll(Cycles next) {
-    time.cycles = std::max(time.cycles, std::min(next, limit_cycles));
-    if (next > limit_cycles && !holds_block()) poll.cut_short(board.scheduler().events_run());
+void BlockHook::skip_poll(Cycles next) {
+    time_.cycles = std::max(time_.cycles, std::min(next, slice_.limit));
+    if (next > slice_.limit && !holds_block()) poll_.cut_short(board_.scheduler().events_run());
 }
 
 // A run begins at a poll whose skip the last run's end cut short: the skip goes on before the
 // poll's next iteration is entered.
-void Cpu::Impl::resume_skip(uint32_t address) {
+void BlockHook::resume_skip(uint32_t address) {
     const auto registers = [this] { return poll_registers(); };
-    if (!poll.resumes(address, board.scheduler().events_run(), registers) || holds_block()) return;
-    if (auto next = board.scheduler().next_due()) skip_poll(*next);
+    if (!poll_.resumes(address, board_.scheduler().events_run(), registers) || holds_block())
+        return;
+    if (auto next = board_.scheduler().next_due()) skip_poll(*next);
 }
 
-PollDetector::Registers Cpu::Impl::poll_registers() {
+PollDetector::Registers BlockHook::poll_registers() {
     static constexpr std::array<int, 16> ids = {
         UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2,  UC_ARM_REG_R3,
         UC_ARM_REG_R4,  UC_ARM_REG_R5, UC_ARM_REG_R6,  UC_ARM_REG_R7,
         UC_ARM_REG_R8,  UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
         UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR,  UC_ARM_REG_CPSR};
     PollDetector::Registers state{};
-    engine.read_registers(ids, state);
+    engine_.read_registers(ids, state);
     return state;
+}
+
+// The debugger's part of the block hook: true when the block is dealt with there.
+bool BlockHook::debug_block(uint32_t address, uint32_t size) {
+    const bool untouched = !board_.halt_reason() && !poll_.block_read();
+    switch (debug_->at_block(address, size, counts_, untouched)) {
+    case DebugSession::AtBlock::done:
+        return true;
+    case DebugSession::AtBlock::stop_before:
+        stop_before_block(address);
+        return false;
+    case DebugSession::AtBlock::go_on:
+        break;
+    }
+    return false;
+}
+
+void BlockHook::reset_processor() {
+    user_mode_ = false;
+    thumb_ = false;
+    time_.forget_block();
+    poll_.reset();
+}
+
+// The engine keeps translations of code and the cycle model its costs: both go when the
+// debugger or a monitor's upload writes memory that may hold code.
+void BlockHook::forget_code(uint32_t address, size_t size) {
+    engine_.forget_translations(address, size);
+    costs_.forget(address);
+    thumb_costs_.clear();
 }
 
 } // namespace sim

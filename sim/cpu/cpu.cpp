@@ -3,23 +3,35 @@
 
 namespace sim {
 
+namespace {
+// The lowest address of the User stack, which the block hook checks SP against; a stripped
+// ELF has none.
+std::optional<uint32_t> stack_limit(const ElfImage& elf) {
+    if (auto s = elf.symbol("Stack_Mem")) return s->address;
+    return std::nullopt;
+}
+} // namespace
+
 Cpu::Impl::Impl(Board& b, const ElfImage& image, CpuBoot boot)
-    : elf(image), board(b), engine(image, b.mc().flash().bytes(), boot.load_image, boot.from_rom) {
-    map_peripherals();
-    // Every hook goes in before the first run: the engine does not add hooks to code it
-    // has translated already.
-    add_block_hook();
-    add_fault_hooks();
-    add_flash_read_hook();
-    dma.on_code_written([this](uint32_t address, uint32_t size) { forget_code(address, size); });
-    if (auto s = elf.symbol("Stack_Mem")) stack_limit = s->address;
+    : elf(image), board(b), engine(image, b.mc().flash().bytes(), boot.load_image, boot.from_rom),
+      dma(b.context(), engine), blocks(b, engine, sync, faults, stack_limit(image)),
+      faults(engine, blocks.time(), blocks.stop(), blocks.latch()),
+      flash_speed(b, image, blocks.time()),
+      sync(b, blocks.time(), dma, blocks.stop(), faults, blocks.slice()),
+      windows(b, engine, blocks.time(), blocks.stop(), blocks.poll(), blocks.counts(), sync, faults,
+              flash_speed),
+      loop(b, engine, blocks.time(), blocks.stop(), blocks.slice(), blocks.latch(), sync, blocks,
+           flash_speed) {
+    add_hooks();
+    dma.on_code_written(
+        [this](uint32_t address, uint32_t size) { blocks.forget_code(address, size); });
 }
 
 Cpu::Cpu(Board& board, const ElfImage& image, CpuBoot boot)
     : impl_(std::make_unique<Impl>(board, image, boot)) {}
 
 void Cpu::reset(uint32_t what) {
-    impl_->reset_board(what);
+    impl_->loop.reset_board(what);
 }
 
 bool Cpu::boots_from_rom() const {
@@ -28,41 +40,41 @@ bool Cpu::boots_from_rom() const {
 Cpu::~Cpu() = default;
 
 RunResult Cpu::run_for(double seconds) {
-    return impl_->run(seconds, std::nullopt);
+    return impl_->loop.run(seconds, std::nullopt);
 }
 
 RunResult Cpu::run_to_address(uint32_t address, double max_seconds) {
-    return impl_->run(max_seconds, address);
+    return impl_->loop.run(max_seconds, address);
 }
 
 void Cpu::set_progress(std::function<void()> report, double every_seconds) {
-    impl_->progress = std::move(report);
-    impl_->progress_every = every_seconds;
+    impl_->loop.set_progress(std::move(report), every_seconds);
 }
 
 void Cpu::set_poll_skip(bool on) {
-    impl_->poll.skip = on;
+    impl_->blocks.poll().skip = on;
 }
 uint64_t Cpu::blocks() const {
-    return impl_->counts.blocks;
+    return impl_->blocks.counts().blocks;
 }
 uint64_t Cpu::peripheral_writes() const {
-    return impl_->counts.peripheral_writes;
+    return impl_->blocks.counts().peripheral_writes;
 }
 
+// Stopped inside a block for the debugger, the block's time line at the next instruction.
 uint64_t Cpu::cycles() const {
-    return impl_->count();
+    return impl_->debug ? impl_->debug->session().count() : impl_->blocks.time().cycles;
 }
 double Cpu::seconds() const {
-    return impl_->board.clock().seconds_at(impl_->count());
+    return impl_->board.clock().seconds_at(cycles());
 }
 
 uint32_t Cpu::reg(Reg r) const {
-    return impl_->reg(engine_reg_id(r));
+    return impl_->engine.reg(engine_reg_id(r));
 }
 
 Mode Cpu::mode() const {
-    return static_cast<Mode>(impl_->reg(UC_ARM_REG_CPSR) & cpsr_mode_mask);
+    return static_cast<Mode>(impl_->engine.reg(UC_ARM_REG_CPSR) & cpsr_mode_mask);
 }
 
 uint32_t Cpu::banked_sp(Mode m) {
@@ -76,7 +88,7 @@ uint32_t Cpu::banked_sp(Mode m) {
 }
 
 bool Cpu::checks_stack() const {
-    return impl_->stack_limit.has_value();
+    return impl_->blocks.checks_stack();
 }
 
 std::vector<uint8_t> Cpu::read(uint32_t address, size_t size) const {
@@ -93,11 +105,11 @@ uint32_t Cpu::read32(uint32_t address) const {
 }
 
 std::string Cpu::describe(uint32_t address) const {
-    return impl_->describe(address);
+    return impl_->elf.describe_address(address);
 }
 
 const std::vector<std::string>& Cpu::warnings() const {
-    return impl_->warnings;
+    return impl_->flash_speed.warnings();
 }
 
 } // namespace sim

@@ -1,5 +1,5 @@
 // The values the CPU's face (cpu.h) and its parts share: the registers by name, the processor
-// modes, and what a run ended with.
+// modes, what a run ended with, and the counts of what it ran.
 #pragma once
 
 #include "sim/cpu/fault.h"
@@ -45,6 +45,13 @@ struct RunResult {
     std::string reason = {};
 
     bool faulted() const { return end == End::fault; }
+};
+
+// The CPU's counts of blocks run and peripheral writes: a block put back to its start takes
+// its own back.
+struct RunCounts {
+    uint64_t blocks = 0;
+    uint64_t peripheral_writes = 0;
 };
 
 } // namespace sim

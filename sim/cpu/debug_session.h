@@ -20,13 +20,6 @@
 
 namespace sim {
 
-// The CPU's counts of blocks run and peripheral writes: a block put back to its start takes
-// its own back.
-struct RunCounts {
-    uint64_t blocks = 0;
-    uint64_t peripheral_writes = 0;
-};
-
 class DebugSession {
   public:
     // engine, time and stop: the CPU's, which outlive the session.
@@ -81,6 +74,11 @@ class DebugSession {
     // forgets it.
     const std::optional<uint32_t>& inside_charged() const { return inside_charged_; }
     void forget_inside() { inside_charged_.reset(); }
+    // The count as the code run so far has it: stopped inside a block, the block's time line
+    // at the next instruction, not the whole block charged on its entry.
+    Cycles count() const {
+        return inside_charged_ ? time_.at_instruction(*inside_charged_) : time_.cycles;
+    }
     // The block the engine stopped in, or the one that hit a watchpoint: not caught up with.
     bool holds_block() const { return inside_charged_ || roll_back_; }
 

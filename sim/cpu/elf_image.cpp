@@ -140,4 +140,9 @@ std::string ElfImage::describe(uint32_t address) const {
     return offset == 0 ? best->name : best->name + "+" + hex(offset);
 }
 
+std::string ElfImage::describe_address(uint32_t address) const {
+    std::string name = describe(address);
+    return name.empty() ? hex32(address) : hex32(address) + " (" + name + ")";
+}
+
 } // namespace sim

@@ -33,6 +33,8 @@ class ElfImage {
     // The function or object symbol at or below address that contains it (or, failing that,
     // the nearest one below it): "main+0x1c". Empty when nothing lies below.
     std::string describe(uint32_t address) const;
+    // The address with its symbol, for reports: "0x00100234 (main+0x10)", or the address alone.
+    std::string describe_address(uint32_t address) const;
 
   private:
     std::vector<Segment> segments_;

@@ -36,7 +36,7 @@ Engine::Engine(const ElfImage& image, std::span<uint8_t> flash, bool load_image,
         std::copy(s.bytes.begin(), s.bytes.end(), memory);
     }
     // One buffer behind both flash views; read and execute only: a store goes to the flash
-    // controller's latch (sim/cpu/faults.cpp).
+    // controller's latch (sim/cpu/flash_latch.h).
     check(uc_mem_map_ptr(raw, mm::flash_base, mm::flash_size, read_only, flash_.data()), "flash");
     check(uc_mem_map_ptr(raw, mm::rom_base, mm::rom_size, read_only, rom_.data()), "ROM");
     map_zero();

@@ -60,13 +60,17 @@ done
 # are Impl's.
 declare -A cpu_rank=(
     [memory_map]=0 [fault]=0 [cpu_debugger]=0 [elf_image]=0 [arm_timing]=0
-    [cpu_types]=1
+    [cpu_types]=1 [slice]=1
     [engine]=2 [stop_state]=2 [poll_detector]=2
-    [block_costs]=3 [dma_port]=3
+    [block_costs]=3 [dma_port]=3 [flash_latch]=3
     [block_timeline]=4
-    [debug_session]=5
-    [cpu]=6
-    [cpu_impl]=7
+    [debug_session]=5 [fault_reports]=5 [flash_speed]=5
+    [board_sync]=6
+    [block_hook]=7 [mmio_windows]=7
+    [run_loop]=8
+    [debug_runs]=9
+    [cpu]=10
+    [cpu_impl]=11
 )
 for file in sim/cpu/*.h sim/cpu/*.cpp; do
     stem=$(basename "${file%.*}")
