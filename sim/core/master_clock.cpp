@@ -25,22 +25,22 @@ Cycles cycle_after(Cycles from, double cycles, Cycles now) {
 
 Cycles MasterClock::cycles_after_seconds(double s) const {
     const Cycles now = scheduler_.now();
-    return cycle_after(now, s * static_cast<double>(hz_), now);
+    return cycle_after(now, s * static_cast<double>(now_.hz), now);
 }
 
 Cycles MasterClock::cycle_at_seconds(double s) const {
-    return cycle_after(since_, (s - seconds_since_) * static_cast<double>(hz_), scheduler_.now());
+    return cycle_after(now_.since, (s - now_.seconds_since) * static_cast<double>(now_.hz),
+                       scheduler_.now());
 }
 
 Cycles MasterClock::slow_clock_cycles(uint64_t n) const {
-    return (n * hz_ + slow_clock_hz - 1) / slow_clock_hz;
+    return (n * now_.hz + slow_clock_hz - 1) / slow_clock_hz;
 }
 
 void MasterClock::change(uint64_t hz) {
-    Cycles now = scheduler_.now();
-    seconds_since_ = seconds_at(now);
-    since_ = now;
-    hz_ = hz;
+    const Cycles now = scheduler_.now();
+    now_ = Setting{now, seconds_at(now), hz};
+    ++changes_;
 }
 
 } // namespace sim

@@ -12,19 +12,33 @@ class MasterClock {
   public:
     static constexpr uint64_t slow_clock_hz = 32768;
 
+    // One setting of the clock: its frequency, from cycle `since`, when `seconds_since` had
+    // passed. A reader that keeps cycle counts keeps the setting they were taken under.
+    struct Setting {
+        Cycles since = 0;
+        double seconds_since = 0;
+        uint64_t hz = slow_clock_hz;
+
+        // Emulated seconds at cycle c under this setting. Signed: a cycle before `since` is
+        // extrapolated back at this clock.
+        double seconds_at(Cycles c) const {
+            auto cycles = static_cast<int64_t>(c - since);
+            return seconds_since + static_cast<double>(cycles) / static_cast<double>(hz);
+        }
+    };
+
     explicit MasterClock(const Scheduler& scheduler) : scheduler_(scheduler) {}
 
     // Master clock now: the slow clock after reset until the PMC switches it.
-    uint64_t hz() const { return hz_; }
+    uint64_t hz() const { return now_.hz; }
+    const Setting& setting() const { return now_; }
+    // How many times the clock has changed: one compare tells a reader that keeps cycle counts
+    // whether the setting they were taken under still holds.
+    uint64_t changes() const { return changes_; }
     // Emulated seconds since reset, integrated across clock changes.
     double seconds() const { return seconds_at(scheduler_.now()); }
-    // The same for a cycle count at or after the last clock change. Inline: the LCD's timing
-    // checks ask it at every edge of the write strobe.
-    double seconds_at(Cycles c) const {
-        // Signed: a cycle before the last change is extrapolated back at today's clock.
-        auto since = static_cast<int64_t>(c - since_);
-        return seconds_since_ + static_cast<double>(since) / static_cast<double>(hz_);
-    }
+    // The same for a cycle count at or after the last clock change.
+    double seconds_at(Cycles c) const { return now_.seconds_at(c); }
     // The cycle at which `s` more emulated seconds have passed, at today's clock; the last
     // cycle there is for a span beyond the count, now for none (0, negative, NaN).
     Cycles cycles_after_seconds(double s) const;
@@ -40,10 +54,8 @@ class MasterClock {
 
   private:
     const Scheduler& scheduler_;
-    uint64_t hz_ = slow_clock_hz;
-    // The clock in force since since_ (cycle), when seconds_since_ had passed.
-    Cycles since_ = 0;
-    double seconds_since_ = 0;
+    Setting now_; // the clock in force
+    uint64_t changes_ = 0;
 };
 
 } // namespace sim

@@ -66,10 +66,15 @@ void Pio::write(uint32_t offset, uint32_t value) {
         reg(PIO_ODSR) &= ~value;
         if ((value & ~push_pull_) == 0) return publish(levels_ & ~value);
         break;
-    // A direct write of the latches reaches only the pins enabled in OWSR.
-    case PIO_ODSR:
-        reg(PIO_ODSR) = (reg(PIO_ODSR) & ~reg(PIO_OWSR)) | (value & reg(PIO_OWSR));
+    // A direct write of the latches reaches only the pins enabled in OWSR (the LCD's data
+    // lines, where a driver changes them in one store).
+    case PIO_ODSR: {
+        const uint32_t writable = reg(PIO_OWSR);
+        reg(PIO_ODSR) = (reg(PIO_ODSR) & ~writable) | (value & writable);
+        if ((writable & ~push_pull_) == 0)
+            return publish((levels_ & ~writable) | (value & writable));
         break;
+    }
     case PIO_IER:
         reg(PIO_IMR) |= value;
         return;

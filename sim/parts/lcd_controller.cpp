@@ -2,12 +2,8 @@
 // cycle's timing and keeps registers, window, address counter and GRAM.
 #include "lcd_controller.h"
 
-#include "sim/core/device.h"
-
 #include <algorithm>
-#include <cstdio>
 #include <numeric>
-#include <string>
 
 namespace sim {
 
@@ -17,10 +13,13 @@ FramePixels LcdController::glass() const {
 }
 
 LcdController::LcdController(DeviceContext& context, Pio& control, ControlPins pins, Pio& data)
-    : context_(context), pins_(pins), data_(data), gram_(static_cast<size_t>(width) * height, 0) {
+    : context_(context), pins_(pins), data_(data), gram_(static_cast<size_t>(width) * height, 0),
+      control_pins_(pins.all()), strobe_pins_(pins.rst | pins.wr | pins.rd),
+      strobe_levels_(pins.rst | pins.rd), timing_(context.clock()) {
     regs_[TFTLCD_REG_WINDOW_LAST_COLUMN] = width - 1;
     regs_[TFTLCD_REG_WINDOW_LAST_ROW] = height - 1;
-    control.add_listener(*this, pins_.all());
+    take_walk();
+    control.add_listener(*this, control_pins_);
     data.add_listener(data_lines_, data_pins);
 }
 
@@ -29,62 +28,47 @@ void LcdController::DataLines::pins_changed(uint32_t, uint32_t) {
     if (!lcd.driving_) lcd.data_changed_ = lcd.context_.now();
 }
 
-double LcdController::now_ns() const {
-    return context_.clock().seconds() * 1e9;
+// The write strobe is active (CS and WR low, RD high) or not, from cycle `now`.
+inline void LcdController::strobe_to(bool active, Cycles now) {
+    if (active == strobe_) return;
+    strobe_ = active;
+    if (!check_timing_) return;
+    if (active)
+        timing_.started(now);
+    else
+        timing_.ended(now, data_changed_);
 }
 
-namespace {
-
-// A measured time below its limit: "write strobe low 41.7 ns, the controller needs at least
-// 50 ns".
-[[noreturn, gnu::cold]] void too_fast(double measured, double limit, const char* what) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "LCD bus too fast: %s %.1f ns, the controller needs at least %.0f ns", what,
-                  measured, limit);
-    throw SimError(text);
-}
-
-inline void require(double measured, double limit, const char* what) {
-    if (measured < limit - 1e-6) too_fast(measured, limit, what);
-}
-
-} // namespace
-
-// The strobe starts (active) or ends: the limits of the write cycle that it starts or ends.
-void LcdController::strobe_edge(bool active) {
-    const double t = now_ns();
-    if (active) {
-        if (strobe_fell_) require(t - *strobe_fell_, lcd_write_timing.cycle, "write cycle");
-        if (strobe_rose_)
-            require(t - *strobe_rose_, lcd_write_timing.strobe_high, "write strobe high");
-        strobe_fell_ = t;
-    } else {
-        if (strobe_fell_)
-            require(t - *strobe_fell_, lcd_write_timing.strobe_low, "write strobe low");
-        require(t - context_.clock().seconds_at(data_changed_) * 1e9, lcd_write_timing.data_setup,
-                "data set-up before the strobe ends");
-        strobe_rose_ = t;
-    }
-}
-
+// Most port stores are the write strobe's edges: CS alone moves, with RST and RD high and WR
+// low, outside a read cycle (the controller drives the lines only in one). The strobe starts,
+// or it ends and the data lines are latched. Every other change goes the whole way, which
+// decodes these alike.
 void LcdController::pins_changed(uint32_t changed, uint32_t levels) {
+    if ((changed & control_pins_) == pins_.cs && (levels & strobe_pins_) == strobe_levels_ &&
+        !read_in_cycle_) [[likely]] {
+        const Cycles now = context_.now();
+        const bool cs_high = levels & pins_.cs;
+        strobe_to(!cs_high, now);
+        if (cs_high)
+            write_cycle(levels & pins_.rs, static_cast<uint16_t>(data_.levels() & data_pins), now);
+        return;
+    }
+    other_change(changed, levels);
+}
+
+void LcdController::other_change(uint32_t changed, uint32_t levels) {
     bool rst = levels & pins_.rst;
     if ((changed & pins_.rst) && !rst) reset();
     if (!rst) {
         // Held in reset: the controller ignores the bus and drives nothing.
         if (driving_) set_drive(false);
         strobe_ = false;
-        strobe_fell_.reset();
-        strobe_rose_.reset();
+        timing_.forget();
         return;
     }
+    const Cycles now = context_.now();
     bool cs_low = !(levels & pins_.cs);
-    const bool strobe = cs_low && !(levels & pins_.wr) && (levels & pins_.rd);
-    if (strobe != strobe_) {
-        strobe_ = strobe;
-        if (check_timing_) strobe_edge(strobe);
-    }
+    strobe_to(cs_low && !(levels & pins_.wr) && (levels & pins_.rd), now);
     if ((changed & pins_.cs) && !cs_low) {
         // CS rose: the cycle ends. A read moves the GRAM counter once the word was taken;
         // a write cycle (WR low, RD high) latches the data lines.
@@ -98,7 +82,7 @@ void LcdController::pins_changed(uint32_t changed, uint32_t levels) {
             }
             read_in_cycle_ = false;
         } else if (!(levels & pins_.wr) && (levels & pins_.rd)) {
-            write_cycle(levels & pins_.rs, static_cast<uint16_t>(data_.levels() & data_pins));
+            write_cycle(levels & pins_.rs, static_cast<uint16_t>(data_.levels() & data_pins), now);
         }
         return;
     }
@@ -119,6 +103,7 @@ void LcdController::reset() {
     regs_.fill(0);
     regs_[TFTLCD_REG_WINDOW_LAST_COLUMN] = width - 1;
     regs_[TFTLCD_REG_WINDOW_LAST_ROW] = height - 1;
+    take_walk();
     index_ = 0;
     cx_ = cy_ = 0;
     dummy_pending_ = false;
@@ -128,41 +113,50 @@ void LcdController::reset() {
     was_on_ = false;
 }
 
-void LcdController::write_cycle(bool rs, uint16_t word) {
+// Moves the address counter along its walk: past the window's edge the moving coordinate
+// wraps to the other edge and the other coordinate steps; past its edge that one wraps too.
+inline void LcdController::advance_counter() {
+    if (!vertical_) {
+        if (x_axis_.step(cx_)) y_axis_.step(cy_);
+    } else {
+        if (y_axis_.step(cy_)) x_axis_.step(cx_);
+    }
+}
+
+void LcdController::write_cycle(bool rs, uint16_t word, Cycles now) {
     if (!rs) {
         index_ = static_cast<uint8_t>(word);
         if (index_ == TFTLCD_REG_GRAM_DATA) dummy_pending_ = true;
         return;
     }
-    write_data(word);
+    if (index_ == TFTLCD_REG_GRAM_DATA)
+        write_pixel(word, now);
+    else
+        write_register(word);
 }
 
-void LcdController::write_data(uint16_t word) {
-    switch (index_) {
-    case TFTLCD_REG_GRAM_DATA:
-        ++data_writes_;
-        last_data_write_ = context_.now();
-        if (cx_ < width && cy_ < height) {
-            uint16_t& pixel = gram_[index(cx_, cy_)];
-            gram_changes_ += pixel != word;
-            pixel = word;
-            ++row_writes_[cy_];
-            row_last_write_[cy_] = last_data_write_;
-        }
-        word_changes_ += word != last_gram_word_;
-        last_gram_word_ = word;
-        advance_counter();
-        return;
-    case TFTLCD_REG_COUNTER_COLUMN:
-        cx_ = word & 0xFF;
-        break;
-    case TFTLCD_REG_COUNTER_ROW:
-        cy_ = word & 0x1FF;
-        break;
-    default:
-        break;
+// A GRAM data write: the pixel at the counter (none outside the screen), and the counter moves.
+inline void LcdController::write_pixel(uint16_t word, Cycles now) {
+    ++data_writes_;
+    last_data_write_ = now;
+    if (cx_ < width && cy_ < height) {
+        uint16_t& pixel = gram_[index(cx_, cy_)];
+        gram_changes_ += pixel != word;
+        pixel = word;
+        ++row_writes_[cy_];
+        row_last_write_[cy_] = now;
     }
+    word_changes_ += word != last_gram_word_;
+    last_gram_word_ = word;
+    advance_counter();
+}
+
+void LcdController::write_register(uint16_t word) {
+    if (index_ == TFTLCD_REG_COUNTER_COLUMN) cx_ = word & 0xFF;
+    if (index_ == TFTLCD_REG_COUNTER_ROW) cy_ = word & 0x1FF;
     regs_[index_] = word;
+    // Any register but GRAM's may be the window or the entry mode.
+    take_walk();
     if (index_ == TFTLCD_REG_DISPLAY_CONTROL && display_on() != was_on_) {
         was_on_ = display_on();
         context_.log(name, was_on_ ? EventWhat::lcd_display_on : EventWhat::lcd_display_off);
@@ -176,34 +170,21 @@ uint16_t LcdController::read_word() {
     return cx_ < width && cy_ < height ? gram_[index(cx_, cy_)] : 0x0000;
 }
 
-// Moves the address counter as the entry mode says: ID0 (bit 4) column up or down, ID1
-// (bit 5) row up or down, AM (bit 3) 0 = along the row first. Past the window's edge the
-// moving coordinate wraps to the other edge and the other coordinate steps; past its edge
-// that one wraps too.
-void LcdController::advance_counter() {
+// The counter's walk from the window's edges (each held inside the screen) and the entry mode:
+// ID0 (bit 4) column up or down, ID1 (bit 5) row up or down, AM (bit 3) 0 = along the row
+// first. Going up a coordinate wraps from the window's last edge to its first, going down from
+// its first to its last.
+void LcdController::take_walk() {
     auto edge = [this](uint8_t reg, int limit, uint16_t mask) {
         return std::min<int>(regs_[reg] & mask, limit - 1);
     };
-    int x0 = edge(TFTLCD_REG_WINDOW_FIRST_COLUMN, width, 0xFF),
-        x1 = edge(TFTLCD_REG_WINDOW_LAST_COLUMN, width, 0xFF);
-    int y0 = edge(TFTLCD_REG_WINDOW_FIRST_ROW, height, 0x1FF),
-        y1 = edge(TFTLCD_REG_WINDOW_LAST_ROW, height, 0x1FF);
-    uint16_t mode = regs_[TFTLCD_REG_ENTRY_MODE];
-    bool x_up = mode & 0x10, y_up = mode & 0x20, vertical = mode & 0x08;
-    // One step of v inside [lo, hi]; true when it wrapped.
-    auto step = [](int& v, bool up, int lo, int hi) {
-        if (up ? v >= hi : v <= lo) {
-            v = up ? lo : hi;
-            return true;
-        }
-        v += up ? 1 : -1;
-        return false;
-    };
-    if (!vertical) {
-        if (step(cx_, x_up, x0, x1)) step(cy_, y_up, y0, y1);
-    } else {
-        if (step(cy_, y_up, y0, y1)) step(cx_, x_up, x0, x1);
-    }
+    auto axis = [](bool up, int lo, int hi) { return up ? Axis{1, hi, lo} : Axis{-1, -lo, hi}; };
+    const uint16_t mode = regs_[TFTLCD_REG_ENTRY_MODE];
+    x_axis_ = axis(mode & 0x10, edge(TFTLCD_REG_WINDOW_FIRST_COLUMN, width, 0xFF),
+                   edge(TFTLCD_REG_WINDOW_LAST_COLUMN, width, 0xFF));
+    y_axis_ = axis(mode & 0x20, edge(TFTLCD_REG_WINDOW_FIRST_ROW, height, 0x1FF),
+                   edge(TFTLCD_REG_WINDOW_LAST_ROW, height, 0x1FF));
+    vertical_ = mode & 0x08;
 }
 
 void LcdController::set_drive(bool on) {

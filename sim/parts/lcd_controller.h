@@ -11,26 +11,15 @@
 #include "lcd/lcd_register_indices.h"
 #include "sim/core/device_context.h"
 #include "sim/devices/pio.h"
+#include "sim/parts/lcd_controller_timing.h"
 #include "sim/screen/frame.h"
 #include "sim/screen/geometry.h"
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace sim {
-
-// The write cycle's limits on this bus (a TFT controller's 80-system 16-bit interface), in
-// ns. The write strobe is the time CS and WR are both low
-// (with RD high): whichever of the two the driver pulses.
-struct LcdWriteTiming {
-    double cycle = 100;      // strobe start to strobe start
-    double strobe_low = 50;  // strobe active
-    double strobe_high = 50; // between two strobes
-    double data_setup = 10;  // the data lines stable before the strobe ends
-};
-inline constexpr LcdWriteTiming lcd_write_timing{};
 
 class LcdController final : public PinListener {
   public:
@@ -79,15 +68,32 @@ class LcdController final : public PinListener {
     void pins_changed(uint32_t changed, uint32_t levels) override;
 
   private:
+    // One coordinate of the address counter's walk through the window: `sign` +1 or -1, and
+    // where it wraps: at or past `last` (as sign * coordinate) it goes back to `first`.
+    struct Axis {
+        int sign, last, first;
+        // One step; true when it wrapped.
+        bool step(int& v) const {
+            if (v * sign >= last) {
+                v = first;
+                return true;
+            }
+            v += sign;
+            return false;
+        }
+    };
+
     static size_t index(int x, int y) { return static_cast<size_t>(y) * width + x; }
+    [[gnu::noinline]] void other_change(uint32_t changed, uint32_t levels);
+    [[gnu::always_inline]] void strobe_to(bool active, Cycles now);
     void reset();
-    void write_cycle(bool rs, uint16_t word);
-    void write_data(uint16_t word);
+    void write_cycle(bool rs, uint16_t word, Cycles now);
+    [[gnu::always_inline]] void write_pixel(uint16_t word, Cycles now);
+    [[gnu::noinline]] void write_register(uint16_t word);
     uint16_t read_word();
-    void advance_counter();
+    [[gnu::always_inline]] void advance_counter();
+    void take_walk();
     void set_drive(bool on);
-    void strobe_edge(bool active);
-    double now_ns() const;
 
     // Tells the controller when the data lines last changed.
     struct DataLines final : PinListener {
@@ -103,9 +109,13 @@ class LcdController final : public PinListener {
     std::vector<uint16_t> gram_; // initial content 0
     uint8_t index_ = 0;
     int cx_ = 0, cy_ = 0;
+    // The counter's walk as the window and entry mode registers say (taken again at each
+    // register write).
+    Axis x_axis_{}, y_axis_{};
+    bool vertical_ = false;      // the row moves first
     bool dummy_pending_ = false; // the next GRAM read is the dummy read
     bool driving_ = false;       // a read puts a word on the data pins
-    bool read_in_cycle_ = false; // this CS-low period read GRAM
+    bool read_in_cycle_ = false; // this CS-low period read GRAM (set whenever driving_ is)
     bool was_on_ = false;        // display state last reported
     uint64_t data_writes_ = 0;
     Cycles last_data_write_ = 0;
@@ -115,11 +125,14 @@ class LcdController final : public PinListener {
     uint16_t last_gram_word_ = 0;
     uint64_t gram_changes_ = 0; // GRAM writes that changed the pixel's value
 
-    // Bus timing: edge times in ns.
+    // The write strobe's edges, most port stores, are CS alone of the control pins moving while
+    // these pins (RST, WR, RD) are at these levels (RST and RD high, WR low).
+    const uint32_t control_pins_, strobe_pins_, strobe_levels_;
+    // Bus timing.
     DataLines data_lines_{*this};
     bool check_timing_ = false;
     bool strobe_ = false; // a write strobe is active
-    std::optional<double> strobe_fell_, strobe_rose_;
+    LcdStrobeTiming timing_;
     Cycles data_changed_ = 0; // the master-clock cycle
 };
 

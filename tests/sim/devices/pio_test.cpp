@@ -46,7 +46,10 @@ TEST_P(Level, FollowsSource) {
     board.bus().write32(PMC_PCER, 1u << ID_PIOB);
     for (const Write& w : GetParam().writes)
         board.bus().write32(PIOB_BASE + w.offset, w.value);
-    board.piob().drive(GetParam().outside_mask, GetParam().outside_levels);
+    // Only a case with an outside driver drives: the others' levels stand as the stores left
+    // them, not as a recomputation would make them.
+    if (GetParam().outside_mask != 0)
+        board.piob().drive(GetParam().outside_mask, GetParam().outside_levels);
     EXPECT_EQ((board.bus().read32(PIOB_PDSR) & pin) != 0, GetParam().level);
     EXPECT_EQ((board.piob().levels() & pin) != 0, GetParam().level);
 }
@@ -84,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{PIO_OER, pin}, {PIO_SODR, pin}, {PIO_ODSR, 0}},
                   0,
                   0,
-                  true}),
+                  true},
+        LevelCase{"ODSR of an input: latch only", {{PIO_OWER, pin}, {PIO_ODSR, 0}}, 0, 0, true}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name)

@@ -183,6 +183,29 @@ TEST_F(Lcd, ReadWordShowsOnlyWhileTheControllerDrivesTheLines) {
     EXPECT_EQ(b.read32(PIOB_PDSR) & 0xFFFF, 0xFFFFu) << "CS high ends the read";
 }
 
+// A CS-low period that read GRAM ends as a read when CS rises, even with WR fallen and RD
+// risen before it: the strobe's end latches no word.
+TEST_F(Lcd, ACsLowPeriodThatReadEndsAsARead) {
+    using namespace sim::test;
+    bus.command(0x03, 0x0030);
+    open_window(0, 1, 0, 0, 0, 0);
+    bus.data_write(0x1111);
+    open_window(0, 1, 0, 0, 0, 0);
+    const uint64_t writes = lcd.data_writes();
+    auto& b = board.bus();
+    b.write32(PIOB_ODR, lcd_data);
+    b.write32(PIOA_CODR, lcd_rd);
+    b.write32(PIOA_SODR, lcd_wr);
+    b.write32(PIOA_CODR, lcd_cs); // the dummy read
+    b.write32(PIOA_SODR, lcd_rd);
+    b.write32(PIOA_CODR, lcd_wr);
+    b.write32(PIOA_SODR, lcd_cs);
+    b.write32(PIOB_OER, lcd_data);
+    EXPECT_EQ(lcd.data_writes(), writes);
+    EXPECT_EQ(lcd.gram(0, 0), 0x1111);
+    EXPECT_EQ(bus.data_read(), 0x1111u) << "the dummy read was the one before";
+}
+
 TEST_F(Lcd, ResetClearsRegistersButTheWindowAndKeepsGram) {
     bus.command(0x03, 0x0030);
     bus.command(0x07, 0x0133);
@@ -242,23 +265,26 @@ TEST_F(Lcd, GlassVersionMovesOnlyWithWhatTheGlassShows) {
 
 namespace {
 
-// One port store of a bus-timing case, `after` master-clock cycles after the one before.
+constexpr uint64_t mck_hz = 47923200; // 20.9 ns a cycle
+
+// One port store of a bus-timing case, `after` master-clock cycles after the one before, the
+// clock switched to `clock_hz` (unless 0) just before it.
 struct TimedStore {
     uint32_t address, mask;
     int after;
+    uint64_t clock_hz = 0;
 };
 
 struct TimingCase {
     const char* what;
-    std::vector<TimedStore> stores; // two data writes, CS strobed with WR low
+    std::vector<TimedStore> stores; // data writes, CS strobed with WR low, the first word 1
     const char* error;              // the limit broken; nullptr: none
+    uint64_t hz = mck_hz;           // the clock the case starts at
 };
 
 void PrintTo(const TimingCase& c, std::ostream* os) {
     *os << c.what;
 }
-
-constexpr uint64_t mck_hz = 47923200; // 20.9 ns a cycle
 
 // Two data writes: the word on the lines, CS low, CS high, again, with these gaps (cycles).
 std::vector<TimedStore> two_writes(int low, int high) {
@@ -271,14 +297,17 @@ class BusTiming : public Lcd, public testing::WithParamInterface<TimingCase> {};
 
 TEST_P(BusTiming, BreakingALimit) {
     const TimingCase& c = GetParam();
-    board.context().clock().change(mck_hz);
+    board.context().clock().change(c.hz);
     bus.index_write(0x22); // untimed: the checks start with the data writes
     board.lcd().check_bus_timing(true);
     std::string error;
+    uint64_t writes = 0;
     try {
         for (const TimedStore& s : c.stores) {
             board.scheduler().advance_to(board.scheduler().now() + s.after);
+            if (s.clock_hz != 0) board.context().clock().change(s.clock_hz);
             board.bus().write32(s.address, s.mask);
+            writes += s.address == PIOA_SODR && s.mask == sim::test::lcd_cs;
         }
     } catch (const sim::SimError& e) {
         error = e.what();
@@ -286,7 +315,7 @@ TEST_P(BusTiming, BreakingALimit) {
     if (c.error == nullptr) {
         EXPECT_EQ(error, "");
         EXPECT_EQ(lcd.gram(0, 0), 0x0001);
-        EXPECT_EQ(lcd.data_writes(), 2u);
+        EXPECT_EQ(lcd.data_writes(), writes);
     } else {
         EXPECT_THAT(error, testing::HasSubstr(c.error));
     }
@@ -304,7 +333,25 @@ INSTANTIATE_TEST_SUITE_P(
                    {{PIOA_CODR, sim::test::lcd_cs, 4},
                     {PIOB_SODR, 0x0001, 3},
                     {PIOA_SODR, sim::test::lcd_cs, 0}},
-                   "data set-up before the strobe ends 0.0 ns"}),
+                   "data set-up before the strobe ends 0.0 ns"},
+        // The limits follow the clock: a cycle lasts 54.3 ns at 18.432 MHz, exactly 50 ns (which
+        // meets a 50 ns limit) at 20 MHz, 40 ns at 25 MHz.
+        TimingCase{"OneCycleEachAt18MHz", two_writes(1, 1), nullptr, 18'432'000},
+        TimingCase{"OneCycleEachAt20MHz", two_writes(1, 1), nullptr, 20'000'000},
+        TimingCase{"OneCycleLowAt25MHz", two_writes(1, 2), "write strobe low 40.0 ns", 25'000'000},
+        // A strobe across a clock change lasts the time each clock gave it, not its cycles at
+        // the clock it ends under: one slow-clock cycle (30.5 us) then none at 47.9 MHz ...
+        TimingCase{"LowFromTheSlowClock",
+                   {{PIOB_SODR, 0x0001, 4, sim::MasterClock::slow_clock_hz},
+                    {PIOA_CODR, sim::test::lcd_cs, 1},
+                    {PIOA_SODR, sim::test::lcd_cs, 1, mck_hz}},
+                   nullptr},
+        // ... and two cycles at 47.9 MHz (41.7 ns) then none at the slow clock.
+        TimingCase{"LowIntoTheSlowClock",
+                   {{PIOB_SODR, 0x0001, 4},
+                    {PIOA_CODR, sim::test::lcd_cs, 1},
+                    {PIOA_SODR, sim::test::lcd_cs, 2, sim::MasterClock::slow_clock_hz}},
+                   "write strobe low 41.7 ns"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace
