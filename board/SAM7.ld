@@ -111,10 +111,11 @@ SECTIONS
     } >ram AT>ram :ram
     __bss_end = .;
 
-    /* Code in .ramfunc runs from RAM, where a fetch pays no flash wait state, on a page of its
-       own: the virtual board's CPU engine checks every store to a 1 KB page that holds code it
-       has translated, so no data shares it. Loaded after the initial values of the data;
-       _start copies it as it copies them. */
+    /* Code in .ramfunc runs from RAM, where a fetch pays no flash wait state, on a 1 KB page
+       of its own at the top of RAM, apart from the data and the stack: no store of data ever
+       overwrites code the virtual board's CPU engine has translated (which would throw that
+       translation away). Loaded after the initial values of the data; _start copies it as it
+       copies them. */
     .ramfunc ORIGIN(ram) + LENGTH(ram) - 1024 : ALIGN(4) {
         __ramfunc_start = .;
         *(.ramfunc .ramfunc.*)
