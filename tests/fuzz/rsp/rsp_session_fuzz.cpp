@@ -48,7 +48,10 @@ sim::gdb::Connection connect_to(uint16_t port) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sim::Machine machine(firmware());
     sim::GdbTarget target(machine, run_seconds);
-    sim::gdb::GdbServer server(0);
+    // One listener for the whole fuzzing run, served afresh for each input: a listener an input
+    // would take two loopback ports an execution, whose closed connections wait out TIME_WAIT
+    // and use up the ephemeral range within a minute at this rate.
+    static sim::gdb::GdbServer server(0);
     const std::string bytes = std::string(reinterpret_cast<const char*>(data), size) + detach;
     // The debugger sends everything, then reads the replies until the server closes.
     std::thread debugger([&] {
