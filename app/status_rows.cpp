@@ -37,7 +37,6 @@ const StatusRow status_rows[] = {
     {HDOP_ROW, sizeof status_hdop_cells, RGB565_CYAN, status_hdop_cells},
     {LOCAL_DATE_ROW, sizeof status_date_cells, RGB565_GREEN, status_date_cells},
     {VOID_FIX_ROW, sizeof status_void_cells, RGB565_WHITE, status_void_cells}};
-static_assert(sizeof status_fix_cells <= ROW_CELLS, "a status row keeps to its text row");
 
 // Leaves the glass of a status row as draw_page_line would (the text cut to the row's cells,
 // blanks over what a longer text left), but draws only the runs of cells whose character

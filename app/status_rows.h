@@ -22,8 +22,8 @@ extern char status_date_cells[sizeof "Date : 2026-12-23" - 1];
 extern char status_void_cells[sizeof "NO FIX" - 1];
 extern bool status_fix_void; // the last RMC sentence said V
 
-// The labels of the fix, HDOP and date rows ("Fix :        Sats : ", "HDOP :", "Date :"), drawn
-// from the empty fields of power-up once the glass is cleared.
+// The labels of the fix, HDOP and date rows ("Fix :        Sats : ", "HDOP : ", "Date : "),
+// drawn from the empty fields of power-up once the glass is cleared.
 void show_status_labels();
 
 // Row 14 from GPRMC row 1 (the status): "NO FIX", red on white, for V; blank otherwise. A void
