@@ -60,12 +60,9 @@ void BlockHook::stop_before_block(uint32_t address) {
 // event, or ends the run when none will come.
 void BlockHook::settle_reads(uint32_t address) {
     const BlockCost& cost = time_.block()->cost;
-    const auto registers = [this](uint32_t which, PollDetector::Registers& into) {
-        poll_registers(which, into);
-    };
     if (!poll_.is_poll(time_.address(), address, cost.has_store,
                        PollDetector::entries(cost.may_change), engine_.register_writes(),
-                       registers))
+                       register_reader()))
         return;
     if (auto next = board_.scheduler().next_due()) {
         if (poll_.skip) skip_poll(*next);
@@ -81,16 +78,15 @@ void BlockHook::settle_reads(uint32_t address) {
 // up with: that block runs first.
 void BlockHook::skip_poll(Cycles next) {
     time_.cycles = std::max(time_.cycles, std::min(next, slice_.limit));
-    if (next > slice_.limit && !holds_block()) poll_.cut_short(board_.scheduler().events_run());
+    if (next > slice_.limit && !holds_block())
+        poll_.cut_short(board_.scheduler().events_run(), register_reader());
 }
 
 // A run begins at a poll whose skip the last run's end cut short: the skip goes on before the
 // poll's next iteration is entered.
 void BlockHook::resume_skip(uint32_t address) {
-    const auto registers = [this](uint32_t which, PollDetector::Registers& into) {
-        poll_registers(which, into);
-    };
-    if (!poll_.resumes(address, board_.scheduler().events_run(), registers) || holds_block())
+    if (!poll_.resumes(address, board_.scheduler().events_run(), register_reader()) ||
+        holds_block())
         return;
     if (auto next = board_.scheduler().next_due()) skip_poll(*next);
 }

@@ -76,6 +76,12 @@ class BlockHook {
     void skip_poll(Cycles next);
     [[gnu::cold, gnu::noinline]] void resume_skip(uint32_t address);
     void poll_registers(uint32_t which, PollDetector::Registers& into);
+    // The poll detector's way to the registers: poll_registers.
+    auto register_reader() {
+        return [this](uint32_t which, PollDetector::Registers& into) {
+            poll_registers(which, into);
+        };
+    }
     [[gnu::noinline]] void look_up_block(uint32_t address, uint32_t size);
     void enter_block(uint32_t address, const CachedBlock& block, bool in_flash);
     bool holds_block() const { return debug_ && debug_->holds_block(); }

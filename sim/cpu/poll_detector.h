@@ -50,9 +50,12 @@ class PollDetector {
     // (`events_run`: the board's count of events then). The poll's next iteration, on the
     // next run, would take iterations_before_skip more to be seen again, and the event could
     // fall inside them: it skips on before it instead, as a run not ended there would have.
-    void cut_short(uint64_t events_run) {
+    // `read` as for is_poll: the registers are kept whole, for the next run to compare.
+    template <typename ReadRegisters>
+    void cut_short(uint64_t events_run, ReadRegisters read) {
         cut_ = true;
         events_at_cut_ = events_run;
+        read(every_register, poll_state_);
     }
     bool was_cut() const { return cut_; }
     // Whether the block at `address`, the first of a run, is the poll that was cut short,
@@ -80,8 +83,9 @@ class PollDetector {
     // iteration that makes the block a poll.
     //
     // Only the block ran since its last iteration, so a register it never writes still holds
-    // what that iteration saw: an iteration after the first reads only those it may write,
-    // unless the host has written registers since.
+    // what that iteration saw: each iteration reads and compares only those it may write. A
+    // write of the host's (a debugger's), or a block there that may write others, makes the
+    // iteration a first one.
     template <typename ReadRegisters>
     bool is_poll(uint32_t address, uint32_t next, bool stores, uint32_t may_change,
                  uint64_t host_writes, ReadRegisters read) {
@@ -89,8 +93,8 @@ class PollDetector {
             count_ = 0;
             return false;
         }
-        if (count_ > 0 && address == poll_address_ && host_writes == host_writes_ &&
-            reads_ == poll_reads_) {
+        if (count_ > 0 && address == poll_address_ && may_change == poll_may_change_ &&
+            host_writes == host_writes_ && reads_ == poll_reads_) {
             Registers state = poll_state_;
             read(may_change, state);
             if (state == poll_state_) return ++count_ >= iterations_before_skip;
@@ -99,8 +103,9 @@ class PollDetector {
             return false;
         }
         poll_address_ = address;
+        poll_may_change_ = may_change;
         poll_reads_ = reads_;
-        read(every_register, poll_state_);
+        read(may_change, poll_state_);
         host_writes_ = host_writes;
         count_ = 1;
         return false;
@@ -118,9 +123,10 @@ class PollDetector {
     uint64_t events_at_first_read_ = 0;
     bool event_between_reads_ = false;
     std::vector<Read> poll_reads_; // of the candidate poll's last iteration
-    Registers poll_state_{};
-    uint64_t host_writes_ = 0; // the host's register writes when poll_state_ was read whole
+    Registers poll_state_{}; // those the candidate may write; all of them at a cut skip
+    uint64_t host_writes_ = 0; // the host's register writes at the candidate's first iteration
     uint32_t poll_address_ = 0;
+    uint32_t poll_may_change_ = 0; // the entries of Registers that the candidate may write
     int count_ = 0;
     bool cut_ = false; // a skip stopped at the run's end, to go on in the next run
     uint64_t events_at_cut_ = 0;

@@ -75,42 +75,39 @@ TEST(PollDetector, FindsAPollOnlyWhenLoopsRepeatExactly) {
     }
 }
 
-// After its first iteration a poll's registers are read again only where the block may write
-// them; a write of the host's (a debugger's) makes the next iteration read them all.
-TEST(PollDetector, ReadsAgainOnlyWhatTheBlockMayChange) {
+// Each iteration reads and compares only the registers the block may write: the others hold
+// what the first iteration left. A write of the host's (a debugger's), or another block at the
+// address that may write other registers, makes the iteration a first one.
+TEST(PollDetector, ReadsOnlyWhatTheBlockMayChange) {
+    constexpr uint32_t r3_and_cpsr = (1u << 3) | (1u << 15), r4_too = r3_and_cpsr | (1u << 4);
     struct Case {
         const char* what;
         uint64_t host_writes_at_second; // the host's register writes by the second iteration
-        std::vector<uint32_t> asked;    // the registers read at each iteration
+        uint32_t may_change_at_second;  // what the block run second may write
         bool found;                     // a poll at the third iteration
     };
-    constexpr uint32_t r3_and_cpsr = (1u << 3) | (1u << 15);
     const Case cases[] = {
-        {"nothing written by the host",
-         0,
-         {PollDetector::every_register, r3_and_cpsr, r3_and_cpsr},
-         true},
-        {"a register written by the host",
-         1,
-         {PollDetector::every_register, PollDetector::every_register, r3_and_cpsr},
-         false},
+        {"the same block, nothing written by the host", 0, r3_and_cpsr, true},
+        {"a register written by the host", 1, r3_and_cpsr, false},
+        {"a block there that may write another register", 0, r4_too, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PollDetector poll;
-        std::vector<uint32_t> asked;
+        std::vector<uint32_t> asked, expected;
         bool found = false;
         for (int i = 0; i < 3; ++i) {
             poll.begin_block();
             poll.record(status, 0, 0);
             const uint64_t writes = i == 0 ? 0 : c.host_writes_at_second;
-            found = poll.is_poll(block, block, false, r3_and_cpsr, writes,
-                                 [&](uint32_t which, PollDetector::Registers& r) {
-                                     asked.push_back(which);
-                                     if (which & (1u << 5)) r[5] = i; // never written by the block
+            const uint32_t may_change = i == 0 ? r3_and_cpsr : c.may_change_at_second;
+            expected.push_back(may_change);
+            found = poll.is_poll(block, block, false, may_change, writes,
+                                 [&](uint32_t which, PollDetector::Registers&) {
+                                     asked.push_back(which); // every register stays 0
                                  });
         }
-        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(asked, expected);
         EXPECT_EQ(found, c.found);
     }
 }
@@ -147,13 +144,20 @@ TEST(PollDetector, ACutSkipResumesAtTheSamePollUnchanged) {
         for (int i = 0; i < PollDetector::iterations_before_skip; ++i) {
             poll.begin_block();
             poll.record(status, 0, events_at_cut);
-            poll.is_poll(block, block, false, PollDetector::every_register, 0, no_registers);
+            poll.is_poll(block, block, false, 0, 0, no_registers);
         }
         poll.forget();
-        poll.cut_short(events_at_cut);
+        // The cut keeps every register: the iterations read none (they may write none), and r5
+        // holds a value of its own.
+        poll.cut_short(events_at_cut, [](uint32_t which, PollDetector::Registers& r) {
+            ASSERT_EQ(which, PollDetector::every_register);
+            r = {};
+            r[5] = 7;
+        });
         ASSERT_TRUE(poll.was_cut());
         PollDetector::Registers now{};
         now[0] = c.r0;
+        now[5] = 7;
         EXPECT_EQ(poll.resumes(c.address, c.events_run,
                                [&](uint32_t, PollDetector::Registers& r) { r = now; }),
                   c.resumes);
