@@ -32,13 +32,20 @@ class MmioWindows {
 
   private:
     // A window keeps its own regions so that an access searches only the devices on its pages
-    // (the LCD's ports share one).
+    // (the LCD's ports share one with the interrupt controller, the debug unit and the clocks),
+    // and the region its last access found, which most accesses find again (the LCD's port).
     struct Window {
         MmioWindows* owner;
         uint32_t base;
         std::vector<Bus::Region> regions;
+        mutable const Bus::Region* last = nullptr;
 
-        const Bus::Region* find(uint32_t address) const { return Bus::find_in(regions, address); }
+        const Bus::Region* find(uint32_t address) const {
+            if (last && address - last->base < last->size) return last;
+            const Bus::Region* r = Bus::find_in(regions, address);
+            if (r) last = r;
+            return r;
+        }
     };
     uint64_t read(const Window& window, uint32_t offset, unsigned size);
     void write(const Window& window, uint32_t offset, unsigned size, uint32_t value);
