@@ -11,10 +11,13 @@ constexpr Register register_table[] = {MC_REGISTERS(SIM_REGISTER)};
 } // namespace
 
 MemoryController::MemoryController(DeviceContext& context)
-    : Device(register_table, register_base), flash_(context) {}
+    : Device(register_table, register_base), flash_(context) {
+    update_wait_states();
+}
 
 void MemoryController::reset() {
     reset_registers();
+    update_wait_states();
     flash_.reset_state();
 }
 
@@ -26,6 +29,7 @@ uint32_t MemoryController::read(uint32_t offset) {
 void MemoryController::write(uint32_t offset, uint32_t value) {
     if (register_base + offset == MC_FCR) return flash_.command(value, reg(MC_FMR));
     Device::write(offset, value);
+    if (register_base + offset == MC_FMR) update_wait_states();
 }
 
 } // namespace sim

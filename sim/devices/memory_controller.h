@@ -20,10 +20,9 @@ class MemoryController final : public Device {
     const char* name() const override { return "MC"; }
     void reset() override;
 
-    // FWS: extra wait states of a flash read (0 after reset).
-    unsigned flash_wait_states() const {
-        return (reg(MC_FMR) & MC_FMR_FWS_MASK) >> MC_FMR_FWS_SHIFT;
-    }
+    // FWS: extra wait states of a flash read (0 after reset). Kept apart from the register,
+    // as the CPU asks at every block it enters.
+    unsigned flash_wait_states() const { return wait_states_; }
 
     FlashController& flash() { return flash_; }
     const FlashController& flash() const { return flash_; }
@@ -31,7 +30,12 @@ class MemoryController final : public Device {
   private:
     uint32_t read(uint32_t offset) override;
     void write(uint32_t offset, uint32_t value) override;
+    void update_wait_states() {
+        wait_states_ = (reg(MC_FMR) & MC_FMR_FWS_MASK) >> MC_FMR_FWS_SHIFT;
+    }
+
     FlashController flash_;
+    unsigned wait_states_ = 0;
 };
 
 } // namespace sim

@@ -111,6 +111,8 @@ TEST_F(SystemController, FlashModeRegisterSetsTheWaitStates) {
     EXPECT_EQ(board.flash_wait_states(), 1u);
     EXPECT_EQ(board.bus().read32(MC_FMR), 0x320100u);
     EXPECT_EQ(board.bus().read32(MC_FSR) & 1u, 1u) << "FRDY";
+    board.reset_peripherals();
+    EXPECT_EQ(board.flash_wait_states(), 0u) << "a reset clears FWS";
 }
 
 TEST_F(SystemController, AicHasNoVectorAndKeepsSetUp) {
