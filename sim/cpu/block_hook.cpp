@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <utility>
 
 namespace sim {
@@ -99,14 +100,18 @@ void BlockHook::poll_registers(uint32_t which, PollDetector::Registers& into) {
         UC_ARM_REG_R8,  UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
         UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR,  UC_ARM_REG_CPSR};
     if (which == PollDetector::every_register) return engine_.read_registers(all_ids, into);
+    // A poll's block writes a few registers: a walk over the set bits alone.
     std::array<int, 16> ids;
     std::array<uint32_t, 16> values;
+    std::array<uint8_t, 16> entries;
     size_t n = 0;
-    for (uint32_t k = 0; k < all_ids.size(); ++k)
-        if (which & (1u << k)) ids[n++] = all_ids[k];
+    for (uint32_t rest = which; rest != 0; rest &= rest - 1, ++n) {
+        entries[n] = static_cast<uint8_t>(std::countr_zero(rest));
+        ids[n] = all_ids[entries[n]];
+    }
     engine_.read_registers(std::span(ids.data(), n), values);
-    for (uint32_t k = 0, v = 0; k < all_ids.size(); ++k)
-        if (which & (1u << k)) into[k] = values[v++];
+    for (size_t i = 0; i < n; ++i)
+        into[entries[i]] = values[i];
 }
 
 // The debugger's part of the block hook: true when the block is dealt with there.
