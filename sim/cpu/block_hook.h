@@ -166,7 +166,8 @@ inline void BlockHook::settle(uint32_t address) {
     time_.settle(address);
     const BlockCost& cost = time_.block()->cost;
     // Only MSR changes the mode here: exceptions end the run rather than enter their modes.
-    if (cost.has_msr) cpsr_written(engine_.reg(UC_ARM_REG_CPSR));
+    // User mode's MSR writes the flags alone, so the mode stays.
+    if (cost.has_msr && !user_mode_) cpsr_written(engine_.reg(UC_ARM_REG_CPSR));
     if (cost.writes_sp && stack_limit_ && user_mode_) {
         const uint32_t sp = engine_.reg(UC_ARM_REG_SP);
         if (sp < *stack_limit_) return faults_.stack_overflow(sp, *stack_limit_);
